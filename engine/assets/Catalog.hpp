@@ -106,6 +106,11 @@ public:
         return AssetHandle<T>(request(typeid(T), idsOrAddresses, false));
     }
 
+    // A load typed at run time (the C++ type registered by the kind's loader).
+    AssetHandle<void> loadAs(std::type_index type, const std::string& idOrAddress) {
+        return AssetHandle<void>(request(type, {idOrAddress}, false));
+    }
+
     // Packaged resources by path without extension, relative to resources/.
     template <class T>
     std::shared_ptr<T> loadResource(const std::string& path) {
