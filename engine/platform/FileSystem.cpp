@@ -35,6 +35,22 @@ std::function<bool(const std::string&)>& writeFault() {
     return f;
 }
 
+// The path with control characters shown as \xNN, for log lines.
+std::string printable(std::string_view path) {
+    static const char* hex = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : path) {
+        if (c < 0x20 || c == 0x7F) {
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
 // Splits into parts, dropping empty and "." parts; false on "..".
 bool splitParts(std::string_view path, std::vector<std::string_view>& parts) {
     size_t i = 0;
@@ -125,7 +141,7 @@ std::optional<std::string> resolveOrLog(std::string_view op, std::string_view pa
                                         FileError* err, std::string* msg) {
     Resolved r = doResolve(path, root, forWrite);
     if (r.ok()) return r.full;
-    std::string m = format("File system: {0} refused for '{1}': {2}", op, path, r.why);
+    std::string m = format("File system: {0} refused for '{1}': {2}", op, printable(path), r.why);
     log::error(m);
     if (err) *err = FileError::Refused;
     if (msg) *msg = std::move(m);
