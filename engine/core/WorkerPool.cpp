@@ -25,17 +25,17 @@ const char* toString(TaskOutcome o) {
 namespace detail {
 
 void TaskStateBase::finish(TaskOutcome o, std::string err) {
-    std::vector<std::function<void()>> posts;
     {
         std::lock_guard lock(mutex);
         if (done.load()) return;
         outcome = o;
         error = std::move(err);
+        // Posted before done is visible, so a drain after a successful wait() runs them.
+        for (auto& fn : continuations) MainThread::post(std::move(fn));
+        continuations.clear();
         done.store(true, std::memory_order_release);
-        posts.swap(continuations);
     }
     cv.notify_all();
-    for (auto& fn : posts) MainThread::post(std::move(fn));
 }
 
 void TaskStateBase::addContinuation(std::function<void()> fn) {

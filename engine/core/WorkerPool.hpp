@@ -65,6 +65,7 @@ public:
         return done() ? state_->error : none;
     }
     // Blocks the calling thread until the task is done or the time-out passes; true when done.
+    // Continuations added before are posted by then, so the next drain runs them.
     bool wait(double timeoutSeconds) const { return state_ && state_->wait(timeoutSeconds); }
     // fn(handle) runs on the main thread in the asynchronous-completion phase after the task
     // is done, never inside this call.
