@@ -113,6 +113,10 @@ float deltaAngle(float current, float target) {
     return d;
 }
 
+float sign(float v) { return v >= 0.f ? 1.f : -1.f; }
+bool nearlyEqual(Vec2 a, Vec2 b) { return glm::dot(a - b, a - b) < 1e-10f; }
+bool nearlyEqual(Vec3 a, Vec3 b) { return glm::dot(a - b, a - b) < 1e-10f; }
+
 bool approximately(float a, float b) {
     const float tol = std::max(1e-6f * std::max(std::fabs(a), std::fabs(b)),
                                8.f * std::numeric_limits<float>::denorm_min());

@@ -47,6 +47,12 @@ float pingPong(float t, float length);
 // Shortest difference between two angles, in (-180, 180].
 float deltaAngle(float current, float target);
 
+// 1 for zero and positive values, -1 for negative ones.
+float sign(float v);
+// Vector equality as used for positions: squared distance < 1e-10.
+bool nearlyEqual(Vec2 a, Vec2 b);
+bool nearlyEqual(Vec3 a, Vec3 b);
+
 // |a - b| < max(1e-6 * max(|a|, |b|), 8 * smallest positive float).
 bool approximately(float a, float b);
 

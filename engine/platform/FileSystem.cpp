@@ -222,10 +222,10 @@ FileStatus createFolders(std::string_view path) {
     return s;
 }
 
-FileResult<std::vector<uint8_t>> readBytes(std::string_view path, FileRoot root) {
+namespace {
+// Reads an already resolved path; touches no shared state, so workers may call it.
+FileResult<std::vector<uint8_t>> readResolved(const std::string* full, std::string_view path) {
     FileResult<std::vector<uint8_t>> out;
-    auto full = resolveOrLog("read", path, root, false, &out.error, &out.message);
-    if (!full) return out;
     std::error_code ec;
     if (!fs::is_regular_file(*full, ec))
         return fail(std::move(out), FileError::NotFound, format("File system: no file '{0}' to read", path));
@@ -249,6 +249,23 @@ FileResult<std::vector<uint8_t>> readBytes(std::string_view path, FileRoot root)
     }
     ::close(fd);
     return out;
+}
+}  // namespace
+
+FileResult<std::vector<uint8_t>> readBytes(std::string_view path, FileRoot root) {
+    FileResult<std::vector<uint8_t>> out;
+    auto full = resolveOrLog("read", path, root, false, &out.error, &out.message);
+    if (!full) return out;
+    return readResolved(&*full, path);
+}
+
+TaskHandle<FileResult<std::vector<uint8_t>>> readBytesAsync(std::string_view path, FileRoot root,
+                                                             CancellationToken token, WorkerPool* pool) {
+    FileResult<std::vector<uint8_t>> refused;
+    auto full = resolveOrLog("read", path, root, false, &refused.error, &refused.message);
+    WorkerPool& workers = pool ? *pool : WorkerPool::shared();
+    if (!full) return workers.submit([refused] { return refused; }, token);
+    return workers.submit([full = *full, shown = std::string(path)] { return readResolved(&full, shown); }, token);
 }
 
 FileResult<std::string> readText(std::string_view path, FileRoot root) {

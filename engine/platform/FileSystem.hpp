@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/core/WorkerPool.hpp"
+
 namespace engine {
 
 enum class FileError { None, Refused, NotFound, IoError };
@@ -55,6 +57,12 @@ bool folderExists(std::string_view path, FileRoot root = FileRoot::Persistent);
 FileStatus createFolders(std::string_view path);
 
 FileResult<std::vector<uint8_t>> readBytes(std::string_view path, FileRoot root = FileRoot::Persistent);
+// The same read on a worker (the shared pool unless one is given). The path is resolved here, on
+// the calling thread; a refused path gives a handle that ends with the refusal.
+TaskHandle<FileResult<std::vector<uint8_t>>> readBytesAsync(std::string_view path,
+                                                             FileRoot root = FileRoot::Persistent,
+                                                             CancellationToken token = {},
+                                                             WorkerPool* pool = nullptr);
 // UTF-8; a leading byte-order mark is skipped.
 FileResult<std::string> readText(std::string_view path, FileRoot root = FileRoot::Persistent);
 

@@ -243,3 +243,24 @@ TEST_F(FileSystemTest, DeleteRenameAndFolders) {
     EXPECT_TRUE(FS::folderExists(""));
     EXPECT_EQ(FS::writeText("", "x").error, FileError::Refused);
 }
+
+TEST_F(FileSystemTest, AsynchronousReadResolvesOnTheCallerAndReadsOnAWorker) {
+    WorkerPool pool(2);
+    ASSERT_TRUE(FS::writeText("pics/p.bin", "abc").ok());
+    auto h = FS::readBytesAsync("pics/p.bin", FileRoot::Persistent, {}, &pool);
+    // Changing the roots afterwards does not redirect a read already asked for.
+    Paths::setPersistentDataPath(stream_);
+    ASSERT_TRUE(h.wait(10.0));
+    ASSERT_EQ(h.outcome(), TaskOutcome::Completed);
+    EXPECT_TRUE(h.result().ok());
+    EXPECT_EQ(h.result().value, (std::vector<uint8_t>{'a', 'b', 'c'}));
+
+    log::Capture capture;
+    auto refused = FS::readBytesAsync("../x", FileRoot::Persistent, {}, &pool);
+    ASSERT_TRUE(refused.wait(10.0));
+    EXPECT_EQ(refused.result().error, FileError::Refused);
+    auto missing = FS::readBytesAsync("none.bin", FileRoot::Persistent, {}, &pool);
+    ASSERT_TRUE(missing.wait(10.0));
+    EXPECT_EQ(missing.result().error, FileError::NotFound);
+    EXPECT_EQ(capture.lines().size(), 2u);
+}

@@ -87,6 +87,10 @@ TEST(MathUtil, ApproximatelyUsesRelativeAndTinyAbsoluteTolerance) {
     EXPECT_FALSE(m::approximately(0.f, 1e-40f * 100.f));
     EXPECT_TRUE(m::approximately(0.f, std::numeric_limits<float>::denorm_min()));
     EXPECT_TRUE(m::approximately(0.f, 0.f));
+    EXPECT_EQ(m::sign(0.f), 1.f);
+    EXPECT_EQ(m::sign(-0.5f), -1.f);
+    EXPECT_TRUE(m::nearlyEqual(Vec3(1, 2, 3), Vec3(1, 2, 3.000005f)));
+    EXPECT_FALSE(m::nearlyEqual(Vec2(1, 2), Vec2(1, 2.0001f)));
 }
 
 TEST(MathUtil, NormaliseAndAngleGuardTinyVectors) {
