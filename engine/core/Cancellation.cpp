@@ -40,18 +40,21 @@ struct CancelState {
 
 bool CancellationToken::isCancelled() const { return state_ && state_->check(); }
 
-CancellationSource::CancellationSource(CancellationClock clock) : state_(std::make_shared<detail::CancelState>()) {
+CancellationSource::CancellationSource(CancellationClock clock)
+    : state_(std::make_shared<detail::CancelState>()) {
     state_->clock = std::move(clock);
 }
 
-CancellationSource CancellationSource::linked(const std::vector<CancellationToken>& tokens, CancellationClock clock) {
+CancellationSource CancellationSource::linked(const std::vector<CancellationToken>& tokens,
+                                              CancellationClock clock) {
     CancellationSource s(std::move(clock));
     for (const auto& t : tokens)
         if (t.state_) s.state_->parents.push_back(t.state_);
     return s;
 }
 
-CancellationSource CancellationSource::linked(std::initializer_list<CancellationToken> tokens, CancellationClock clock) {
+CancellationSource CancellationSource::linked(std::initializer_list<CancellationToken> tokens,
+                                              CancellationClock clock) {
     return linked(std::vector<CancellationToken>(tokens), std::move(clock));
 }
 

@@ -19,21 +19,21 @@ struct CancelState;
 
 // A view of a source's cancellation; a default token is never cancelled.
 class CancellationToken {
-public:
+  public:
     CancellationToken() = default;
     static CancellationToken none() { return {}; }
     // True once the source (or a source it is linked to) is cancelled or its deadline passed.
     bool isCancelled() const;
     bool canBeCancelled() const { return state_ != nullptr; }
 
-private:
+  private:
     friend class CancellationSource;
     explicit CancellationToken(std::shared_ptr<detail::CancelState> s) : state_(std::move(s)) {}
     std::shared_ptr<detail::CancelState> state_;
 };
 
 class CancellationSource {
-public:
+  public:
     explicit CancellationSource(CancellationClock clock = steadySeconds);
     // A source that is also cancelled when any of the given tokens is.
     static CancellationSource linked(std::initializer_list<CancellationToken> tokens,
@@ -48,7 +48,7 @@ public:
     void cancelAfter(double seconds);
     bool isCancelled() const { return token().isCancelled(); }
 
-private:
+  private:
     std::shared_ptr<detail::CancelState> state_;
 };
 

@@ -56,7 +56,8 @@ float smoothStep(float from, float to, float t) {
     return to * t + from * (1.f - t);
 }
 
-float smoothDamp(float current, float target, float& velocity, float smoothTime, float deltaTime, float maxSpeed) {
+float smoothDamp(float current, float target, float& velocity, float smoothTime, float deltaTime,
+                 float maxSpeed) {
     smoothTime = std::max(0.0001f, smoothTime);
     const float omega = 2.f / smoothTime;
     const float x = omega * deltaTime;
@@ -97,8 +98,12 @@ static V smoothDampV(V current, V target, V& velocity, float smoothTime, float d
     }
     return out;
 }
-Vec2 smoothDamp(Vec2 c, Vec2 t, Vec2& v, float st, float dt, float ms) { return smoothDampV(c, t, v, st, dt, ms); }
-Vec3 smoothDamp(Vec3 c, Vec3 t, Vec3& v, float st, float dt, float ms) { return smoothDampV(c, t, v, st, dt, ms); }
+Vec2 smoothDamp(Vec2 c, Vec2 t, Vec2& v, float st, float dt, float ms) {
+    return smoothDampV(c, t, v, st, dt, ms);
+}
+Vec3 smoothDamp(Vec3 c, Vec3 t, Vec3& v, float st, float dt, float ms) {
+    return smoothDampV(c, t, v, st, dt, ms);
+}
 
 float repeat(float t, float length) { return clamp(t - std::floor(t / length) * length, 0.f, length); }
 

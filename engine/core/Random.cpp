@@ -78,15 +78,16 @@ Vec3 RandomGenerator::insideUnitSphere() {
 namespace Random {
 
 RandomGenerator& global() {
-    static RandomGenerator g(static_cast<uint32_t>(
-        std::chrono::high_resolution_clock::now().time_since_epoch().count()));
+    static RandomGenerator g(
+        static_cast<uint32_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count()));
     return g;
 }
 
 void setSeed(uint32_t seed) { global().setSeed(seed); }
 
 void seedFromClock() {
-    global().setSeed(static_cast<uint32_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count()));
+    global().setSeed(
+        static_cast<uint32_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count()));
 }
 
 }  // namespace Random

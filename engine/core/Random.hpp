@@ -10,7 +10,7 @@ namespace engine {
 // Integer draws are computed from the raw 32-bit output (no std distributions), so a
 // seed gives the same sequence on every platform.
 class RandomGenerator {
-public:
+  public:
     explicit RandomGenerator(uint32_t seed = 5489u) { setSeed(seed); }
 
     void setSeed(uint32_t seed);
@@ -27,7 +27,7 @@ public:
     uint64_t drawCount() const { return draws_; }
     void resetDrawCount() { draws_ = 0; }
 
-private:
+  private:
     uint32_t next();  // raw output, not counted
     float unit();     // [0, 1] from one raw output, not counted
     uint32_t state_[4] = {};

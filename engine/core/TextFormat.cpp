@@ -10,7 +10,9 @@ namespace engine::text {
 namespace {
 
 std::string_view trim(std::string_view s) {
-    auto space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f'; };
+    auto space = [](char c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+    };
     while (!s.empty() && space(s.front())) s.remove_prefix(1);
     while (!s.empty() && space(s.back())) s.remove_suffix(1);
     return s;
@@ -152,11 +154,21 @@ std::string formatDateTime(const DateTime& t, std::string_view pattern) {
                     field(t.month);
                 }
                 break;
-            case 'd': field(t.day); break;
-            case 'H': field(t.hour); break;
-            case 'm': field(t.minute); break;
-            case 's': field(t.second); break;
-            default: out.append(n, c); break;
+            case 'd':
+                field(t.day);
+                break;
+            case 'H':
+                field(t.hour);
+                break;
+            case 'm':
+                field(t.minute);
+                break;
+            case 's':
+                field(t.second);
+                break;
+            default:
+                out.append(n, c);
+                break;
         }
         i += n;
     }

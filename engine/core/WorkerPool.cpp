@@ -14,10 +14,14 @@ thread_local bool tInWorker = false;
 
 const char* toString(TaskOutcome o) {
     switch (o) {
-        case TaskOutcome::Pending: return "pending";
-        case TaskOutcome::Completed: return "completed";
-        case TaskOutcome::Cancelled: return "cancelled";
-        case TaskOutcome::Failed: return "failed";
+        case TaskOutcome::Pending:
+            return "pending";
+        case TaskOutcome::Completed:
+            return "completed";
+        case TaskOutcome::Cancelled:
+            return "cancelled";
+        case TaskOutcome::Failed:
+            return "failed";
     }
     return "?";
 }

@@ -46,7 +46,7 @@ struct TaskState : TaskStateBase {
 
 template <class R>
 class TaskHandle {
-public:
+  public:
     using Stored = typename detail::TaskState<R>::Stored;
 
     TaskHandle() = default;
@@ -75,14 +75,14 @@ public:
         state_->addContinuation([self, fn = std::move(fn)] { fn(self); });
     }
 
-private:
+  private:
     friend class WorkerPool;
     explicit TaskHandle(std::shared_ptr<detail::TaskState<R>> s) : state_(std::move(s)) {}
     std::shared_ptr<detail::TaskState<R>> state_;
 };
 
 class WorkerPool {
-public:
+  public:
     // At least two threads.
     explicit WorkerPool(int threads = 2);
     ~WorkerPool();  // queued work not started ends as cancelled
@@ -135,7 +135,7 @@ public:
         return TaskHandle<R>(state);
     }
 
-private:
+  private:
     template <class F>
     static decltype(auto) invokeWork(F& fn, const CancellationToken& token) {
         if constexpr (std::is_invocable_v<F&, const CancellationToken&>)

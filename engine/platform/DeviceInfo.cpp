@@ -91,12 +91,13 @@ std::string regionFromLocale(const std::string& locale) {
 
 std::string languageFromLocale(const std::string& locale) {
     static const std::pair<const char*, const char*> names[] = {
-        {"ar", "Arabic"},    {"zh", "Chinese"},   {"cs", "Czech"},    {"da", "Danish"},   {"nl", "Dutch"},
-        {"en", "English"},   {"fi", "Finnish"},   {"fr", "French"},   {"de", "German"},   {"el", "Greek"},
-        {"he", "Hebrew"},    {"hu", "Hungarian"}, {"id", "Indonesian"}, {"it", "Italian"}, {"ja", "Japanese"},
-        {"ko", "Korean"},    {"nb", "Norwegian"}, {"no", "Norwegian"}, {"pl", "Polish"},   {"pt", "Portuguese"},
-        {"ro", "Romanian"},  {"ru", "Russian"},   {"es", "Spanish"},  {"sv", "Swedish"},  {"th", "Thai"},
-        {"tr", "Turkish"},   {"uk", "Ukrainian"}, {"vi", "Vietnamese"}};
+        {"ar", "Arabic"},     {"zh", "Chinese"},   {"cs", "Czech"},     {"da", "Danish"},
+        {"nl", "Dutch"},      {"en", "English"},   {"fi", "Finnish"},   {"fr", "French"},
+        {"de", "German"},     {"el", "Greek"},     {"he", "Hebrew"},    {"hu", "Hungarian"},
+        {"id", "Indonesian"}, {"it", "Italian"},   {"ja", "Japanese"},  {"ko", "Korean"},
+        {"nb", "Norwegian"},  {"no", "Norwegian"}, {"pl", "Polish"},    {"pt", "Portuguese"},
+        {"ro", "Romanian"},   {"ru", "Russian"},   {"es", "Spanish"},   {"sv", "Swedish"},
+        {"th", "Thai"},       {"tr", "Turkish"},   {"uk", "Ukrainian"}, {"vi", "Vietnamese"}};
     if (locale == "C" || locale == "POSIX") return "English";
     const std::string code = locale.substr(0, locale.find_first_of("_.@"));
     for (auto& [c, n] : names)

@@ -9,15 +9,15 @@ struct DeviceInfoValues {
     std::string productName = "Coloring";
     std::string versionName = "1.0.0";
     std::string packageId = "com.example.coloring";
-    std::string installerName = "";       // empty when side-loaded
+    std::string installerName = "";  // empty when side-loaded
     std::string installMode = "Developer";
-    std::string deviceModel;              // detected
-    std::string processorType;            // detected
-    std::string operatingSystem;          // detected, e.g. "Linux 6.1.0 x86_64"
-    int systemMemoryMB = 0;               // detected
-    std::string region;                   // two letters, from the locale ("US")
-    std::string systemLanguage;           // a language name, from the locale ("English")
-    int apiLevel = 33;                    // a constant above 28 on the desktop
+    std::string deviceModel;      // detected
+    std::string processorType;    // detected
+    std::string operatingSystem;  // detected, e.g. "Linux 6.1.0 x86_64"
+    int systemMemoryMB = 0;       // detected
+    std::string region;           // two letters, from the locale ("US")
+    std::string systemLanguage;   // a language name, from the locale ("English")
+    int apiLevel = 33;            // a constant above 28 on the desktop
     bool isMobile = false;
     bool developmentBuild = false;
 };

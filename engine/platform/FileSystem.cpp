@@ -18,10 +18,14 @@ namespace engine {
 
 const char* toString(FileError e) {
     switch (e) {
-        case FileError::None: return "none";
-        case FileError::Refused: return "refused";
-        case FileError::NotFound: return "not found";
-        case FileError::IoError: return "I/O error";
+        case FileError::None:
+            return "none";
+        case FileError::Refused:
+            return "refused";
+        case FileError::NotFound:
+            return "not found";
+        case FileError::IoError:
+            return "I/O error";
     }
     return "?";
 }
@@ -89,8 +93,8 @@ std::string normalRoot(const std::string& root) {
 bool inside(const std::string& path, const std::string& root) {
     if (root.empty()) return false;
     if (root == "/") return true;
-    return path == root || (path.size() > root.size() && path.compare(0, root.size(), root) == 0 &&
-                            path[root.size()] == '/');
+    return path == root ||
+           (path.size() > root.size() && path.compare(0, root.size(), root) == 0 && path[root.size()] == '/');
 }
 
 struct Resolved {
@@ -137,8 +141,8 @@ Resolved doResolve(std::string_view path, FileRoot root, bool forWrite) {
     return r;
 }
 
-std::optional<std::string> resolveOrLog(std::string_view op, std::string_view path, FileRoot root, bool forWrite,
-                                        FileError* err, std::string* msg) {
+std::optional<std::string> resolveOrLog(std::string_view op, std::string_view path, FileRoot root,
+                                        bool forWrite, FileError* err, std::string* msg) {
     Resolved r = doResolve(path, root, forWrite);
     if (r.ok()) return r.full;
     std::string m = format("File system: {0} refused for '{1}': {2}", op, printable(path), r.why);
@@ -160,19 +164,21 @@ S fail(S s, FileError e, std::string message) {
 }
 
 bool isRoot(const std::string& full) {
-    return full == normalRoot(Paths::persistentDataPath()) || full == normalRoot(Paths::streamingAssetsPath());
+    return full == normalRoot(Paths::persistentDataPath()) ||
+           full == normalRoot(Paths::streamingAssetsPath());
 }
 
 std::atomic<unsigned> gTempCounter{0};
 
-FileResult<std::vector<std::string>> list(std::string_view op, std::string_view folder, FileRoot root, bool files,
-                                          std::string_view pattern) {
+FileResult<std::vector<std::string>> list(std::string_view op, std::string_view folder, FileRoot root,
+                                          bool files, std::string_view pattern) {
     FileResult<std::vector<std::string>> out;
     auto full = resolveOrLog(op, folder, root, false, &out.error, &out.message);
     if (!full) return out;
     std::error_code ec;
     if (!fs::is_directory(*full, ec))
-        return fail(std::move(out), FileError::NotFound, format("File system: no folder '{0}' to list", folder));
+        return fail(std::move(out), FileError::NotFound,
+                    format("File system: no folder '{0}' to list", folder));
     std::vector<std::string> names;
     for (fs::directory_iterator it(*full, ec), end; !ec && it != end; it.increment(ec)) {
         std::error_code e2;
@@ -195,7 +201,9 @@ std::optional<std::string> resolve(std::string_view path, FileRoot root, bool fo
     return resolveOrLog("access", path, root, forWrite, nullptr, nullptr);
 }
 
-bool isAllowed(std::string_view path, FileRoot root, bool forWrite) { return doResolve(path, root, forWrite).ok(); }
+bool isAllowed(std::string_view path, FileRoot root, bool forWrite) {
+    return doResolve(path, root, forWrite).ok();
+}
 
 bool fileExists(std::string_view path, FileRoot root) {
     auto full = resolveOrLog("exists", path, root, false, nullptr, nullptr);
@@ -260,12 +268,13 @@ FileResult<std::vector<uint8_t>> readBytes(std::string_view path, FileRoot root)
 }
 
 TaskHandle<FileResult<std::vector<uint8_t>>> readBytesAsync(std::string_view path, FileRoot root,
-                                                             CancellationToken token, WorkerPool* pool) {
+                                                            CancellationToken token, WorkerPool* pool) {
     FileResult<std::vector<uint8_t>> refused;
     auto full = resolveOrLog("read", path, root, false, &refused.error, &refused.message);
     WorkerPool& workers = pool ? *pool : WorkerPool::shared();
     if (!full) return workers.submit([refused] { return refused; }, token);
-    return workers.submit([full = *full, shown = std::string(path)] { return readResolved(&full, shown); }, token);
+    return workers.submit([full = *full, shown = std::string(path)] { return readResolved(&full, shown); },
+                          token);
 }
 
 FileResult<std::string> readText(std::string_view path, FileRoot root) {
@@ -275,7 +284,8 @@ FileResult<std::string> readText(std::string_view path, FileRoot root) {
     out.message = std::move(bytes.message);
     if (!out.ok()) return out;
     size_t skip = 0;
-    if (bytes.value.size() >= 3 && bytes.value[0] == 0xEF && bytes.value[1] == 0xBB && bytes.value[2] == 0xBF) skip = 3;
+    if (bytes.value.size() >= 3 && bytes.value[0] == 0xEF && bytes.value[1] == 0xBB && bytes.value[2] == 0xBF)
+        skip = 3;
     out.value.assign(reinterpret_cast<const char*>(bytes.value.data()) + skip, bytes.value.size() - skip);
     return out;
 }
@@ -286,19 +296,21 @@ FileStatus writeBytes(std::string_view path, const void* data, size_t size) {
     if (!full) return s;
     const fs::path target(*full);
     if (isRoot(*full) || !target.has_filename())
-        return fail(std::move(s), FileError::Refused, format("File system: write refused for '{0}': not a file", path));
+        return fail(std::move(s), FileError::Refused,
+                    format("File system: write refused for '{0}': not a file", path));
     std::error_code ec;
     fs::create_directories(target.parent_path(), ec);
     if (ec)
         return fail(std::move(s), FileError::IoError,
                     format("File system: cannot write '{0}': {1}", path, ec.message()));
-    const std::string temp = (target.parent_path() / ("." + target.filename().string() + ".tmp" +
-                                                      std::to_string(::getpid()) + "_" +
-                                                      std::to_string(gTempCounter.fetch_add(1))))
-                                 .string();
+    const std::string temp =
+        (target.parent_path() / ("." + target.filename().string() + ".tmp" + std::to_string(::getpid()) +
+                                 "_" + std::to_string(gTempCounter.fetch_add(1))))
+            .string();
     auto abandon = [&](const std::string& why) {
         ::unlink(temp.c_str());
-        return fail(std::move(s), FileError::IoError, format("File system: cannot write '{0}': {1}", path, why));
+        return fail(std::move(s), FileError::IoError,
+                    format("File system: cannot write '{0}': {1}", path, why));
     };
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return abandon(std::strerror(errno));
@@ -326,7 +338,9 @@ FileStatus writeBytes(std::string_view path, const void* data, size_t size) {
     return s;
 }
 
-FileStatus writeText(std::string_view path, std::string_view text) { return writeBytes(path, text.data(), text.size()); }
+FileStatus writeText(std::string_view path, std::string_view text) {
+    return writeBytes(path, text.data(), text.size());
+}
 
 FileStatus deleteFile(std::string_view path) {
     FileStatus s;
@@ -350,7 +364,8 @@ FileStatus deleteFolder(std::string_view path) {
                     format("File system: delete folder refused for '{0}': a root folder", path));
     std::error_code ec;
     if (!fs::is_directory(fs::symlink_status(*full, ec)))
-        return fail(std::move(s), FileError::NotFound, format("File system: no folder '{0}' to delete", path));
+        return fail(std::move(s), FileError::NotFound,
+                    format("File system: no folder '{0}' to delete", path));
     fs::remove_all(*full, ec);
     if (ec)
         return fail(std::move(s), FileError::IoError,
@@ -365,7 +380,8 @@ FileStatus rename(std::string_view from, std::string_view to) {
     auto b = resolveOrLog("rename", to, FileRoot::Persistent, true, &s.error, &s.message);
     if (!b) return s;
     if (isRoot(*a) || isRoot(*b))
-        return fail(std::move(s), FileError::Refused, format("File system: rename refused for '{0}': a root folder", from));
+        return fail(std::move(s), FileError::Refused,
+                    format("File system: rename refused for '{0}': a root folder", from));
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(*a, ec)))
         return fail(std::move(s), FileError::NotFound, format("File system: no file '{0}' to rename", from));
@@ -382,7 +398,8 @@ FileResult<uint64_t> fileSize(std::string_view path, FileRoot root) {
     if (!full) return out;
     std::error_code ec;
     if (!fs::is_regular_file(*full, ec))
-        return fail(std::move(out), FileError::NotFound, format("File system: no file '{0}' to measure", path));
+        return fail(std::move(out), FileError::NotFound,
+                    format("File system: no file '{0}' to measure", path));
     out.value = fs::file_size(*full, ec);
     if (ec) {
         out.value = 0;
@@ -435,7 +452,9 @@ bool matchesPattern(std::string_view name, std::string_view pattern) {
     return p == pattern.size();
 }
 
-void setWriteFaultForTests(std::function<bool(const std::string& target)> fault) { writeFault() = std::move(fault); }
+void setWriteFaultForTests(std::function<bool(const std::string& target)> fault) {
+    writeFault() = std::move(fault);
+}
 
 }  // namespace FileSystem
 }  // namespace engine

@@ -60,9 +60,9 @@ FileResult<std::vector<uint8_t>> readBytes(std::string_view path, FileRoot root 
 // The same read on a worker (the shared pool unless one is given). The path is resolved here, on
 // the calling thread; a refused path gives a handle that ends with the refusal.
 TaskHandle<FileResult<std::vector<uint8_t>>> readBytesAsync(std::string_view path,
-                                                             FileRoot root = FileRoot::Persistent,
-                                                             CancellationToken token = {},
-                                                             WorkerPool* pool = nullptr);
+                                                            FileRoot root = FileRoot::Persistent,
+                                                            CancellationToken token = {},
+                                                            WorkerPool* pool = nullptr);
 // UTF-8; a leading byte-order mark is skipped.
 FileResult<std::string> readText(std::string_view path, FileRoot root = FileRoot::Persistent);
 
@@ -83,7 +83,8 @@ FileResult<uint64_t> fileSize(std::string_view path, FileRoot root = FileRoot::P
 // Files (or folders) directly in a folder, sorted by name (byte order), each given as the folder
 // path as passed in joined with the name.
 FileResult<std::vector<std::string>> listFiles(std::string_view folder, FileRoot root = FileRoot::Persistent);
-FileResult<std::vector<std::string>> listFolders(std::string_view folder, FileRoot root = FileRoot::Persistent);
+FileResult<std::vector<std::string>> listFolders(std::string_view folder,
+                                                 FileRoot root = FileRoot::Persistent);
 // "folder/prefix*suffix": "*" (any number of them) matches any run of characters of a file name.
 // Only the last part may hold a "*". Sorted by name, in the form of listFiles.
 FileResult<std::vector<std::string>> glob(std::string_view pattern, FileRoot root = FileRoot::Persistent);

@@ -12,10 +12,14 @@ namespace engine {
 
 const char* toString(HttpError e) {
     switch (e) {
-        case HttpError::None: return "none";
-        case HttpError::Connection: return "connection error";
-        case HttpError::Protocol: return "protocol error";
-        case HttpError::Timeout: return "time-out";
+        case HttpError::None:
+            return "none";
+        case HttpError::Connection:
+            return "connection error";
+        case HttpError::Protocol:
+            return "protocol error";
+        case HttpError::Timeout:
+            return "time-out";
     }
     return "?";
 }
@@ -23,7 +27,8 @@ const char* toString(HttpError e) {
 namespace {
 bool sameNoCase(const std::string& a, const std::string& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
            });
 }
 }  // namespace
@@ -129,8 +134,10 @@ struct HttpInternals {
 
     static HttpError classify(CURLcode code, int status) {
         switch (code) {
-            case CURLE_OK: return status >= 400 ? HttpError::Protocol : HttpError::None;
-            case CURLE_OPERATION_TIMEDOUT: return HttpError::Timeout;
+            case CURLE_OK:
+                return status >= 400 ? HttpError::Protocol : HttpError::None;
+            case CURLE_OPERATION_TIMEDOUT:
+                return HttpError::Timeout;
             case CURLE_COULDNT_CONNECT:
             case CURLE_COULDNT_RESOLVE_HOST:
             case CURLE_COULDNT_RESOLVE_PROXY:
@@ -138,8 +145,10 @@ struct HttpInternals {
             case CURLE_RECV_ERROR:
             case CURLE_GOT_NOTHING:
             case CURLE_SSL_CONNECT_ERROR:
-            case CURLE_PARTIAL_FILE: return HttpError::Connection;
-            default: return HttpError::Protocol;
+            case CURLE_PARTIAL_FILE:
+                return HttpError::Connection;
+            default:
+                return HttpError::Protocol;
         }
     }
 
@@ -166,7 +175,8 @@ struct HttpInternals {
         r.headers_ = std::move(t.headers);
         r.done_ = true;
         if (error != HttpError::None)
-            log::warning(format("HTTP request '{0}' failed: {1} ({2})", r.url_, toString(error), r.errorText_));
+            log::warning(
+                format("HTTP request '{0}' failed: {1} ({2})", r.url_, toString(error), r.errorText_));
     }
 
     std::unique_ptr<Transfer> detach(Transfer* t) {

@@ -19,7 +19,7 @@ enum class HttpError {
 const char* toString(HttpError e);
 
 class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
-public:
+  public:
     const std::string& url() const { return url_; }
     bool done() const { return done_; }
     // 0 until done, and when no response came.
@@ -40,7 +40,7 @@ public:
     // Stops the transfer; the request completes with a connection error at the next poll.
     void abort();
 
-private:
+  private:
     friend struct HttpInternals;
     std::string url_;
     bool done_ = false;
@@ -56,7 +56,7 @@ private:
 using HttpHandle = std::shared_ptr<HttpRequest>;
 
 class Http {
-public:
+  public:
     // timeoutSeconds <= 0: no limit of ours. The request starts moving at the next poll.
     static HttpHandle get(const std::string& url, double timeoutSeconds = 30);
     static HttpHandle head(const std::string& url, double timeoutSeconds = 30);

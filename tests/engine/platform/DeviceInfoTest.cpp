@@ -38,10 +38,15 @@ TEST(DeviceInfo, EveryValueCanBeOverridden) {
 }
 
 TEST(DeviceInfo, RegionAndLanguageFromTheLocale) {
-    struct Case { const char* locale; const char* region; const char* language; };
-    for (const Case& c : {Case{"en_GB.UTF-8", "GB", "English"}, Case{"pt_BR", "BR", "Portuguese"},
-                          Case{"fr_FR@euro", "FR", "French"}, Case{"C", "", "English"},
-                          Case{"xx_YY", "YY", "Unknown"}, Case{"de", "", "German"}, Case{"en_u", "", "English"}}) {
+    struct Case {
+        const char* locale;
+        const char* region;
+        const char* language;
+    };
+    for (const Case& c :
+         {Case{"en_GB.UTF-8", "GB", "English"}, Case{"pt_BR", "BR", "Portuguese"},
+          Case{"fr_FR@euro", "FR", "French"}, Case{"C", "", "English"}, Case{"xx_YY", "YY", "Unknown"},
+          Case{"de", "", "German"}, Case{"en_u", "", "English"}}) {
         EXPECT_EQ(DeviceInfo::regionFromLocale(c.locale), c.region) << c.locale;
         EXPECT_EQ(DeviceInfo::languageFromLocale(c.locale), c.language) << c.locale;
     }

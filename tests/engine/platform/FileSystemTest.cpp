@@ -11,7 +11,11 @@ using namespace engine;
 namespace FS = engine::FileSystem;
 
 TEST(Paths, JoinAddsExactlyOneSeparator) {
-    struct Case { const char* a; const char* b; const char* out; };
+    struct Case {
+        const char* a;
+        const char* b;
+        const char* out;
+    };
     for (const Case& c : {Case{"a", "b", "a/b"}, Case{"a/", "b", "a/b"}, Case{"a", "/b", "a/b"},
                           Case{"a/", "/b", "a/b"}, Case{"", "b", "b"}, Case{"a", "", "a"},
                           Case{"/data", "Storage/", "/data/Storage/"}, Case{"x\\", "y", "x\\/y"}}) {
@@ -156,7 +160,8 @@ TEST_F(FileSystemTest, MissingFilesReportNotFoundWithOneLine) {
 
 TEST_F(FileSystemTest, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
     ASSERT_TRUE(FS::writeText("save/pic.json", "old").ok());
-    FS::setWriteFaultForTests([](const std::string& target) { return target.find("pic.json") != std::string::npos; });
+    FS::setWriteFaultForTests(
+        [](const std::string& target) { return target.find("pic.json") != std::string::npos; });
     log::Capture capture;
     auto st = FS::writeText("save/pic.json", "new content");
     EXPECT_EQ(st.error, FileError::IoError);
@@ -164,7 +169,8 @@ TEST_F(FileSystemTest, AFailedWriteLeavesTheOldFileAndNoTemporaryFile) {
     FS::setWriteFaultForTests({});
     EXPECT_EQ(FS::readText("save/pic.json").value, "old");
     std::vector<std::string> names;
-    for (auto& e : std::filesystem::directory_iterator(base_ / "data/save")) names.push_back(e.path().filename());
+    for (auto& e : std::filesystem::directory_iterator(base_ / "data/save"))
+        names.push_back(e.path().filename());
     EXPECT_EQ(names, std::vector<std::string>{"pic.json"});
 
     // A folder where the file should go: the write fails and the folder stays.
@@ -194,13 +200,17 @@ TEST_F(FileSystemTest, ListingsAreSortedByNameAndGlobMatchesFileNames) {
     EXPECT_EQ(FS::listFolders("pics/").value, (std::vector<std::string>{"pics/afolder", "pics/zfolder"}));
     EXPECT_EQ(FS::listFiles(data_ + "/pics").value.front(), data_ + "/pics/C.png");
 
-    struct Case { const char* pattern; std::vector<std::string> out; };
+    struct Case {
+        const char* pattern;
+        std::vector<std::string> out;
+    };
     const Case cases[] = {
         {"pics/a*", {"pics/a.png", "pics/a.txt", "pics/a2.png"}},
         {"pics/*.txt", {"pics/a.txt"}},
         {"pics/*a*.png", {"pics/a.png", "pics/a2.png", "pics/back\\slash.png"}},
         {"pics/b.png", {"pics/b.png"}},
-        {"pics/*", {"pics/C.png", "pics/a.png", "pics/a.txt", "pics/a2.png", "pics/b.png", "pics/back\\slash.png"}},
+        {"pics/*",
+         {"pics/C.png", "pics/a.png", "pics/a.txt", "pics/a2.png", "pics/b.png", "pics/back\\slash.png"}},
         {"pics/q*", {}},
     };
     for (const auto& c : cases) EXPECT_EQ(FS::glob(c.pattern).value, c.out) << c.pattern;
@@ -210,12 +220,16 @@ TEST_F(FileSystemTest, ListingsAreSortedByNameAndGlobMatchesFileNames) {
 }
 
 TEST(FileSystemPattern, StarMatchesAnyRun) {
-    struct Case { const char* name; const char* pattern; bool match; };
-    for (const Case& c : {Case{"abc", "*", true}, Case{"", "*", true}, Case{"abc", "a*c", true},
-                          Case{"ac", "a*c", true}, Case{"abcb", "a*b", true}, Case{"abcd", "a*b", false},
-                          Case{"a.b.c", "*.c", true}, Case{"abc", "abc", true}, Case{"abc", "ab", false},
-                          Case{"aXbXc", "a*b*c", true}, Case{"abc", "**c", true}, Case{"ab?", "ab?", true},
-                          Case{"abz", "ab?", false}}) {
+    struct Case {
+        const char* name;
+        const char* pattern;
+        bool match;
+    };
+    for (const Case& c :
+         {Case{"abc", "*", true}, Case{"", "*", true}, Case{"abc", "a*c", true}, Case{"ac", "a*c", true},
+          Case{"abcb", "a*b", true}, Case{"abcd", "a*b", false}, Case{"a.b.c", "*.c", true},
+          Case{"abc", "abc", true}, Case{"abc", "ab", false}, Case{"aXbXc", "a*b*c", true},
+          Case{"abc", "**c", true}, Case{"ab?", "ab?", true}, Case{"abz", "ab?", false}}) {
         EXPECT_EQ(FS::matchesPattern(c.name, c.pattern), c.match) << c.name << " ~ " << c.pattern;
     }
 }

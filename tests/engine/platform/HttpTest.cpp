@@ -17,7 +17,7 @@ namespace {
 
 // A server on 127.0.0.1 at a free port, for the duration of one test.
 class LocalServer {
-public:
+  public:
     LocalServer() {
         server_.Get("/ok", [](const httplib::Request&, httplib::Response& res) {
             res.set_header("X-Kind", "greeting");
@@ -32,7 +32,8 @@ public:
         });
         server_.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
             // Holds the answer back until the test ends (or 5 s).
-            for (int i = 0; i < 500 && !release_; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            for (int i = 0; i < 500 && !release_; ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
             res.set_content("late", "text/plain");
         });
         // One request per connection, so stopping never waits for an idle kept-alive connection.
@@ -46,10 +47,12 @@ public:
         server_.stop();
         thread_.join();
     }
-    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+    std::string url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(port_) + path;
+    }
     int port() const { return port_; }
 
-private:
+  private:
     httplib::Server server_;
     std::thread thread_;
     int port_ = 0;
@@ -58,7 +61,7 @@ private:
 
 // A port on 127.0.0.1 that is bound but not listening, so connections are refused.
 class RefusingPort {
-public:
+  public:
     RefusingPort() {
         fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a{};
@@ -72,7 +75,7 @@ public:
     ~RefusingPort() { ::close(fd_); }
     int port() const { return port_; }
 
-private:
+  private:
     int fd_ = -1;
     int port_ = 0;
 };
@@ -105,7 +108,8 @@ TEST(Http, OutcomesOfRequests) {
         {server.url("/bytes"), false, 5, HttpError::None, 200, std::string("\x00\x01\xFF", 3)},
         {server.url("/missing"), false, 5, HttpError::Protocol, 404, "nope"},
         {server.url("/slow"), false, 0.2, HttpError::Timeout, 0, ""},
-        {"http://127.0.0.1:" + std::to_string(refusing.port()) + "/x", false, 5, HttpError::Connection, 0, ""},
+        {"http://127.0.0.1:" + std::to_string(refusing.port()) + "/x", false, 5, HttpError::Connection, 0,
+         ""},
         {"ftp://127.0.0.1/x", false, 5, HttpError::Protocol, 0, ""},
     };
     log::Capture capture;

@@ -1,17 +1,17 @@
 #pragma once
 // A fresh persistent folder and streaming folder per test, removed afterwards.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "engine/platform/FileSystem.hpp"
 #include "engine/platform/Paths.hpp"
 
 class PlatformFolders : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         static std::atomic<int> counter{0};
         base_ = std::filesystem::temp_directory_path() /

@@ -11,7 +11,7 @@ using namespace engine;
 namespace P = engine::Preferences;
 
 class PreferencesTest : public PlatformFolders {
-protected:
+  protected:
     void SetUp() override {
         PlatformFolders::SetUp();
         P::reload();
@@ -27,7 +27,12 @@ TEST_F(PreferencesTest, SetIsVisibleAtOnceAndWrongTypesGiveTheDefault) {
 
     P::setFloat("volume", 0.75f);
     P::setString("name", "Ana");
-    struct Case { const char* key; int asInt; float asFloat; std::string asString; };
+    struct Case {
+        const char* key;
+        int asInt;
+        float asFloat;
+        std::string asString;
+    };
     const Case cases[] = {
         {"music", 0, -1.f, "dflt"},
         {"volume", -1, 0.75f, "dflt"},

@@ -11,7 +11,10 @@ using engine::Vec2;
 using engine::Vec3;
 
 TEST(MathUtil, RoundingIsHalfToEven) {
-    struct Case { float in; int out; };
+    struct Case {
+        float in;
+        int out;
+    };
     for (const Case& c : {Case{0.5f, 0}, Case{1.5f, 2}, Case{2.5f, 2}, Case{3.5f, 4}, Case{-0.5f, 0},
                           Case{-1.5f, -2}, Case{-2.5f, -2}, Case{2.4999998f, 2}, Case{2.6f, 3}}) {
         EXPECT_EQ(m::roundToInt(c.in), c.out) << c.in;
@@ -68,7 +71,9 @@ TEST(MathUtil, SmoothDampApproachesWithoutOvershoot) {
 }
 
 TEST(MathUtil, RepeatPingPongAndDeltaAngle) {
-    struct Case { float t, len, rep, ping; };
+    struct Case {
+        float t, len, rep, ping;
+    };
     for (const Case& c : {Case{5.5f, 2.f, 1.5f, 1.5f}, Case{-0.5f, 2.f, 1.5f, 0.5f}, Case{3.f, 2.f, 1.f, 1.f},
                           Case{2.f, 2.f, 0.f, 2.f}, Case{0.f, 2.f, 0.f, 0.f}}) {
         EXPECT_FLOAT_EQ(m::repeat(c.t, c.len), c.rep) << c.t;
@@ -115,7 +120,9 @@ TEST(MathUtil, OrthoNormalizeMakesAnOrthonormalPair) {
     EXPECT_NEAR(t.y, 0.f, 1e-6f);
 }
 
-static void expectSameRotation(Quat a, Quat b) { EXPECT_LT(m::angle(a, b), 0.05f) << "dot " << glm::dot(a, b); }
+static void expectSameRotation(Quat a, Quat b) {
+    EXPECT_LT(m::angle(a, b), 0.05f) << "dot " << glm::dot(a, b);
+}
 
 TEST(MathUtil, EulerAppliesZThenXThenY) {
     // Rotating +x by z 90 gives +y; then x 90 turns +y into +z; then y 90 turns +z into +x.
@@ -129,11 +136,13 @@ TEST(MathUtil, EulerAppliesZThenXThenY) {
 }
 
 TEST(MathUtil, EulerAnglesRoundTripIntoZeroTo360) {
-    struct Case { Vec3 in, out; };
+    struct Case {
+        Vec3 in, out;
+    };
     const Case cases[] = {
-        {{0, 0, 0}, {0, 0, 0}},          {{10, 20, 30}, {10, 20, 30}},  {{-10, -20, -30}, {350, 340, 330}},
-        {{0, 370, 0}, {0, 10, 0}},       {{45, 0, 0}, {45, 0, 0}},      {{0, 0, 270}, {0, 0, 270}},
-        {{80, 190, 5}, {80, 190, 5}},    {{300, 45, 100}, {300, 45, 100}},
+        {{0, 0, 0}, {0, 0, 0}},       {{10, 20, 30}, {10, 20, 30}},     {{-10, -20, -30}, {350, 340, 330}},
+        {{0, 370, 0}, {0, 10, 0}},    {{45, 0, 0}, {45, 0, 0}},         {{0, 0, 270}, {0, 0, 270}},
+        {{80, 190, 5}, {80, 190, 5}}, {{300, 45, 100}, {300, 45, 100}},
     };
     for (const auto& c : cases) {
         const Vec3 e = m::eulerAngles(m::euler(c.in));
@@ -141,7 +150,8 @@ TEST(MathUtil, EulerAnglesRoundTripIntoZeroTo360) {
             EXPECT_GE(e[i], 0.f);
             EXPECT_LT(e[i], 360.f);
             const float d = std::fabs(m::deltaAngle(e[i], c.out[i]));
-            EXPECT_LT(d, 0.01f) << "in " << c.in.x << "," << c.in.y << "," << c.in.z << " axis " << i << " got " << e[i];
+            EXPECT_LT(d, 0.01f) << "in " << c.in.x << "," << c.in.y << "," << c.in.z << " axis " << i
+                                << " got " << e[i];
         }
     }
     // Pitch 90 (gimbal lock) still reads back as the same rotation with x near 90.
@@ -167,11 +177,12 @@ TEST(MathUtil, QuaternionHelpers) {
     const Quat id(1, 0, 0, 0);
     const Quat y90 = m::angleAxis(90.f, Vec3(0, 1, 0));
     EXPECT_NEAR(m::angle(id, y90), 90.f, 1e-3f);
-    EXPECT_EQ(m::angle(id, Quat(-1, 0, 0, 0)), 0.f);  // same rotation, opposite sign
+    EXPECT_EQ(m::angle(id, Quat(-1, 0, 0, 0)), 0.f);                   // same rotation, opposite sign
     EXPECT_EQ(m::angle(id, m::angleAxis(0.01f, Vec3(1, 0, 0))), 0.f);  // below the dot threshold
     expectSameRotation(m::slerp(id, y90, 0.5f), m::angleAxis(45.f, Vec3(0, 1, 0)));
     expectSameRotation(m::lerp(id, y90, 2.f), y90);
-    expectSameRotation(m::lerp(id, Quat(-y90.w, -y90.x, -y90.y, -y90.z), 0.5f), m::angleAxis(45.f, Vec3(0, 1, 0)));
+    expectSameRotation(m::lerp(id, Quat(-y90.w, -y90.x, -y90.y, -y90.z), 0.5f),
+                       m::angleAxis(45.f, Vec3(0, 1, 0)));
 
     const Quat look = m::lookRotation(Vec3(1, 0, 0));
     const Vec3 f = look * Vec3(0, 0, 1), u = look * Vec3(0, 1, 0);

@@ -27,7 +27,10 @@ TEST(Noise, HalfAtLatticePointsAndInsideZeroToOne) {
 }
 
 TEST(ColorUtil, ByteConversionRoundsHalfToEven) {
-    struct Case { float in; uint8_t out; };
+    struct Case {
+        float in;
+        uint8_t out;
+    };
     // 0.5 / 255 is exactly half a step (rounds to 0); 1.5 / 255 rounds to 2; 2.5 / 255 to 2.
     for (const Case& k : {Case{0.f, 0}, Case{1.f, 255}, Case{0.5f / 255.f, 0}, Case{1.5f / 255.f, 2},
                           Case{2.5f / 255.f, 2}, Case{0.5f, 128}, Case{-1.f, 0}, Case{2.f, 255}}) {

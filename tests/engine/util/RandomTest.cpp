@@ -8,7 +8,9 @@ using engine::RandomGenerator;
 
 TEST(Random, IntRangeExcludesMaximumAndGivesMinimumForEmptyRanges) {
     RandomGenerator g(7);
-    struct Case { int min, max, expected; };
+    struct Case {
+        int min, max, expected;
+    };
     for (const Case& c : {Case{5, 5, 5}, Case{5, 4, 5}, Case{3, 4, 3}, Case{-2, -1, -2}, Case{10, -10, 10}}) {
         for (int i = 0; i < 50; ++i) EXPECT_EQ(g.range(c.min, c.max), c.expected) << c.min << " " << c.max;
     }

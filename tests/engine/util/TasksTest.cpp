@@ -107,7 +107,7 @@ TEST(MainThread, PostIsSafeFromManyThreads) {
 }
 
 class WorkerPoolTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { MainThread::clearPosted(); }
     void TearDown() override { MainThread::clearPosted(); }
 };
@@ -131,7 +131,8 @@ TEST_F(WorkerPoolTest, ResultsComeBackAndContinuationsWaitForTheDrain) {
 TEST_F(WorkerPoolTest, WorkRunsOnWorkerThreads) {
     WorkerPool pool(2);
     const auto main = std::this_thread::get_id();
-    auto h = pool.submit([main] { return std::this_thread::get_id() != main && WorkerPool::onWorkerThread(); });
+    auto h =
+        pool.submit([main] { return std::this_thread::get_id() != main && WorkerPool::onWorkerThread(); });
     ASSERT_TRUE(h.wait(10.0));
     EXPECT_TRUE(h.result());
     EXPECT_FALSE(WorkerPool::onWorkerThread());
@@ -210,7 +211,10 @@ TEST_F(WorkerPoolTest, DeterministicModeRunsAtSubmission) {
     WorkerPool pool(2);
     pool.setDeterministic(true);
     std::vector<int> order;
-    auto a = pool.submit([&] { order.push_back(1); return std::string("a"); });
+    auto a = pool.submit([&] {
+        order.push_back(1);
+        return std::string("a");
+    });
     order.push_back(2);
     EXPECT_TRUE(a.done());
     EXPECT_EQ(a.result(), "a");
@@ -249,8 +253,14 @@ TEST_F(WorkerPoolTest, QueuedWorkEndsCancelledWhenThePoolStops) {
     {
         WorkerPool pool(2);
         std::atomic<int> busy{0};
-        auto b1 = pool.submit([&] { ++busy; while (!release) std::this_thread::yield(); });
-        auto b2 = pool.submit([&] { ++busy; while (!release) std::this_thread::yield(); });
+        auto b1 = pool.submit([&] {
+            ++busy;
+            while (!release) std::this_thread::yield();
+        });
+        auto b2 = pool.submit([&] {
+            ++busy;
+            while (!release) std::this_thread::yield();
+        });
         while (busy < 2) std::this_thread::yield();
         queued = pool.submit([] { return 1; });
         std::thread releaser([&] {

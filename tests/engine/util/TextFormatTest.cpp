@@ -10,15 +10,25 @@ namespace t = engine::text;
 using engine::text::ParseError;
 
 TEST(TextFormat, TryParseInt) {
-    struct Case { const char* in; int value; ParseError error; };
+    struct Case {
+        const char* in;
+        int value;
+        ParseError error;
+    };
     const Case cases[] = {
-        {"42", 42, ParseError::None},          {"-7", -7, ParseError::None},
-        {"+7", 7, ParseError::None},           {"  12 ", 12, ParseError::None},
-        {"", 0, ParseError::Empty},            {"   ", 0, ParseError::Empty},
-        {"12a", 0, ParseError::Invalid},       {"1.5", 0, ParseError::Invalid},
-        {"+-1", 0, ParseError::Invalid},       {"0x10", 0, ParseError::Invalid},
+        {"42", 42, ParseError::None},
+        {"-7", -7, ParseError::None},
+        {"+7", 7, ParseError::None},
+        {"  12 ", 12, ParseError::None},
+        {"", 0, ParseError::Empty},
+        {"   ", 0, ParseError::Empty},
+        {"12a", 0, ParseError::Invalid},
+        {"1.5", 0, ParseError::Invalid},
+        {"+-1", 0, ParseError::Invalid},
+        {"0x10", 0, ParseError::Invalid},
         {"2147483647", 2147483647, ParseError::None},
-        {"2147483648", 0, ParseError::OutOfRange}, {"-2147483649", 0, ParseError::OutOfRange},
+        {"2147483648", 0, ParseError::OutOfRange},
+        {"-2147483649", 0, ParseError::OutOfRange},
     };
     for (const auto& c : cases) {
         auto r = t::tryParseInt(c.in);
@@ -39,7 +49,11 @@ TEST(TextFormat, TryParseFloatIgnoresTheLocale) {
     // A decimal-comma locale, where present, must not change the result.
     const std::string old = std::setlocale(LC_ALL, nullptr);
     std::setlocale(LC_ALL, "de_DE.UTF-8");
-    struct Case { const char* in; float value; bool ok; };
+    struct Case {
+        const char* in;
+        float value;
+        bool ok;
+    };
     const Case cases[] = {{"0.5", 0.5f, true},   {"-2.25", -2.25f, true}, {"+3", 3.f, true},
                           {"1e3", 1000.f, true}, {" 4.0 ", 4.f, true},    {"1,5", 0.f, false},
                           {"", 0.f, false},      {"abc", 0.f, false},     {".5", 0.5f, true}};
@@ -55,7 +69,10 @@ TEST(TextFormat, TryParseFloatIgnoresTheLocale) {
 }
 
 TEST(TextFormat, NumbersUseTheShortestRoundTripForm) {
-    struct Case { float in; const char* out; };
+    struct Case {
+        float in;
+        const char* out;
+    };
     for (const Case& c : {Case{0.1f, "0.1"}, Case{1.f, "1"}, Case{-2.5f, "-2.5"}, Case{21.4453f, "21.4453"},
                           Case{0.79999995f, "0.79999995"}, Case{1e20f, "1e+20"}, Case{0.f, "0"}}) {
         EXPECT_EQ(t::number(c.in), c.out);
