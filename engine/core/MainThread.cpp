@@ -19,6 +19,8 @@ Queue& queue() {
     static Queue q;
     return q;
 }
+// Built during static initialisation, so the thread that starts the program is the main thread.
+const bool gQueueReady = (queue(), true);
 }  // namespace
 
 void post(std::function<void()> fn) {

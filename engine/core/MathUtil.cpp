@@ -161,10 +161,15 @@ float signedAngle(Vec3 from, Vec3 to, Vec3 axis) {
 }
 
 float round(float v) { return std::nearbyint(v); }
-int roundToInt(float v) { return static_cast<int>(std::nearbyint(v)); }
-int floorToInt(float v) { return static_cast<int>(std::floor(v)); }
-int ceilToInt(float v) { return static_cast<int>(std::ceil(v)); }
-int truncateToInt(float v) { return static_cast<int>(std::trunc(v)); }
+// NaN and values outside the int range give INT_MIN, as an x86 conversion does, without the
+// undefined behaviour of a plain cast.
+static int toIntChecked(float whole) {
+    return std::fabs(whole) < 2147483648.f ? static_cast<int>(whole) : std::numeric_limits<int>::min();
+}
+int roundToInt(float v) { return toIntChecked(std::nearbyint(v)); }
+int floorToInt(float v) { return toIntChecked(std::floor(v)); }
+int ceilToInt(float v) { return toIntChecked(std::ceil(v)); }
+int truncateToInt(float v) { return toIntChecked(std::trunc(v)); }
 
 Quat lerpUnclamped(Quat a, Quat b, float t) {
     if (glm::dot(a, b) < 0.f) b = -b;

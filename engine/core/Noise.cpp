@@ -55,6 +55,7 @@ float lerp(float a, float b, float t) { return a + (b - a) * t; }
 }  // namespace
 
 float perlin(float x, float y) {
+    if (!std::isfinite(x) || !std::isfinite(y)) return 0.5f;
     const auto& p = permutation();
     const float fx = std::floor(x), fy = std::floor(y);
     const int xi = static_cast<int>(static_cast<int64_t>(fx) & 255);

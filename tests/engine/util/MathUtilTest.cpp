@@ -24,6 +24,8 @@ TEST(MathUtil, RoundingIsHalfToEven) {
     EXPECT_EQ(m::ceilToInt(-1.5f), -1);
     EXPECT_EQ(m::truncateToInt(-1.5f), -1);
     EXPECT_EQ(m::truncateToInt(1.9f), 1);
+    EXPECT_EQ(m::roundToInt(std::nanf("")), std::numeric_limits<int>::min());
+    EXPECT_EQ(m::floorToInt(3e9f), std::numeric_limits<int>::min());
 }
 
 TEST(MathUtil, ClampTestsTheMinimumFirst) {
