@@ -16,11 +16,10 @@
 #include <vector>
 
 #include "engine/core/Cancellation.hpp"
+#include "engine/core/TaskOutcome.hpp"
 
 namespace engine {
 
-enum class TaskOutcome { Pending, Completed, Cancelled, Failed };
-const char* toString(TaskOutcome o);
 
 namespace detail {
 struct TaskStateBase {
