@@ -17,6 +17,7 @@ public:
     void Initialize(Action onSuccess, Action onFailure) override;
     int ProbeChains() const { return probeChains_; }
     static void ResetStatics() { hasInternet_ = true; }
+    static void SetHasInternetForTests(bool v) { hasInternet_ = v; }
 
 private:
     engine::Routine Wait(Action onSuccess, Action onFailure);
