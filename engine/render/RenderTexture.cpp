@@ -1,0 +1,5 @@
+#include "engine/render/RenderTexture.hpp"
+
+namespace engine {
+RenderTexture::~RenderTexture() = default;
+}
