@@ -8,6 +8,7 @@
 #include "engine/core/Object.hpp"
 #include "engine/core/Screen.hpp"
 #include "engine/core/World.hpp"
+#include "engine/render/BloomEffect.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/RenderBackend.hpp"
 #include "engine/render/RenderTexture.hpp"
@@ -128,6 +129,10 @@ void renderPass(Camera& cam, bool recordIt) {
     pass.clear = cam.clearFlags;
     pass.clearColor = cam.backgroundColor;
     pass.viewProjection = cam.projectionMatrix() * cam.viewMatrix();
+    if (const BloomEffect* b = BloomEffect::activeFor(cam)) {
+        pass.bloom = true;
+        pass.bloomSettings = {b->threshold, b->thresholdLdr, b->intensity, b->iterations};
+    }
 
     s.list.clear();
     std::vector<Renderer*> renderers = Renderer::all();
@@ -145,6 +150,7 @@ void renderPass(Camera& cam, bool recordIt) {
     if (recordIt) {
         CameraPass rec;
         rec.camera = &cam;
+        rec.bloom = pass.bloom;
         for (const DrawCommand& c : s.commands) rec.drawn.push_back(c.item->owner);
         s.last.drawCalls += static_cast<int>(s.commands.size());
         s.last.cameras.push_back(std::move(rec));

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <optional>
 #include <unordered_map>
 
 #include "engine/core/Log.hpp"
@@ -90,6 +91,46 @@ const char* kFragmentBodies[] = {
 };
 constexpr int kProgramCount = 5;
 
+// Full-screen passes of the bloom chain: one triangle from gl_VertexID.
+const char* kPostVertex = R"(#version 300 es
+out vec2 vUV;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2));
+    vUV = p;
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+const char* kPostFragment = R"(#version 300 es
+precision highp float;
+in vec2 vUV;
+uniform sampler2D uSrc;
+uniform sampler2D uBloom;
+uniform vec2 uTexel;
+uniform int uMode;  // 0 threshold + downsample, 1 downsample, 2 upsample, 3 composite
+uniform float uThreshold;
+uniform float uIntensity;
+out vec4 oColor;
+vec3 box(vec2 uv) {
+    vec3 c = texture(uSrc, uv + uTexel * vec2(-0.5, -0.5)).rgb;
+    c += texture(uSrc, uv + uTexel * vec2(0.5, -0.5)).rgb;
+    c += texture(uSrc, uv + uTexel * vec2(-0.5, 0.5)).rgb;
+    c += texture(uSrc, uv + uTexel * vec2(0.5, 0.5)).rgb;
+    return c * 0.25;
+}
+void main() {
+    if (uMode == 0) {
+        vec3 c = box(vUV);
+        oColor = vec4(max(c - vec3(uThreshold), vec3(0.0)), 1.0);
+    } else if (uMode == 1 || uMode == 2) {
+        oColor = vec4(box(vUV), 1.0);
+    } else {
+        vec4 scene = texture(uSrc, vUV);
+        oColor = vec4(scene.rgb + texture(uBloom, vUV).rgb * uIntensity, scene.a);
+    }
+}
+)";
+
 struct Program {
     GLuint id = 0;
     GLint mvp = -1, mainST = -1, color = -1, cutoff = -1, opacity = -1, hideBase = -1, main = -1, aux = -1;
@@ -124,6 +165,10 @@ public:
     ~GlBackend() override {
         for (auto& [id, t] : targets_) destroyTarget(t);
         destroyTarget(screen_);
+        destroyTarget(scene_);
+        for (Target& t : chain_) destroyTarget(t);
+        glDeleteProgram(post_);
+        glDeleteVertexArrays(1, &postVao_);
         for (GLuint tex : textures_) glDeleteTextures(1, &tex);
         for (Program& p : programs_) glDeleteProgram(p.id);
         glDeleteTextures(1, &white_);
@@ -170,6 +215,30 @@ public:
             glUniform1i(p.main, 0);
             glUniform1i(p.aux, 1);
         }
+        {
+            GLuint vs = compile(GL_VERTEX_SHADER, kPostVertex);
+            GLuint fs = compile(GL_FRAGMENT_SHADER, kPostFragment);
+            post_ = glCreateProgram();
+            glAttachShader(post_, vs);
+            glAttachShader(post_, fs);
+            glLinkProgram(post_);
+            glDeleteShader(vs);
+            glDeleteShader(fs);
+            GLint ok = 0;
+            glGetProgramiv(post_, GL_LINK_STATUS, &ok);
+            if (!ok) {
+                log::error("GL bloom program link failed");
+                return false;
+            }
+            glUseProgram(post_);
+            glUniform1i(glGetUniformLocation(post_, "uSrc"), 0);
+            glUniform1i(glGetUniformLocation(post_, "uBloom"), 1);
+            postTexel_ = glGetUniformLocation(post_, "uTexel");
+            postMode_ = glGetUniformLocation(post_, "uMode");
+            postThreshold_ = glGetUniformLocation(post_, "uThreshold");
+            postIntensity_ = glGetUniformLocation(post_, "uIntensity");
+            glGenVertexArrays(1, &postVao_);
+        }
         glGenVertexArrays(1, &vao_);
         glGenBuffers(1, &vbo_);
         glGenBuffers(1, &ibo_);
@@ -214,8 +283,26 @@ public:
         Target* t = targetFor(pass.target);
         if (!t) return;
         passTarget_ = t;
-        glBindFramebuffer(GL_FRAMEBUFFER, t->fbo);
         viewport_ = pass.viewport;
+        bloom_ = pass.bloom ? std::optional<BloomSettings>(pass.bloomSettings) : std::nullopt;
+        if (bloom_) {
+            // The camera draws into a scene buffer of its viewport (half-float where possible).
+            finalTarget_ = t;
+            finalViewport_ = viewport_;
+            if (!ensureTarget(scene_, viewport_.width, viewport_.height, true, false, 0)) {
+                bloom_.reset();
+            } else {
+                if (pass.clear != CameraClearFlags::SolidColor) {
+                    glBindFramebuffer(GL_READ_FRAMEBUFFER, t->fbo);
+                    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, scene_.fbo);
+                    glBlitFramebuffer(viewport_.x, viewport_.y, viewport_.x + viewport_.width, viewport_.y + viewport_.height, 0,
+                                      0, viewport_.width, viewport_.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+                }
+                passTarget_ = &scene_;
+                viewport_ = {0, 0, viewport_.width, viewport_.height};
+            }
+        }
+        glBindFramebuffer(GL_FRAMEBUFFER, passTarget_->fbo);
         glViewport(viewport_.x, viewport_.y, viewport_.width, viewport_.height);
         viewProjection_ = pass.viewProjection;
         // Clears are limited to the camera's viewport.
@@ -254,7 +341,62 @@ public:
         glStencilMask(0xFF);
     }
 
-    void endPass() override { passTarget_ = nullptr; }
+    void endPass() override {
+        if (bloom_ && passTarget_ == &scene_) applyBloom(*bloom_);
+        bloom_.reset();
+        passTarget_ = nullptr;
+    }
+
+    void postPass(GLuint src, int srcW, int srcH, const Target& dst, int mode) {
+        glBindFramebuffer(GL_FRAMEBUFFER, dst.fbo);
+        glViewport(0, 0, dst.width, dst.height);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, src);
+        glUniform2f(postTexel_, 1.f / static_cast<float>(srcW), 1.f / static_cast<float>(srcH));
+        glUniform1i(postMode_, mode);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+    }
+
+    void applyBloom(const BloomSettings& b) {
+        int levels = std::clamp(b.iterations, 1, 8);
+        if (static_cast<int>(chain_.size()) < levels) chain_.resize(static_cast<size_t>(levels));
+        int w = scene_.width, h = scene_.height;
+        for (int i = 0; i < levels; ++i) {
+            w = std::max(1, w / 2);
+            h = std::max(1, h / 2);
+            if (!ensureTarget(chain_[static_cast<size_t>(i)], w, h, true, false, 0)) return;
+        }
+        glDisable(GL_SCISSOR_TEST);
+        glDisable(GL_STENCIL_TEST);
+        glDisable(GL_BLEND);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glUseProgram(post_);
+        glBindVertexArray(postVao_);
+        glUniform1f(postThreshold_, scene_.floatColor ? b.threshold : b.thresholdLdr);
+        glUniform1f(postIntensity_, b.intensity);
+        postPass(scene_.color, scene_.width, scene_.height, chain_[0], 0);
+        for (int i = 1; i < levels; ++i) {
+            const Target& src = chain_[static_cast<size_t>(i - 1)];
+            postPass(src.color, src.width, src.height, chain_[static_cast<size_t>(i)], 1);
+        }
+        glEnable(GL_BLEND);
+        glBlendFunc(GL_ONE, GL_ONE);
+        for (int i = levels - 1; i > 0; --i) {
+            const Target& src = chain_[static_cast<size_t>(i)];
+            postPass(src.color, src.width, src.height, chain_[static_cast<size_t>(i - 1)], 2);
+        }
+        glDisable(GL_BLEND);
+        // Composite into the camera's real viewport.
+        glBindFramebuffer(GL_FRAMEBUFFER, finalTarget_->fbo);
+        glViewport(finalViewport_.x, finalViewport_.y, finalViewport_.width, finalViewport_.height);
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, chain_[0].color);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, scene_.color);
+        glUniform1i(postMode_, 3);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        glBindVertexArray(vao_);
+    }
 
     void present() override {
         const PresentTarget& p = presentTarget();
@@ -543,6 +685,13 @@ private:
 
     BackendKind kind_;
     bool floatTargets_ = false;
+    GLuint post_ = 0, postVao_ = 0;
+    GLint postTexel_ = -1, postMode_ = -1, postThreshold_ = -1, postIntensity_ = -1;
+    Target scene_;
+    std::vector<Target> chain_;
+    std::optional<BloomSettings> bloom_;
+    Target* finalTarget_ = nullptr;
+    RectInt finalViewport_{};
     Program programs_[kProgramCount];
     GLuint vao_ = 0, vbo_ = 0, ibo_ = 0, white_ = 0;
     std::vector<GLuint> textures_;
