@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Component.hpp"
+#include "engine/core/RefCodec.hpp"
 #include "engine/core/Types.hpp"
 #include "engine/render/DrawList.hpp"
 #include "engine/render/Material.hpp"
@@ -34,8 +35,8 @@ public:
     int sortingLayerID() const;
     void setSortingLayerID(int index);
 
-    // The shared material (null: the default sprite material).
-    std::shared_ptr<Material> sharedMaterial;
+    // The shared material (null: the default sprite material); content sets it by reference.
+    AssetRef<Material> sharedMaterial;
     // This renderer's own copy, made from the shared material on first use.
     Material* material();
     void setMaterial(std::shared_ptr<Material> m) { sharedMaterial = std::move(m); ownMaterial_ = false; }

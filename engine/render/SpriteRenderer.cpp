@@ -125,6 +125,7 @@ void SpriteRenderer::collect(DrawList& list, const Camera&) {
 ENGINE_COMPONENT(Renderer, "Renderer") {
     t.field("sortingLayerName", &Renderer::sortingLayerName);
     t.field("sortingOrder", &Renderer::sortingOrder);
+    t.field("material", &Renderer::sharedMaterial);
 }
 
 ENGINE_COMPONENT(SpriteRenderer, "SpriteRenderer") {

@@ -268,7 +268,9 @@ public:
     bool hasPixels() const override { return true; }
 
     void beginFrame(int w, int h) override {
-        ensureTarget(screen_, w, h, false, false, 0);
+        w = std::max(w, 1);
+        h = std::max(h, 1);
+        if (!ensureTarget(screen_, w, h, false, false, 0)) return;
         glBindFramebuffer(GL_FRAMEBUFFER, screen_.fbo);
         glViewport(0, 0, w, h);
         glDisable(GL_SCISSOR_TEST);
