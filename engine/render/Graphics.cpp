@@ -8,6 +8,7 @@
 #include "engine/core/Object.hpp"
 #include "engine/core/Screen.hpp"
 #include "engine/core/World.hpp"
+#include "engine/image/Png.hpp"
 #include "engine/render/BloomEffect.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/RenderBackend.hpp"
@@ -274,6 +275,15 @@ void renderCamera(Camera& camera) {
 }
 
 Capture captureScreen() { return state().backend->read(nullptr, {}); }
+
+bool captureScreenToPng(const std::string& path) {
+    Capture c = captureScreen();
+    if (!c.ok()) {
+        log::error(format("Screen capture {0}: nothing was rendered", path));
+        return false;
+    }
+    return writePngFile(path, c.picture);
+}
 
 Capture readPixels(RenderTexture* target, RectInt rect) {
     if (target && !target->handleAlive()) {

@@ -60,6 +60,9 @@ struct Capture {
 };
 // The screen as composed this frame (all cameras and overlays). Call at the end of the frame.
 Capture captureScreen();
+// captureScreen written as a PNG (top row = top of the screen); false with a log line on failure. With
+// the null backend this writes the clear-colour picture.
+bool captureScreenToPng(const std::string& path);
 // A rect (whole when empty) of a render target, or of the screen for null.
 Capture readPixels(RenderTexture* target, RectInt rect = {});
 // The active target for read-back (null: the screen).
