@@ -17,6 +17,7 @@ namespace engine {
 class Material;
 class MaterialPropertyBlock;
 class Texture;
+class RenderTexture;
 class Object;
 
 struct Vertex {
@@ -50,6 +51,7 @@ struct DrawItem {
     const Material* material = nullptr;                 // null: the default sprite material
     const MaterialPropertyBlock* properties = nullptr;  // values over the material (may be null)
     Texture* mainTexture = nullptr;                     // overrides the material's _MainTex when set
+    RenderTexture* renderTexture = nullptr;             // a render target's colour, over all of the above
     Mat4 world{1.f};
     Color color{1, 1, 1, 1};  // multiplied with the vertex and material colours
 

@@ -633,10 +633,16 @@ private:
         if (kind != ShaderProgram::Sprite)
             if (const auto* ap = prop(item, m, auxId); ap && ap->texture) aux = ap->texture.get();
 
+        GLuint mainId = textureId(main);
+        if (item.renderTexture && item.renderTexture->handleAlive()) {
+            // Creating the target here would switch framebuffers mid-pass; rebind ours afterwards.
+            if (Target* t = targetFor(item.renderTexture)) mainId = t->color;
+            glBindFramebuffer(GL_FRAMEBUFFER, passTarget_->fbo);
+        }
         glActiveTexture(GL_TEXTURE1);
         glBindTexture(GL_TEXTURE_2D, textureId(aux));
         glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, textureId(main));
+        glBindTexture(GL_TEXTURE_2D, mainId);
 
         Color mc{1, 1, 1, 1};
         if (const auto* cp = prop(item, m, kColor)) mc = {cp->value.x, cp->value.y, cp->value.z, cp->value.w};

@@ -242,3 +242,21 @@ TEST_F(GlPixelTest, FlipAndHalfTurnMirrorTheSprite) {
     EXPECT_EQ(p.pixel(px(4.5f, 0.5f).x, 8), kRed);
     EXPECT_EQ(p.pixel(px(-0.5f, -3.5f).x, px(0, -3.5f).y), kRed);
 }
+
+TEST_F(GlPixelTest, SpriteShowsARenderTargetsContents) {
+    RenderTexture rt(4, 4);
+    Camera* shot = cameraAt("Shot", {100, 0}, 2, {0, 0, 0, 0});
+    shot->targetTexture = &rt;
+    shot->depth = -5;  // renders before the main camera each frame
+    spriteAt("top", {100, 1, 0}, solidSprite(4, 2, kRed));
+    spriteAt("bottom", {100, -1, 0}, solidSprite(4, 2, kBlue));
+    auto* screenSprite = spriteAt("monitor", {0, 0, 0}, solidSprite(4, 4, kGreen));
+    screenSprite->renderTextureOverride = &rt;
+    frames(1);
+    Picture p = screen();
+    // The monitor covers pixels x 14..17, y 6..9; its upper half shows the target's upper half.
+    EXPECT_EQ(p.pixel(17, 9), kRed);
+    EXPECT_EQ(p.pixel(14, 8), kRed);
+    EXPECT_EQ(p.pixel(17, 6), kBlue);
+    EXPECT_EQ(p.pixel(13, 8), kBlack);
+}
