@@ -92,15 +92,18 @@ bool CallbackListBase::readEntries(const nlohmann::json& j, ReadContext& ctx, st
         }
         auto candidates = candidateKinds(arg);
         bool matched = false;
+        std::type_index matchedType = typeid(void);
         for (ArgKind want : candidates) {
             for (auto& [kind, argType] : overloads) {
                 if (want == ArgKind::Dynamic) {
                     if (kind == ArgKind::None || argCount == 0) continue;
                     if (argType != firstArg && argType != std::type_index(typeid(void))) continue;
-                } else if (kind != want) {
+                } else if (kind != want && !(want == ArgKind::Asset && kind == ArgKind::Dynamic)) {
+                    // Operations taking an asset pointer register with the catch-all kind.
                     continue;
                 }
                 matched = true;
+                matchedType = argType;
                 ce.opArgKind = kind;
                 ce.arg.kind = want;
                 switch (want) {
@@ -150,7 +153,7 @@ bool CallbackListBase::readEntries(const nlohmann::json& j, ReadContext& ctx, st
             if (!path.empty()) ctx.deferObject(path, [stored](Object* o) { stored->arg.object = o; });
         } else if (stored->arg.kind == ArgKind::Asset) {
             detail::referenceText(*arg, "asset", stored->assetReference);
-            stored->arg.asset = loadAssetReference(ctx, stored->assetReference, typeid(void));
+            stored->arg.asset = loadAssetReference(ctx, stored->assetReference, matchedType);
         }
     }
     // Bad entries are logged one by one above; the list itself was read.

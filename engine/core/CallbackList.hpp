@@ -79,6 +79,22 @@ public:
     ListenerHandle addListener(Fn fn) { return add(AnyRef{}, false, std::move(fn)); }
     // Skipped (and dropped) once the owner is destroyed.
     ListenerHandle addListener(AnyRef owner, Fn fn) { return add(owner, true, std::move(fn)); }
+    // By identity: an object's member function; owner-bound like the form above.
+    template <class T>
+    ListenerHandle addListener(T* obj, void (T::*method)(Args...)) {
+        ListenerHandle h = add(AnyRef(obj), true, [obj, method](Args... a) { (obj->*method)(a...); });
+        listeners_.back().identity = obj;
+        listeners_.back().method = methodKey(method);
+        return h;
+    }
+    // Removes the most recent listener added with this object and method.
+    template <class T>
+    bool removeListener(T* obj, void (T::*method)(Args...)) {
+        std::string key = methodKey(method);
+        for (auto it = listeners_.rbegin(); it != listeners_.rend(); ++it)
+            if (!it->removed && it->identity == obj && it->method == key) return removeListener(it->id);
+        return false;
+    }
     bool removeListener(ListenerHandle h) {
         for (auto& l : listeners_)
             if (l.id == h && !l.removed) {
@@ -140,10 +156,16 @@ private:
         bool owned;
         bool removed;
         Fn fn;
+        const void* identity = nullptr;
+        std::string method;
     };
+    template <class M>
+    static std::string methodKey(M m) {
+        return std::string(reinterpret_cast<const char*>(&m), sizeof(M));
+    }
     ListenerHandle add(AnyRef owner, bool owned, Fn fn) {
         ListenerHandle h = ++nextId_;
-        listeners_.push_back(Listener{h, owner, owned, false, std::move(fn)});
+        listeners_.push_back(Listener{h, owner, owned, false, std::move(fn), nullptr, {}});
         return h;
     }
     void compact() {

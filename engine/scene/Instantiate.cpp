@@ -119,8 +119,7 @@ Ref<Object> build(const nlohmann::json& rootJson, const std::string& source, con
         case Placement::UnderParentWorld: t.setParent(where.parent, true); break;
     }
     destroyImmediate(staging);
-    for (Object* s : b.survivors())
-        if (s != root) s->markSurvive();
+    for (Object* s : b.survivors()) s->markSurvive();
     if (active) root->setActive(true);
     return root;
 }

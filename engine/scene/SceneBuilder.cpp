@@ -194,7 +194,9 @@ Object* SceneBuilder::build(const nlohmann::json& j, Transform* parent, const st
     ctx_->objectPath = myPath;
     ctx_->field.clear();
     if (auto it = j.find("tag"); it != j.end() && it->is_string()) {
-        if (!o->setTag(it->get<std::string>())) ctx_->warn("unknown tag \"" + it->get<std::string>() + "\"");
+        // Checked here so the one log line names the file.
+        if (ProjectSettings::get().hasTag(it->get<std::string>())) o->setTag(it->get<std::string>());
+        else ctx_->error("unknown tag \"" + it->get<std::string>() + "\"");
     }
     if (auto it = j.find("layer"); it != j.end()) {
         int layer = -1;

@@ -57,6 +57,21 @@ TEST_F(CallbackListTest, RemoveAllListenersKeepsBoundEntries) {
     EXPECT_EQ(list.entryCount(), 1u);
 }
 
+TEST_F(CallbackListTest, ListenersByIdentityRemoveTheMostRecentMatch) {
+    Object* o = Object::create("Target");
+    auto* linker = o->addComponent<ProbeLinker>();
+    CallbackList<int> list;
+    list.addListener(linker, &ProbeLinker::SetValue);
+    list.addListener(linker, &ProbeLinker::SetValue);
+    EXPECT_TRUE(list.removeListener(linker, &ProbeLinker::SetValue));
+    list.invoke(8);
+    EXPECT_EQ(linker->calls, (std::vector<std::string>{"SetValue 8"}));
+    EXPECT_TRUE(list.removeListener(linker, &ProbeLinker::SetValue));
+    EXPECT_FALSE(list.removeListener(linker, &ProbeLinker::SetValue));
+    list.invoke(9);
+    EXPECT_EQ(linker->calls.size(), 1u);
+}
+
 TEST_F(CallbackListTest, FailuresAreLoggedAndTheRestRuns) {
     Object* o = Object::create("Target");
     auto* linker = o->addComponent<ProbeLinker>();
