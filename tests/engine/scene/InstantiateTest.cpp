@@ -22,7 +22,7 @@ const char* kGame = R"({"format": 1, "objects": [
                    "components": [{"type": "ProbeRecorder", "fields": {"label": "hidden"}}]}]}]})";
 
 class InstantiateTest : public EngineTest {
-protected:
+  protected:
     void SetUp() override {
         EngineTest::SetUp();
         ASSERT_TRUE(TemplateLibrary::get().add("Games/Game", kGame));
@@ -32,7 +32,8 @@ protected:
 TEST_F(InstantiateTest, TemplateCopyRemapsItsReferencesAndRunsHooksBeforeReturning) {
     Ref<Object> a = instantiate("Games/Game");
     ASSERT_TRUE(a);
-    EXPECT_EQ(hookLog(), (std::vector<std::string>{"game:awake", "game:enable", "board:awake", "board:enable"}));
+    EXPECT_EQ(hookLog(),
+              (std::vector<std::string>{"game:awake", "game:enable", "board:awake", "board:enable"}));
     Ref<Object> b = instantiate("Games/Game");
     ASSERT_TRUE(b);
     EXPECT_EQ(a->name(), "Game(Clone)");
@@ -107,14 +108,22 @@ TEST_F(InstantiateTest, PlacementVariants) {
     };
     std::vector<Case> cases = {
         {"template pose at the root", [] { return instantiate("Games/Game"); }, nullptr, {1, 0, 0}},
-        {"world pose", [] { return instantiate("Games/Game", Vec3(0, 3, 0), Quat(1, 0, 0, 0)); }, nullptr, {0, 3, 0}},
+        {"world pose",
+         [] { return instantiate("Games/Game", Vec3(0, 3, 0), Quat(1, 0, 0, 0)); },
+         nullptr,
+         {0, 3, 0}},
         {"world pose under a parent",
          [&] { return instantiate("Games/Game", Vec3(0, 3, 0), Quat(1, 0, 0, 0), &parent->transform()); },
-         &parent->transform(), {0, 3, 0}},
-        {"under a parent, local pose", [&] { return instantiate("Games/Game", &parent->transform()); },
-         &parent->transform(), {12, 0, 0}},
-        {"under a parent, world placement", [&] { return instantiate("Games/Game", &parent->transform(), true); },
-         &parent->transform(), {1, 0, 0}},
+         &parent->transform(),
+         {0, 3, 0}},
+        {"under a parent, local pose",
+         [&] { return instantiate("Games/Game", &parent->transform()); },
+         &parent->transform(),
+         {12, 0, 0}},
+        {"under a parent, world placement",
+         [&] { return instantiate("Games/Game", &parent->transform(), true); },
+         &parent->transform(),
+         {1, 0, 0}},
     };
     for (auto& c : cases) {
         Ref<Object> o = c.make();
