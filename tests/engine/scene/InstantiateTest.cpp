@@ -142,3 +142,32 @@ TEST_F(InstantiateTest, MissingTemplateGivesAnEmptyReference) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(InstantiateTest, OverridesReachIntoRecordsAndArraysAndClonesKeepAssets) {
+    ASSERT_TRUE(
+        TemplateLibrary::get().add("Audio/Handler", R"({"objects": [{"name": "Handler", "components": [
+        {"type": "ProbeSounds", "fields": {"sounds": [{"name": "Click"}, {"name": "Error"}]}}]}]})"));
+    ASSERT_TRUE(TemplateLibrary::get().add("Audio/Holder", R"({"objects": [{"name": "Holder", "children": [
+        {"template": "Audio/Handler", "overrides": {":ProbeSounds.sounds[1].name": "Pop"}}]}]})"));
+    Ref<Object> holder = instantiate("Audio/Holder");
+    ASSERT_TRUE(holder);
+    auto* sounds = holder->getComponentInChildren<probe::ProbeSounds>();
+    ASSERT_NE(sounds, nullptr);
+    ASSERT_EQ(sounds->sounds.size(), 2u);
+    EXPECT_EQ(sounds->sounds[0].name, "Click");
+    EXPECT_EQ(sounds->sounds[1].name, "Pop");
+
+    auto data = std::make_shared<probe::ProbeSettings>();
+    sounds->sounds[0].data = AssetRef<probe::ProbeSettings>(data, "Data/Shared");
+    log::Capture cap;
+    Ref<Object> copy = instantiate(*holder);
+    ASSERT_TRUE(copy);
+    auto* copied = copy->getComponentInChildren<probe::ProbeSounds>();
+    EXPECT_EQ(copied->sounds[0].data.asset, data) << "a clone shares the original's assets";
+    EXPECT_EQ(copied->sounds[0].data.reference, "Data/Shared");
+    EXPECT_EQ(cap.count(LogLevel::Warning) + cap.count(LogLevel::Error), 0);
+}
+
+}  // namespace
