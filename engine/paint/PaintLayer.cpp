@@ -328,14 +328,35 @@ void PaintLayer::applySpan(int y, int x0, int n, const uint8_t* cov, uint8_t con
         uint8_t wb[4] = {bc.r, bc.g, bc.b, 255};
         std::memcpy(&word, wb, 4);
         const uint32_t base = div255(uint32_t(constCov) * bc.a);
-        for (int i = 0; i < n; ++i, d += 4) {
+        int i = 0;
+        if (base == 255) {
+            // Eight mask bytes at a time: fully inside the region is a plain store, fully outside a skip.
+            uint32_t eight[8];
+            std::fill(eight, eight + 8, word);
+            for (; i + 8 <= n; i += 8) {
+                uint64_t m8;
+                std::memcpy(&m8, m + i, 8);
+                if (m8 == ~uint64_t(0)) {
+                    std::memcpy(d + size_t(i) * 4, eight, 32);
+                } else if (m8) {
+                    for (int k = i; k < i + 8; ++k) {
+                        uint32_t mm = m[k];
+                        if (mm == 255)
+                            std::memcpy(d + size_t(k) * 4, &word, 4);
+                        else if (mm)
+                            blendOver(d + size_t(k) * 4, bc.r, bc.g, bc.b, mm);
+                    }
+                }
+            }
+        }
+        for (; i < n; ++i) {
             uint32_t mm = m[i];
             if (!mm) continue;
             if (mm == 255 && base == 255) {
-                std::memcpy(d, &word, 4);
+                std::memcpy(d + size_t(i) * 4, &word, 4);
                 continue;
             }
-            blendOver(d, bc.r, bc.g, bc.b, div255(base * mm));
+            blendOver(d + size_t(i) * 4, bc.r, bc.g, bc.b, div255(base * mm));
         }
         return;
     }
@@ -458,10 +479,51 @@ void PaintLayer::stamp(Vec2 p, float pressure) {
         }
     }
 
+    // Large footprint: areas fully inside (or outside) the stamp skip per-pixel sampling; the
+    // whole tile part is tried first, then its 16 x 16 blocks.
+    auto classify = [&](int bx, int by, int bw, int bh) {
+        float dx0 = float(bx - cx), dy0 = float(by - cy), dx1 = dx0 + bw - 1, dy1 = dy0 + bh - 1;
+        float us[4] = {texU(dx0, dy0), texU(dx1, dy0), texU(dx0, dy1), texU(dx1, dy1)};
+        float vs[4] = {texV(dx0, dy0), texV(dx1, dy0), texV(dx0, dy1), texV(dx1, dy1)};
+        float umin = std::min({us[0], us[1], us[2], us[3]}), umax = std::max({us[0], us[1], us[2], us[3]});
+        float vmin = std::min({vs[0], vs[1], vs[2], vs[3]}), vmax = std::max({vs[0], vs[1], vs[2], vs[3]});
+        // Padded texel box read by bilinear samples anywhere in the area.
+        int ix0 = int(std::floor(umin + 0.5f)), ix1 = int(std::floor(umax + 0.5f)) + 1;
+        int iy0 = int(std::floor(vmin + 0.5f)), iy1 = int(std::floor(vmax + 0.5f)) + 1;
+        int cx0 = std::max(ix0, 0), cx1 = std::min(ix1, an.pw - 1);
+        int cy0 = std::max(iy0, 0), cy1 = std::min(iy1, an.ph - 1);
+        if (cx1 < cx0 || cy1 < cy0 || an.sum(an.satNotEmpty, cx0, cy0, cx1, cy1) == 0) return 0;
+        bool solid = !needRgb && ix0 >= 0 && iy0 >= 0 && ix1 <= an.pw - 1 && iy1 <= an.ph - 1 &&
+                     an.sum(an.satNotSolid, ix0, iy0, ix1, iy1) == 0;
+        if (solid && h < 1.f)
+            for (int c = 0; c < 4 && solid; ++c) solid = shape(us[c], vs[c]) >= 1.f;
+        return solid ? 1 : 2;
+    };
+    auto paintArea = [&](int bx, int by, int bw, int bh, int kind) {
+        for (int y = by; y < by + bh; ++y) {
+            if (kind == 1) {
+                applySpan(y, bx, bw, nullptr, pr, nullptr);
+                continue;
+            }
+            for (int i = 0; i < bw; ++i) {
+                float dx = float(bx + i - cx), dy = float(y - cy);
+                float u = texU(dx, dy), v = texV(dx, dy);
+                rowCov_[size_t(i)] = uint8_t(div255(toCov(coverageAt(u, v)) * pr));
+                if (needRgb) std::memcpy(&rowRgb_[size_t(i) * 4], an.rgbAt(u, v), 4);
+            }
+            applySpan(y, bx, bw, rowCov_.data(), 0, needRgb ? rowRgb_.data() : nullptr);
+        }
+    };
+    // A footprint that covers the whole clipped rect (the bucket) is painted in full rows.
+    const bool wholeSolid = !small && classify(rect.x, rect.y, rect.width, rect.height) == 1;
+    if (wholeSolid) {
+        recorder_->touch(rect);
+        for (int y = rect.y; y < rect.y + rect.height; ++y) applySpan(y, rect.x, rect.width, nullptr, pr, nullptr);
+    }
     for (int ty = rect.y / kTile * kTile; ty < rect.y + rect.height; ty += kTile)
         for (int tx = rect.x / kTile * kTile; tx < rect.x + rect.width; tx += kTile) {
             RectInt part = intersect(rect, {tx, ty, kTile, kTile});
-            if (part.empty()) continue;
+            if (part.empty() || wholeSolid) continue;
             recorder_->touch(part);
             if (small) {
                 const StampMap& mp = *map_;
@@ -476,41 +538,6 @@ void PaintLayer::stamp(Vec2 p, float pressure) {
                 }
                 continue;
             }
-            // Large footprint: areas fully inside (or outside) the stamp skip per-pixel sampling; the
-            // whole tile part is tried first, then its 16 x 16 blocks.
-            auto classify = [&](int bx, int by, int bw, int bh) {
-                float dx0 = float(bx - cx), dy0 = float(by - cy), dx1 = dx0 + bw - 1, dy1 = dy0 + bh - 1;
-                float us[4] = {texU(dx0, dy0), texU(dx1, dy0), texU(dx0, dy1), texU(dx1, dy1)};
-                float vs[4] = {texV(dx0, dy0), texV(dx1, dy0), texV(dx0, dy1), texV(dx1, dy1)};
-                float umin = std::min({us[0], us[1], us[2], us[3]}), umax = std::max({us[0], us[1], us[2], us[3]});
-                float vmin = std::min({vs[0], vs[1], vs[2], vs[3]}), vmax = std::max({vs[0], vs[1], vs[2], vs[3]});
-                // Padded texel box read by bilinear samples anywhere in the area.
-                int ix0 = int(std::floor(umin + 0.5f)), ix1 = int(std::floor(umax + 0.5f)) + 1;
-                int iy0 = int(std::floor(vmin + 0.5f)), iy1 = int(std::floor(vmax + 0.5f)) + 1;
-                int cx0 = std::max(ix0, 0), cx1 = std::min(ix1, an.pw - 1);
-                int cy0 = std::max(iy0, 0), cy1 = std::min(iy1, an.ph - 1);
-                if (cx1 < cx0 || cy1 < cy0 || an.sum(an.satNotEmpty, cx0, cy0, cx1, cy1) == 0) return 0;
-                bool solid = !needRgb && ix0 >= 0 && iy0 >= 0 && ix1 <= an.pw - 1 && iy1 <= an.ph - 1 &&
-                             an.sum(an.satNotSolid, ix0, iy0, ix1, iy1) == 0;
-                if (solid && h < 1.f)
-                    for (int c = 0; c < 4 && solid; ++c) solid = shape(us[c], vs[c]) >= 1.f;
-                return solid ? 1 : 2;
-            };
-            auto paintArea = [&](int bx, int by, int bw, int bh, int kind) {
-                for (int y = by; y < by + bh; ++y) {
-                    if (kind == 1) {
-                        applySpan(y, bx, bw, nullptr, pr, nullptr);
-                        continue;
-                    }
-                    for (int i = 0; i < bw; ++i) {
-                        float dx = float(bx + i - cx), dy = float(y - cy);
-                        float u = texU(dx, dy), v = texV(dx, dy);
-                        rowCov_[size_t(i)] = uint8_t(div255(toCov(coverageAt(u, v)) * pr));
-                        if (needRgb) std::memcpy(&rowRgb_[size_t(i) * 4], an.rgbAt(u, v), 4);
-                    }
-                    applySpan(y, bx, bw, rowCov_.data(), 0, needRgb ? rowRgb_.data() : nullptr);
-                }
-            };
             int whole = classify(part.x, part.y, part.width, part.height);
             if (whole != 2) {
                 if (whole == 1) paintArea(part.x, part.y, part.width, part.height, 1);
