@@ -26,6 +26,33 @@ inline uint8_t toCov(float v) { return v <= 0.f ? 0 : v >= 1.f ? 255 : uint8_t(v
 
 float sanitisePressure(float p) { return std::isfinite(p) ? std::clamp(p, 0.f, 1.f) : 0.f; }
 
+inline void overPixel(uint8_t* d, uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
+    if (a == 0) return;
+    if (a >= 255) {
+        d[0] = r;
+        d[1] = g;
+        d[2] = b;
+        d[3] = 255;
+        return;
+    }
+    uint32_t ia = 255 - a;
+    uint32_t da = d[3];
+    if (da == 255) {
+        d[0] = uint8_t(div255(r * a + d[0] * ia));
+        d[1] = uint8_t(div255(g * a + d[1] * ia));
+        d[2] = uint8_t(div255(b * a + d[2] * ia));
+        return;
+    }
+    uint32_t wd = da * ia;  // destination weight x 255
+    uint32_t outA = a + div255(wd);
+    if (outA == 0) return;
+    uint32_t den = outA * 255, half = den / 2;
+    d[0] = uint8_t(std::min<uint32_t>(255, (r * a * 255 + d[0] * wd + half) / den));
+    d[1] = uint8_t(std::min<uint32_t>(255, (g * a * 255 + d[1] * wd + half) / den));
+    d[2] = uint8_t(std::min<uint32_t>(255, (b * a * 255 + d[2] * wd + half) / den));
+    d[3] = uint8_t(outA);
+}
+
 }  // namespace
 
 // Stamp texture prepared for sampling: alpha with a one-texel transparent border, nearest RGB, and
@@ -69,6 +96,7 @@ struct PaintLayer::StampMap {
     int ex = 0, ey = 0, w = 0;
     std::vector<uint8_t> cov;
     std::vector<uint8_t> rgb;
+    std::vector<int> first, last;  // per row: the covered columns [first, last), so zeros are skipped
 };
 
 PaintLayer::PaintLayer() : recorder_(std::make_unique<UndoRecorder>(layer_)) {}
@@ -246,32 +274,7 @@ bool PaintLayer::redo() {
 
 // ---- Pixel work
 
-void PaintLayer::blendOver(uint8_t* d, uint8_t r, uint8_t g, uint8_t b, uint32_t a) {
-    if (a == 0) return;
-    if (a >= 255) {
-        d[0] = r;
-        d[1] = g;
-        d[2] = b;
-        d[3] = 255;
-        return;
-    }
-    uint32_t ia = 255 - a;
-    uint32_t da = d[3];
-    if (da == 255) {
-        d[0] = uint8_t(div255(r * a + d[0] * ia));
-        d[1] = uint8_t(div255(g * a + d[1] * ia));
-        d[2] = uint8_t(div255(b * a + d[2] * ia));
-        return;
-    }
-    uint32_t wd = da * ia;  // destination weight x 255
-    uint32_t outA = a + div255(wd);
-    if (outA == 0) return;
-    uint32_t den = outA * 255, half = den / 2;
-    d[0] = uint8_t(std::min<uint32_t>(255, (r * a * 255 + d[0] * wd + half) / den));
-    d[1] = uint8_t(std::min<uint32_t>(255, (g * a * 255 + d[1] * wd + half) / den));
-    d[2] = uint8_t(std::min<uint32_t>(255, (b * a * 255 + d[2] * wd + half) / den));
-    d[3] = uint8_t(outA);
-}
+void PaintLayer::blendOver(uint8_t* d, uint8_t r, uint8_t g, uint8_t b, uint32_t a) { overPixel(d, r, g, b, a); }
 
 const PaintLayer::Analysis& PaintLayer::analysis(const Picture& tex) {
     if (analysis_ && analysis_->tex == &tex && analysis_->data == tex.data() && analysis_->tw == tex.width() &&
@@ -344,7 +347,7 @@ void PaintLayer::applySpan(int y, int x0, int n, const uint8_t* cov, uint8_t con
                         if (mm == 255)
                             std::memcpy(d + size_t(k) * 4, &word, 4);
                         else if (mm)
-                            blendOver(d + size_t(k) * 4, bc.r, bc.g, bc.b, mm);
+                            overPixel(d + size_t(k) * 4, bc.r, bc.g, bc.b, mm);
                     }
                 }
             }
@@ -356,7 +359,31 @@ void PaintLayer::applySpan(int y, int x0, int n, const uint8_t* cov, uint8_t con
                 std::memcpy(d + size_t(i) * 4, &word, 4);
                 continue;
             }
-            blendOver(d + size_t(i) * 4, bc.r, bc.g, bc.b, div255(base * mm));
+            overPixel(d + size_t(i) * 4, bc.r, bc.g, bc.b, div255(base * mm));
+        }
+        return;
+    }
+    if (!usePattern && !additive) {
+        // Per-pixel coverage, one colour: the stroke path.
+        uint32_t word;
+        uint8_t wb[4] = {bc.r, bc.g, bc.b, 255};
+        std::memcpy(&word, wb, 4);
+        const uint32_t sa = bc.a;
+        for (int i = 0; i < n; ++i) {
+            uint32_t w = uint32_t(cov[i]) * m[i];
+            if (!w) continue;
+            uint32_t a = (w * sa + 32512) / 65025;
+            uint8_t* px = d + size_t(i) * 4;
+            if (a >= 255) {
+                std::memcpy(px, &word, 4);
+            } else if (px[3] == 255) {
+                uint32_t ia = 255 - a;
+                px[0] = uint8_t(div255(bc.r * a + px[0] * ia));
+                px[1] = uint8_t(div255(bc.g * a + px[1] * ia));
+                px[2] = uint8_t(div255(bc.b * a + px[2] * ia));
+            } else {
+                overPixel(px, bc.r, bc.g, bc.b, a);
+            }
         }
         return;
     }
@@ -396,7 +423,7 @@ void PaintLayer::applySpan(int y, int x0, int n, const uint8_t* cov, uint8_t con
             g = div255(g * t[1]);
             b = div255(b * t[2]);
         }
-        blendOver(d, uint8_t(r), uint8_t(g), uint8_t(b), div255(e * sa));
+        overPixel(d, uint8_t(r), uint8_t(g), uint8_t(b), div255(e * sa));
     }
 }
 
@@ -476,6 +503,16 @@ void PaintLayer::stamp(Vec2 p, float pressure) {
                     mp->cov[k] = toCov(acc / float(ss * ss));
                     if (needRgb) std::memcpy(&mp->rgb[k * 4], an.rgbAt(texU(dx, dy), texV(dx, dy)), 4);
                 }
+            mp->first.assign(size_t(2 * ey + 1), 0);
+            mp->last.assign(size_t(2 * ey + 1), 0);
+            for (int j = 0; j < 2 * ey + 1; ++j) {
+                const uint8_t* c = mp->cov.data() + size_t(j) * mp->w;
+                int f = 0, l = mp->w;
+                while (f < l && !c[f]) ++f;
+                while (l > f && !c[l - 1]) --l;
+                mp->first[size_t(j)] = f;
+                mp->last[size_t(j)] = l;
+            }
         }
     }
 
@@ -528,13 +565,19 @@ void PaintLayer::stamp(Vec2 p, float pressure) {
             if (small) {
                 const StampMap& mp = *map_;
                 for (int y = part.y; y < part.y + part.height; ++y) {
-                    size_t k = size_t(y - cy + ey) * mp.w + size_t(part.x - cx + ex);
+                    const size_t j = size_t(y - cy + ey);
+                    // Map columns of this part, trimmed to the row's covered span.
+                    const int m0 = std::max(int(part.x - cx + ex), mp.first[j]);
+                    const int m1 = std::min(int(part.x + part.width - cx + ex), mp.last[j]);
+                    if (m1 <= m0) continue;
+                    const int x0 = int(m0 - ex + cx), n = m1 - m0;
+                    size_t k = j * size_t(mp.w) + size_t(m0);
                     const uint8_t* c = mp.cov.data() + k;
                     if (pr != 255) {
-                        for (int i = 0; i < part.width; ++i) rowCov_[size_t(i)] = uint8_t(div255(c[i] * pr));
+                        for (int i = 0; i < n; ++i) rowCov_[size_t(i)] = uint8_t(div255(c[i] * pr));
                         c = rowCov_.data();
                     }
-                    applySpan(y, part.x, part.width, c, 0, needRgb ? mp.rgb.data() + k * 4 : nullptr);
+                    applySpan(y, x0, n, c, 0, needRgb ? mp.rgb.data() + k * 4 : nullptr);
                 }
                 continue;
             }
