@@ -82,6 +82,26 @@ struct PaintLayer::Analysis {
         float b = r1[0] + (r1[1] - r1[0]) * tx;
         return (a + (b - a) * ty) * (1.f / 255.f);
     }
+    // Box-filtered half-size copies of the alpha (each padded like level 0) for minified stamps.
+    struct Mip {
+        int pw, ph;
+        std::vector<uint8_t> alpha;
+    };
+    std::vector<Mip> mips;  // mips[0] is half size
+    float sampleLevel(int level, float u, float v) const {
+        if (level <= 0 || mips.empty()) return sample(u, v);
+        const Mip& m = mips[size_t(std::min<int>(level, int(mips.size())) - 1)];
+        const float k = float(m.pw - 2) / float(tw);
+        float fx = u * k + 0.5f, fy = v * (float(m.ph - 2) / float(th)) + 0.5f;
+        if (!(fx >= 0.f && fy >= 0.f && fx < float(m.pw - 1) && fy < float(m.ph - 1))) return 0.f;
+        int x0 = int(fx), y0 = int(fy);
+        float tx = fx - x0, ty = fy - y0;
+        const uint8_t* r0 = m.alpha.data() + size_t(y0) * m.pw + x0;
+        const uint8_t* r1 = r0 + m.pw;
+        float a = r0[0] + (r0[1] - r0[0]) * tx;
+        float b = r1[0] + (r1[1] - r1[0]) * tx;
+        return (a + (b - a) * ty) * (1.f / 255.f);
+    }
     const uint8_t* rgbAt(float u, float v) const {
         int x = std::clamp(int(std::floor(u)), 0, tw - 1), y = std::clamp(int(std::floor(v)), 0, th - 1);
         return data + (size_t(y) * tw + x) * 4;
@@ -301,6 +321,27 @@ const PaintLayer::Analysis& PaintLayer::analysis(const Picture& tex) {
             a->satNotSolid[i] = (v != 255) + a->satNotSolid[i - 1] + a->satNotSolid[i - W] - a->satNotSolid[i - W - 1];
             a->satNotEmpty[i] = (v != 0) + a->satNotEmpty[i - 1] + a->satNotEmpty[i - W] - a->satNotEmpty[i - W - 1];
         }
+    // Mip chain down to a few texels; an odd size drops its last texel column or row.
+    {
+        int w = a->tw, h = a->th;
+        const std::vector<uint8_t>* src = &a->alpha;
+        int spw = a->pw;
+        while (w >= 4 && h >= 4) {
+            int nw = w / 2, nh = h / 2;
+            Analysis::Mip m{nw + 2, nh + 2, std::vector<uint8_t>(size_t(nw + 2) * (nh + 2), 0)};
+            for (int y = 0; y < nh; ++y)
+                for (int x = 0; x < nw; ++x) {
+                    const uint8_t* r0 = src->data() + size_t(2 * y + 1) * spw + 2 * x + 1;
+                    const uint8_t* r1 = r0 + spw;
+                    m.alpha[size_t(y + 1) * m.pw + x + 1] = uint8_t((r0[0] + r0[1] + r1[0] + r1[1] + 2) / 4);
+                }
+            a->mips.push_back(std::move(m));
+            src = &a->mips.back().alpha;
+            spw = a->mips.back().pw;
+            w = nw;
+            h = nh;
+        }
+    }
     if (tex.format() != PixelFormat::RGBA8) {
         // R8 stamps carry no colour: treat them as white.
         static std::vector<uint8_t> white;
@@ -456,8 +497,9 @@ void PaintLayer::stamp(Vec2 p, float pressure) {
     const bool needRgb = mode_ == PaintMode::Additive && !usePattern_;
     const uint8_t pr = toCov(pressure);
     // Texel coordinates of a pixel offset (dx, dy) from the centre: rotate by -angle, divide by size.
-    auto texU = [&](float dx, float dy) { return (cs * dx + sn * dy) / s + tw * 0.5f; };
-    auto texV = [&](float dx, float dy) { return (-sn * dx + cs * dy) / s + th * 0.5f; };
+    const float is = 1.f / s, ucx = cs * is, usy = sn * is;
+    auto texU = [&](float dx, float dy) { return ucx * dx + usy * dy + tw * 0.5f; };
+    auto texV = [&](float dx, float dy) { return -usy * dx + ucx * dy + th * 0.5f; };
     auto shape = [&](float u, float v) {
         if (h >= 1.f) return 1.f;
         float nx = (u - tw * 0.5f) / (tw * 0.5f), ny = (v - th * 0.5f) / (th * 0.5f);
@@ -489,18 +531,32 @@ void PaintLayer::stamp(Vec2 p, float pressure) {
             mp->w = int(2 * ex + 1);
             mp->cov.assign(size_t(mp->w) * (2 * ey + 1), 0);
             mp->rgb.assign(needRgb ? mp->cov.size() * 4 : 0, 0);
-            // Minified stamps are supersampled so small brushes keep their soft or hard edges.
-            int ss = s < 1.f ? std::min(4, int(std::ceil(1.f / s))) : 1;
+            // Minified stamps read the mip level whose texels are one to two pixels wide, so small
+            // brushes keep smooth edges without aliasing at one sample per pixel.
+            const int level = s < 1.f ? std::max(0, int(std::floor(std::log2(1.f / s)))) : 0;
+            const Analysis::Mip* mip =
+                level > 0 && !an.mips.empty() ? &an.mips[size_t(std::min<int>(level, int(an.mips.size())) - 1)] : nullptr;
+            const uint8_t* A = mip ? mip->alpha.data() : an.alpha.data();
+            const int apw = mip ? mip->pw : an.pw, aph = mip ? mip->ph : an.ph;
+            const float kx = float(apw - 2) / tw, ky = float(aph - 2) / th;
+            const float lim_x = float(apw - 1), lim_y = float(aph - 1);
             for (int j = 0; j < 2 * ey + 1; ++j)
                 for (int i = 0; i < mp->w; ++i) {
-                    float dx = float(i - ex), dy = float(j - ey), acc = 0.f;
-                    for (int sy = 0; sy < ss; ++sy)
-                        for (int sx = 0; sx < ss; ++sx) {
-                            float ox = dx + (sx + 0.5f) / ss - 0.5f, oy = dy + (sy + 0.5f) / ss - 0.5f;
-                            acc += coverageAt(texU(ox, oy), texV(ox, oy));
-                        }
+                    const float dx = float(i - ex), dy = float(j - ey);
+                    const float u = texU(dx, dy), v = texV(dx, dy);
+                    const float fx = u * kx + 0.5f, fy = v * ky + 0.5f;
+                    float c = 0.f;
+                    if (fx >= 0.f && fy >= 0.f && fx < lim_x && fy < lim_y) {
+                        const int x0 = int(fx), y0 = int(fy);
+                        const float tx = fx - float(x0), ty = fy - float(y0);
+                        const uint8_t* r0 = A + size_t(y0) * apw + x0;
+                        const uint8_t* r1 = r0 + apw;
+                        const float a0 = r0[0] + (r0[1] - r0[0]) * tx, a1 = r1[0] + (r1[1] - r1[0]) * tx;
+                        c = (a0 + (a1 - a0) * ty) * (1.f / 255.f);
+                        if (h < 1.f && c > 0.f) c *= shape(u, v);
+                    }
                     size_t k = size_t(j) * mp->w + i;
-                    mp->cov[k] = toCov(acc / float(ss * ss));
+                    mp->cov[k] = toCov(c);
                     if (needRgb) std::memcpy(&mp->rgb[k * 4], an.rgbAt(texU(dx, dy), texV(dx, dy)), 4);
                 }
             mp->first.assign(size_t(2 * ey + 1), 0);
