@@ -2,6 +2,7 @@
 
 #include <libdeflate.h>
 #include <png.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -44,30 +45,36 @@ uint8_t paeth(int a, int b, int c) {
     return uint8_t(c);
 }
 
-// Reverses one row's filter in place; prev is the unfiltered row above in the file (or null).
-bool unfilterRow(uint8_t type, uint8_t* row, const uint8_t* prev, size_t n, int bpp) {
+// Reverses one row's filter from in to out (which may be the same row); prev is the unfiltered row
+// above in the file (or null).
+bool unfilterRow(uint8_t type, const uint8_t* in, uint8_t* out, const uint8_t* prev, size_t n, int bpp) {
     switch (type) {
-    case 0: return true;
+    case 0:
+        if (in != out) std::memcpy(out, in, n);
+        return true;
     case 1:
-        for (size_t i = bpp; i < n; ++i) row[i] = uint8_t(row[i] + row[i - bpp]);
+        for (size_t i = 0; i < size_t(bpp) && i < n; ++i) out[i] = in[i];
+        for (size_t i = bpp; i < n; ++i) out[i] = uint8_t(in[i] + out[i - bpp]);
         return true;
     case 2:
         if (prev)
-            for (size_t i = 0; i < n; ++i) row[i] = uint8_t(row[i] + prev[i]);
+            for (size_t i = 0; i < n; ++i) out[i] = uint8_t(in[i] + prev[i]);
+        else if (in != out)
+            std::memcpy(out, in, n);
         return true;
     case 3:
         for (size_t i = 0; i < n; ++i) {
-            int left = i >= size_t(bpp) ? row[i - bpp] : 0;
+            int left = i >= size_t(bpp) ? out[i - bpp] : 0;
             int up = prev ? prev[i] : 0;
-            row[i] = uint8_t(row[i] + ((left + up) >> 1));
+            out[i] = uint8_t(in[i] + ((left + up) >> 1));
         }
         return true;
     case 4:
         for (size_t i = 0; i < n; ++i) {
-            int left = i >= size_t(bpp) ? row[i - bpp] : 0;
+            int left = i >= size_t(bpp) ? out[i - bpp] : 0;
             int up = prev ? prev[i] : 0;
             int ul = (prev && i >= size_t(bpp)) ? prev[i - bpp] : 0;
-            row[i] = uint8_t(row[i] + paeth(left, up, ul));
+            out[i] = uint8_t(in[i] + paeth(left, up, ul));
         }
         return true;
     default: return false;
@@ -114,27 +121,27 @@ Fast decodeFast(std::span<const uint8_t> in, Picture& out, std::string& error) {
     const int bpp = colorType == 6 ? 4 : 3;
     const size_t rowBytes = size_t(w) * bpp;
     const size_t expected = (rowBytes + 1) * h;
-    std::vector<uint8_t> raw(expected);
+    std::unique_ptr<uint8_t[]> raw(new uint8_t[expected]);
     libdeflate_decompressor* d = libdeflate_alloc_decompressor();
     if (!d) return Fast::Fallback;
     size_t actual = 0;
-    libdeflate_result r = libdeflate_zlib_decompress(d, idat.data(), idat.size(), raw.data(), raw.size(), &actual);
+    libdeflate_result r = libdeflate_zlib_decompress(d, idat.data(), idat.size(), raw.get(), expected, &actual);
     libdeflate_free_decompressor(d);
     if (r != LIBDEFLATE_SUCCESS || actual != expected) return Fast::Fallback;
 
-    Picture pic(int(w), int(h), PixelFormat::RGBA8);
+    Picture pic(int(w), int(h), PixelFormat::RGBA8, kUninitialised);
     const uint8_t* prev = nullptr;
     for (uint32_t fy = 0; fy < h; ++fy) {
-        uint8_t* line = raw.data() + fy * (rowBytes + 1);
-        if (!unfilterRow(line[0], line + 1, prev, rowBytes, bpp)) {
+        uint8_t* line = raw.get() + fy * (rowBytes + 1);
+        uint8_t* dst = pic.row(int(h - 1 - fy));
+        // RGBA rows are unfiltered straight into the picture; RGB rows in place, then widened.
+        uint8_t* out = bpp == 4 ? dst : line + 1;
+        if (!unfilterRow(line[0], line + 1, out, prev, rowBytes, bpp)) {
             error = "bad row filter";
             return Fast::Failed;
         }
-        prev = line + 1;
-        uint8_t* dst = pic.row(int(h - 1 - fy));
-        if (bpp == 4) {
-            std::memcpy(dst, line + 1, rowBytes);
-        } else {
+        prev = out;
+        if (bpp == 3) {
             const uint8_t* s = line + 1;
             for (uint32_t x = 0; x < w; ++x, s += 3, dst += 4) {
                 dst[0] = s[0];
@@ -218,7 +225,7 @@ bool decodeWithLibpng(MemoryReader* reader, PngErrorState* err, uint8_t* (*alloc
 
 uint8_t* allocatePicture(void* ctx, uint32_t w, uint32_t h) {
     auto* pic = static_cast<Picture*>(ctx);
-    *pic = Picture(int(w), int(h), PixelFormat::RGBA8);
+    *pic = Picture(int(w), int(h), PixelFormat::RGBA8, kUninitialised);
     return pic->data();
 }
 
@@ -312,24 +319,62 @@ std::vector<uint8_t> encodePng(const Picture& picture, PngEncodeOptions options)
     }
     const int w = src->width(), h = src->height();
     const size_t n = src->rowBytes();
-    std::vector<uint8_t> filtered((n + 1) * size_t(h));
-    std::vector<uint8_t> scratch(n);
-    for (int fy = 0; fy < h; ++fy) {
-        int y = h - 1 - fy;  // the file's first row is the picture's top row
-        filterRow(src->row(y), fy ? src->row(y + 1) : nullptr, n, filtered.data() + size_t(fy) * (n + 1), scratch);
+    const int level = std::clamp(options.level, 0, 12);
+    std::vector<uint8_t> z;
+    if (level == 1) {
+        // Up filter and zlib's run-length deflate: on saved pages (flat areas, repeated rows) this is
+        // several times faster than full deflate and still smaller than its fastest level.
+        z_stream zs{};
+        if (deflateInit2(&zs, 1, Z_DEFLATED, 15, 8, Z_RLE) != Z_OK) {
+            log::error("PNG encode: out of memory");
+            return {};
+        }
+        z.resize(deflateBound(&zs, uLong((n + 1) * size_t(h))));
+        zs.next_out = z.data();
+        zs.avail_out = uInt(z.size());
+        std::vector<uint8_t> line(n + 1);
+        int rc = Z_OK;
+        for (int fy = 0; fy < h && rc == Z_OK; ++fy) {
+            const uint8_t* row = src->row(h - 1 - fy);
+            if (fy == 0) {
+                line[0] = 0;
+                std::memcpy(line.data() + 1, row, n);
+            } else {
+                const uint8_t* prev = src->row(h - fy);
+                line[0] = 2;
+                for (size_t i = 0; i < n; ++i) line[i + 1] = uint8_t(row[i] - prev[i]);
+            }
+            zs.next_in = line.data();
+            zs.avail_in = uInt(line.size());
+            rc = deflate(&zs, fy == h - 1 ? Z_FINISH : Z_NO_FLUSH);
+            if (rc == Z_STREAM_END) rc = Z_OK;
+        }
+        size_t produced = zs.total_out;
+        deflateEnd(&zs);
+        z.resize(rc == Z_OK ? produced : 0);
+        // Noisy pictures (photos) deflate far better with real matching; fall back for them.
+        if (z.size() > (n + 1) * size_t(h) / 8) z.clear();
     }
-    int level = std::clamp(options.level, 0, 12);
-    libdeflate_compressor* c = libdeflate_alloc_compressor(level);
-    if (!c) {
-        log::error("PNG encode: out of memory");
-        return {};
-    }
-    std::vector<uint8_t> z(libdeflate_zlib_compress_bound(c, filtered.size()));
-    size_t zn = libdeflate_zlib_compress(c, filtered.data(), filtered.size(), z.data(), z.size());
-    libdeflate_free_compressor(c);
-    if (zn == 0) {
-        log::error("PNG encode: deflate failed");
-        return {};
+    size_t zn = z.size();
+    if (z.empty()) {
+        std::vector<uint8_t> filtered((n + 1) * size_t(h));
+        std::vector<uint8_t> scratch(n);
+        for (int fy = 0; fy < h; ++fy) {
+            int y = h - 1 - fy;  // the file's first row is the picture's top row
+            filterRow(src->row(y), fy ? src->row(y + 1) : nullptr, n, filtered.data() + size_t(fy) * (n + 1), scratch);
+        }
+        libdeflate_compressor* c = libdeflate_alloc_compressor(level);
+        if (!c) {
+            log::error("PNG encode: out of memory");
+            return {};
+        }
+        z.resize(libdeflate_zlib_compress_bound(c, filtered.size()));
+        zn = libdeflate_zlib_compress(c, filtered.data(), filtered.size(), z.data(), z.size());
+        libdeflate_free_compressor(c);
+        if (zn == 0) {
+            log::error("PNG encode: deflate failed");
+            return {};
+        }
     }
     std::vector<uint8_t> out;
     out.reserve(zn + 64);

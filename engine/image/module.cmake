@@ -1,3 +1,5 @@
-# The PNG writer and the fast PNG reader use libdeflate for whole-buffer deflate and inflate.
+# PNG: libdeflate inflates whole files for the fast reader; zlib's run-length deflate is the fast
+# writer (libpng itself is linked by the root).
 pkg_check_modules(LIBDEFLATE REQUIRED IMPORTED_TARGET libdeflate)
-target_link_libraries(engine PRIVATE PkgConfig::LIBDEFLATE)
+find_package(ZLIB REQUIRED)
+target_link_libraries(engine PRIVATE PkgConfig::LIBDEFLATE ZLIB::ZLIB)
