@@ -45,6 +45,33 @@ uint8_t paeth(int a, int b, int c) {
     return uint8_t(c);
 }
 
+// Bytewise a + b and a - b (mod 256), eight bytes per step.
+void addBytes(uint8_t* out, const uint8_t* a, const uint8_t* b, size_t n) {
+    constexpr uint64_t H = 0x8080808080808080ull, L = 0x7f7f7f7f7f7f7f7full;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        uint64_t r = ((x & L) + (y & L)) ^ ((x ^ y) & H);
+        std::memcpy(out + i, &r, 8);
+    }
+    for (; i < n; ++i) out[i] = uint8_t(a[i] + b[i]);
+}
+
+void subBytes(uint8_t* out, const uint8_t* a, const uint8_t* b, size_t n) {
+    constexpr uint64_t H = 0x8080808080808080ull, L = 0x7f7f7f7f7f7f7f7full;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        uint64_t r = ((x | H) - (y & L)) ^ ((x ^ ~y) & H);
+        std::memcpy(out + i, &r, 8);
+    }
+    for (; i < n; ++i) out[i] = uint8_t(a[i] - b[i]);
+}
+
 // Reverses one row's filter from in to out (which may be the same row); prev is the unfiltered row
 // above in the file (or null).
 bool unfilterRow(uint8_t type, const uint8_t* in, uint8_t* out, const uint8_t* prev, size_t n, int bpp) {
@@ -58,7 +85,7 @@ bool unfilterRow(uint8_t type, const uint8_t* in, uint8_t* out, const uint8_t* p
         return true;
     case 2:
         if (prev)
-            for (size_t i = 0; i < n; ++i) out[i] = uint8_t(in[i] + prev[i]);
+            addBytes(out, in, prev, n);
         else if (in != out)
             std::memcpy(out, in, n);
         return true;
@@ -342,7 +369,7 @@ std::vector<uint8_t> encodePng(const Picture& picture, PngEncodeOptions options)
             } else {
                 const uint8_t* prev = src->row(h - fy);
                 line[0] = 2;
-                for (size_t i = 0; i < n; ++i) line[i + 1] = uint8_t(row[i] - prev[i]);
+                subBytes(line.data() + 1, row, prev, n);
             }
             zs.next_in = line.data();
             zs.avail_in = uInt(line.size());
