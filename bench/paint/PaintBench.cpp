@@ -175,8 +175,26 @@ void BM_SoftStamp30px(benchmark::State& state) {
 }
 BENCHMARK(BM_SoftStamp30px)->Unit(benchmark::kMicrosecond);
 
-// The spray: the size changes at every stamp, so the brush is rasterised every time.
+// The spray as the colouring screens drive it: held still, the size follows the pressure ramp for
+// the first stamps of each burst and then stays, the opacity follows the finger speed.
 void BM_SprayStamp(benchmark::State& state) {
+    auto l = whiteLayer(512, 512);
+    l->down({256, 256});
+    int i = 0;
+    for (auto _ : state) {
+        int k = i++ % 100;  // a burst of 100 stamps
+        float pressure = std::min(1.f, 0.8f + 0.02f * float(k));
+        l->setBrushSize(0.4f * (0.5f + pressure));
+        l->setBrushColor({0.1f, 0.8f, 0.3f, 0.2f + 0.6f * float(k % 7) / 7.f});
+        l->held({256, 256});
+    }
+    l->up();
+    l->finishPainting();
+}
+BENCHMARK(BM_SprayStamp)->Unit(benchmark::kMicrosecond);
+
+// Worst case: a new size at every stamp, so the brush is rasterised every time.
+void BM_SprayStampResizedEachTime(benchmark::State& state) {
     auto l = whiteLayer(512, 512);
     l->setBrushColor({0.1f, 0.8f, 0.3f, 0.4f});
     l->down({256, 256});
@@ -188,7 +206,27 @@ void BM_SprayStamp(benchmark::State& state) {
     l->up();
     l->finishPainting();
 }
-BENCHMARK(BM_SprayStamp)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SprayStampResizedEachTime)->Unit(benchmark::kMicrosecond);
+
+// A size-100 drag over a full 2048 x 2048 region, recorded, 40 pixels of finger travel per frame.
+void BM_Drag100On2048PerFrame(benchmark::State& state) {
+    auto l = whiteLayer(2048, 2048);
+    l->setBrushSize(100);
+    l->setBrushColor({0.3f, 0.2f, 0.9f, 1});
+    l->down({0, 1024});
+    float x = 0;
+    int frames = 0;
+    for (auto _ : state) {
+        x += 40.f;
+        if (x > 2047.f) x = 0.f;
+        l->held({x, 1024});
+        ++frames;
+    }
+    l->up();
+    l->finishPainting();
+    state.counters["stamps_per_frame"] = double(l->stampCount()) / frames;
+}
+BENCHMARK(BM_Drag100On2048PerFrame)->Unit(benchmark::kMicrosecond);
 
 void BM_UndoFullRegionFill(benchmark::State& state) {
     auto l = whiteLayer(2048, 2048);

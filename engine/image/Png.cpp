@@ -219,7 +219,8 @@ bool decodeWithLibpng(MemoryReader* reader, PngErrorState* err, uint8_t* (*alloc
         return false;
     }
     png_infop info = png_create_info_struct(png);
-    png_bytep* rows = nullptr;
+    // Set after setjmp and read after the long jump, so it must be volatile to be freed there.
+    png_bytep* volatile rows = nullptr;
     if (!info || setjmp(png_jmpbuf(png))) {
         std::free(rows);
         png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
@@ -243,7 +244,7 @@ bool decodeWithLibpng(MemoryReader* reader, PngErrorState* err, uint8_t* (*alloc
     rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * h));
     if (!rows || !pixels) png_error(png, "out of memory");
     for (png_uint_32 y = 0; y < h; ++y) rows[y] = pixels + size_t(h - 1 - y) * w * 4;  // bottom-up
-    png_read_image(png, rows);
+    png_read_image(png, const_cast<png_bytep*>(rows));
     png_read_end(png, nullptr);
     std::free(rows);
     png_destroy_read_struct(&png, &info, nullptr);

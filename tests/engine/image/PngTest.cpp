@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 #include "engine/core/Log.hpp"
 #include "engine/image/Png.hpp"
@@ -127,6 +128,29 @@ TEST(Png, DecodesEveryColourTypeDepthAndInterlace) {
         EXPECT_EQ(r.picture->width(), 3);
         EXPECT_EQ(r.picture->pixel(0, 1), c.topLeft) << c.name;
         EXPECT_EQ(r.picture->pixel(2, 0), c.bottomRight) << c.name;
+    }
+}
+
+TEST(Png, NoisyAndFlatPicturesRoundTripThroughBothCodecs) {
+    // Noise, flat runs and repeated rows exercise every row filter libpng picks and both of our
+    // writer's paths (the run-length one and its fall-back for noisy pictures).
+    std::mt19937 rng(3);
+    for (bool noisy : {false, true}) {
+        Picture p(37, 23, PixelFormat::RGBA8, {10, 20, 30, 255});
+        for (int y = 0; y < 23; ++y)
+            for (int x = 0; x < 37; ++x)
+                if (noisy || (x * y) % 7 == 0)
+                    p.setPixel(x, y, {uint8_t(rng()), uint8_t(rng()), uint8_t(rng()), uint8_t(rng())});
+        for (int level : {1, 6}) {
+            PngDecodeResult r = decodePng(encodePng(p, {level}));
+            ASSERT_TRUE(r.ok());
+            EXPECT_EQ(*r.picture, p) << noisy << " " << level;
+        }
+        std::vector<std::vector<uint8_t>> rows;
+        for (int y = 22; y >= 0; --y) rows.emplace_back(p.row(y), p.row(y) + p.rowBytes());
+        PngDecodeResult r = decodePng(libpngWrite(37, 23, PNG_COLOR_TYPE_RGBA, 8, false, rows));
+        ASSERT_TRUE(r.ok());
+        EXPECT_EQ(*r.picture, p) << noisy;
     }
 }
 
