@@ -610,8 +610,12 @@ void PaintLayer::stamp(Vec2 p, float pressure) {
     // A footprint that covers the whole clipped rect (the bucket) is painted in full rows.
     const bool wholeSolid = !small && classify(rect.x, rect.y, rect.width, rect.height) == 1;
     if (wholeSolid) {
-        recorder_->touch(rect);
-        for (int y = rect.y; y < rect.y + rect.height; ++y) applySpan(y, rect.x, rect.width, nullptr, pr, nullptr);
+        // Band by band of tile rows, so the recorder's read of a band is still in cache when it is painted.
+        for (int ty = rect.y / kTile * kTile; ty < rect.y + rect.height; ty += kTile) {
+            RectInt band = intersect(rect, {rect.x, ty, rect.width, kTile});
+            recorder_->touch(band);
+            for (int y = band.y; y < band.y + band.height; ++y) applySpan(y, rect.x, rect.width, nullptr, pr, nullptr);
+        }
     }
     for (int ty = rect.y / kTile * kTile; ty < rect.y + rect.height; ty += kTile)
         for (int tx = rect.x / kTile * kTile; tx < rect.x + rect.width; tx += kTile) {
