@@ -148,6 +148,9 @@ Fast decodeFast(std::span<const uint8_t> in, Picture& out, std::string& error) {
     const int bpp = colorType == 6 ? 4 : 3;
     const size_t rowBytes = size_t(w) * bpp;
     const size_t expected = (rowBytes + 1) * h;
+    // Deflate expands at most about 1032 to 1: a small file claiming a huge picture is not worth
+    // allocating for (libpng then reports it).
+    if (expected / 1032 > idat.size() + 64) return Fast::Fallback;
     std::unique_ptr<uint8_t[]> raw(new uint8_t[expected]);
     libdeflate_decompressor* d = libdeflate_alloc_decompressor();
     if (!d) return Fast::Fallback;

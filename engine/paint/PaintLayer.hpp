@@ -19,6 +19,9 @@
 
 namespace engine {
 
+// How the renderer samples the layer when it shows it.
+enum class DisplayFilter { Point, Bilinear };
+
 // Programmatic strokes win: while one is open, touch strokes on the same layer are refused.
 enum class StrokeSource { Programmatic, Touch };
 
@@ -43,6 +46,9 @@ public:
     Vec2i size() const { return {layer_.width(), layer_.height()}; }
     Vec2i origin() const { return origin_; }
     void setOrigin(Vec2i origin) { origin_ = origin; }
+
+    DisplayFilter displayFilter() const { return filter_; }
+    void setDisplayFilter(DisplayFilter f) { filter_ = f; }
 
     // ---- Read-back
     const Picture& picture() const { return layer_; }  // the layer itself, no brush preview
@@ -141,6 +147,7 @@ private:
     Vec2i origin_{0, 0};
     bool initialised_ = false;
     bool enabled_ = true;
+    DisplayFilter filter_ = DisplayFilter::Bilinear;
     RectInt dirty_{};
 
     Brush brush_;
