@@ -26,7 +26,7 @@ const Picture& page2048() {
     static const Picture page = [] {
         const int n = 2048;
         Picture p(n, n, PixelFormat::RGBA8, {255, 255, 255, 255});
-        const Color32 colours[] = {{231, 76, 60, 255}, {46, 204, 113, 255}, {52, 152, 219, 255},
+        const Color32 colours[] = {{231, 76, 60, 255},  {46, 204, 113, 255}, {52, 152, 219, 255},
                                    {241, 196, 15, 255}, {155, 89, 182, 255}, {255, 255, 255, 255}};
         for (int y = 0; y < n; ++y)
             for (int x = 0; x < n; ++x) {

@@ -36,7 +36,7 @@ struct UninitialisedTag {};
 inline constexpr UninitialisedTag kUninitialised{};
 
 class Picture {
-public:
+  public:
     Picture() = default;
     // A new picture of the size, every pixel set to fill (R8 keeps fill.r).
     Picture(int width, int height, PixelFormat format = PixelFormat::RGBA8, Color32 fill = {0, 0, 0, 0});
@@ -82,10 +82,11 @@ public:
     Picture converted(PixelFormat format) const;
 
     friend bool operator==(const Picture& a, const Picture& b) {
-        return a.width_ == b.width_ && a.height_ == b.height_ && a.format_ == b.format_ && a.bytes_ == b.bytes_;
+        return a.width_ == b.width_ && a.height_ == b.height_ && a.format_ == b.format_ &&
+               a.bytes_ == b.bytes_;
     }
 
-private:
+  private:
     int width_ = 0;
     int height_ = 0;
     PixelFormat format_ = PixelFormat::RGBA8;

@@ -2,6 +2,7 @@
 
 #include <libdeflate.h>
 #include <png.h>
+#include <unistd.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -12,7 +13,6 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <unistd.h>
 
 #include "engine/core/Log.hpp"
 
@@ -76,35 +76,36 @@ void subBytes(uint8_t* out, const uint8_t* a, const uint8_t* b, size_t n) {
 // above in the file (or null).
 bool unfilterRow(uint8_t type, const uint8_t* in, uint8_t* out, const uint8_t* prev, size_t n, int bpp) {
     switch (type) {
-    case 0:
-        if (in != out) std::memcpy(out, in, n);
-        return true;
-    case 1:
-        for (size_t i = 0; i < size_t(bpp) && i < n; ++i) out[i] = in[i];
-        for (size_t i = bpp; i < n; ++i) out[i] = uint8_t(in[i] + out[i - bpp]);
-        return true;
-    case 2:
-        if (prev)
-            addBytes(out, in, prev, n);
-        else if (in != out)
-            std::memcpy(out, in, n);
-        return true;
-    case 3:
-        for (size_t i = 0; i < n; ++i) {
-            int left = i >= size_t(bpp) ? out[i - bpp] : 0;
-            int up = prev ? prev[i] : 0;
-            out[i] = uint8_t(in[i] + ((left + up) >> 1));
-        }
-        return true;
-    case 4:
-        for (size_t i = 0; i < n; ++i) {
-            int left = i >= size_t(bpp) ? out[i - bpp] : 0;
-            int up = prev ? prev[i] : 0;
-            int ul = (prev && i >= size_t(bpp)) ? prev[i - bpp] : 0;
-            out[i] = uint8_t(in[i] + paeth(left, up, ul));
-        }
-        return true;
-    default: return false;
+        case 0:
+            if (in != out) std::memcpy(out, in, n);
+            return true;
+        case 1:
+            for (size_t i = 0; i < size_t(bpp) && i < n; ++i) out[i] = in[i];
+            for (size_t i = bpp; i < n; ++i) out[i] = uint8_t(in[i] + out[i - bpp]);
+            return true;
+        case 2:
+            if (prev)
+                addBytes(out, in, prev, n);
+            else if (in != out)
+                std::memcpy(out, in, n);
+            return true;
+        case 3:
+            for (size_t i = 0; i < n; ++i) {
+                int left = i >= size_t(bpp) ? out[i - bpp] : 0;
+                int up = prev ? prev[i] : 0;
+                out[i] = uint8_t(in[i] + ((left + up) >> 1));
+            }
+            return true;
+        case 4:
+            for (size_t i = 0; i < n; ++i) {
+                int left = i >= size_t(bpp) ? out[i - bpp] : 0;
+                int up = prev ? prev[i] : 0;
+                int ul = (prev && i >= size_t(bpp)) ? prev[i - bpp] : 0;
+                out[i] = uint8_t(in[i] + paeth(left, up, ul));
+            }
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -155,7 +156,8 @@ Fast decodeFast(std::span<const uint8_t> in, Picture& out, std::string& error) {
     libdeflate_decompressor* d = libdeflate_alloc_decompressor();
     if (!d) return Fast::Fallback;
     size_t actual = 0;
-    libdeflate_result r = libdeflate_zlib_decompress(d, idat.data(), idat.size(), raw.get(), expected, &actual);
+    libdeflate_result r =
+        libdeflate_zlib_decompress(d, idat.data(), idat.size(), raw.get(), expected, &actual);
     libdeflate_free_decompressor(d);
     if (r != LIBDEFLATE_SUCCESS || actual != expected) return Fast::Fallback;
 
@@ -214,8 +216,8 @@ void onPngWarning(png_structp, png_const_charp) {}
 
 // Only plain data lives in this frame, so the long jump out of libpng skips no destructor. Rows are
 // written into rowPointers (set up by the caller once the size is known through sizeOut).
-bool decodeWithLibpng(MemoryReader* reader, PngErrorState* err, uint8_t* (*allocate)(void*, uint32_t, uint32_t),
-                      void* ctx) {
+bool decodeWithLibpng(MemoryReader* reader, PngErrorState* err,
+                      uint8_t* (*allocate)(void*, uint32_t, uint32_t), void* ctx) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, err, onPngError, onPngWarning);
     if (!png) {
         std::snprintf(err->message, sizeof err->message, "out of memory");
@@ -264,7 +266,8 @@ uint8_t* allocatePicture(void* ctx, uint32_t w, uint32_t h) {
 
 // Filters one row into out (filter byte first), choosing between Sub and Up by the smaller sum of
 // absolute residuals: on saved pages (flat areas, lines) this costs one pass and keeps most bytes 0.
-void filterRow(const uint8_t* row, const uint8_t* prev, size_t n, uint8_t* out, std::vector<uint8_t>& scratch) {
+void filterRow(const uint8_t* row, const uint8_t* prev, size_t n, uint8_t* out,
+               std::vector<uint8_t>& scratch) {
     constexpr int bpp = 4;
     uint8_t* sub = scratch.data();
     uint32_t sumSub = 0, sumUp = 0;
@@ -392,7 +395,8 @@ std::vector<uint8_t> encodePng(const Picture& picture, PngEncodeOptions options)
         std::vector<uint8_t> scratch(n);
         for (int fy = 0; fy < h; ++fy) {
             int y = h - 1 - fy;  // the file's first row is the picture's top row
-            filterRow(src->row(y), fy ? src->row(y + 1) : nullptr, n, filtered.data() + size_t(fy) * (n + 1), scratch);
+            filterRow(src->row(y), fy ? src->row(y + 1) : nullptr, n, filtered.data() + size_t(fy) * (n + 1),
+                      scratch);
         }
         libdeflate_compressor* c = libdeflate_alloc_compressor(level);
         if (!c) {
@@ -455,7 +459,8 @@ bool writeFileAtomic(const std::string& path, std::span<const uint8_t> bytes) {
         ok = !ec;
     }
     if (!ok) {
-        log::error(format("Cannot write {0}: {1}", path, ec ? ec.message() : std::string(std::strerror(errno))));
+        log::error(
+            format("Cannot write {0}: {1}", path, ec ? ec.message() : std::string(std::strerror(errno))));
         fs::remove(tmp, ec);
     }
     return ok;

@@ -26,7 +26,7 @@ enum class DisplayFilter { Point, Bilinear };
 enum class StrokeSource { Programmatic, Touch };
 
 class PaintLayer {
-public:
+  public:
     PaintLayer();
     ~PaintLayer();
     PaintLayer(const PaintLayer&) = delete;
@@ -91,7 +91,9 @@ public:
     // Ends any stroke and closes the undo step.
     void finishPainting();
     bool strokeOpen() const { return stroke_.open; }
-    bool programmaticStrokeOpen() const { return stroke_.open && stroke_.source == StrokeSource::Programmatic; }
+    bool programmaticStrokeOpen() const {
+        return stroke_.open && stroke_.source == StrokeSource::Programmatic;
+    }
     // One stamp centred on a pixel, no spacing; its own undo step when recording.
     bool stampAt(int x, int y, float pressure = 1.f);
     // Fills the whole layer with one colour through the mask; one undo step when recording.
@@ -121,7 +123,7 @@ public:
     // destination stays at alpha 255.
     static void blendOver(uint8_t* dst, uint8_t r, uint8_t g, uint8_t b, uint32_t a);
 
-private:
+  private:
     struct Stroke {
         bool open = false;
         StrokeSource source = StrokeSource::Programmatic;
