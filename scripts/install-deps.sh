@@ -3,7 +3,7 @@
 set -euo pipefail
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config
-  nlohmann-json3-dev libpng-dev libcurl4-openssl-dev libcpp-httplib-dev
+  nlohmann-json3-dev libpng-dev libdeflate-dev zlib1g-dev libcurl4-openssl-dev libcpp-httplib-dev
   libsdl2-dev libglm-dev libbox2d-dev
   libegl-dev libgles-dev libegl1-mesa-dev libgles2-mesa-dev libgl1-mesa-dri
   librsvg2-dev libcairo2-dev libfreetype-dev libharfbuzz-dev libfribidi-dev
