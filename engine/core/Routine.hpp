@@ -1,5 +1,6 @@
 #pragma once
 // Routines: C++20 coroutines owned by a component (or free-standing tasks) that wait frames, seconds,
+// (Built with clang: GCC 12 destroys temporaries of a co_await expression twice.)
 // conditions, fixed steps, the end of the frame, other routines or asynchronous handles.
 #include <concepts>
 #include <coroutine>
