@@ -323,6 +323,8 @@ void Animator::dispatch(const AnimationEvent& e) {
         a.f = e.floatParameter;
         a.s = e.stringParameter;
         a.b = e.intParameter != 0;
+        // A receiver taking the whole event gets every parameter at once.
+        if (op->arg == ArgKind::Dynamic) a.dynamic = e;
         if (op->arg == ArgKind::Object && !e.objectParameter.empty())
             if (Transform* t = transform().find(e.objectParameter)) a.object = Ref<Object>(&t->object());
         int index = 0;

@@ -23,6 +23,7 @@ public:
     void Mark(std::string s) { log().push_back(s); }
     void Count(int i) { log().push_back("n" + std::to_string(i)); }
     void Ping() { log().push_back("ping"); }
+    void Both(const AnimationEvent& e) { log().push_back(e.stringParameter + std::to_string(e.intParameter)); }
 };
 
 const char* kController = R"({
@@ -80,6 +81,7 @@ ENGINE_COMPONENT(EventProbe, "Tests.EventProbe") {
     t.op("Mark", &EventProbe::Mark);
     t.op("Count", &EventProbe::Count);
     t.op("Ping", &EventProbe::Ping);
+    t.op("Both", &EventProbe::Both);
 }
 
 TEST(StateNameHash, IsFnv1aReadAsSigned) {
@@ -197,11 +199,13 @@ TEST_F(AnimatorTest, RuntimeEventsGoToTheSharedClipAndMissingReceiverWarnsOnce) 
     auto clip = anim->controller()->layers[0].states[0].clip;
     clip->addEvent({0.5f, "Nobody"});
     clip->addEvent({0.5f, "Ping"});
-    ASSERT_EQ(clip->events().size(), 4u);
+    clip->addEvent({0.75f, "Both", 3, 0, "id"});
+    ASSERT_EQ(clip->events().size(), 5u);
     EXPECT_EQ(clip->events()[1].function, "Nobody");
     log::Capture cap;
     seconds(2.1);
     EXPECT_EQ(std::count(EventProbe::log().begin(), EventProbe::log().end(), "ping"), 2);
+    EXPECT_EQ(std::count(EventProbe::log().begin(), EventProbe::log().end(), "id3"), 2);  // int and string together
     EXPECT_EQ(cap.count(LogLevel::Warning), 1);
 }
 
