@@ -254,6 +254,12 @@ void Mixer::render(float* out, int frames) {
         if (ended) {
             v.active = false;
             voices_[i].finished.store(true, std::memory_order_release);
+            // Recording is on only with the null backend, where render runs on the main thread.
+            if (recording_) {
+                const VoiceMain& m = voiceMain_[i];
+                record(AudioEvent::Kind::End, v.bus, m.clip ? m.clip->name() : std::string(), b.volume, b.pitch,
+                       m.oneShot);
+            }
         }
     }
 }

@@ -122,6 +122,11 @@ void AudioSource::prune() {
 
 void AudioSource::play() {
     if (isMarkedDestroyed()) return;
+    if (!isActiveAndEnabled()) {
+        // A disabled or inactive source stays silent (it would otherwise outlive its own stop).
+        log::warning("AudioSource on " + object().path() + " is disabled or inactive and cannot play");
+        return;
+    }
     ensureBus();
     if (clipPath != loadedPath_) setClipPath(clipPath);
     if (!clip_) {

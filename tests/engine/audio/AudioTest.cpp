@@ -167,6 +167,7 @@ TEST_F(AudioTest, OneShotsOverlapAndCountAsPlaying) {
     EXPECT_EQ(count(AudioEvent::Kind::Play, "hit"), 2);
     frames(12);  // 0.2 s after the second started
     EXPECT_FALSE(s->isPlaying());
+    EXPECT_EQ(count(AudioEvent::Kind::End, "hit"), 2);
     EXPECT_EQ(level(), 0.f);
 }
 
@@ -239,6 +240,13 @@ TEST_F(AudioTest, StopsOnDisableDeactivationAndDestroy) {
         EXPECT_EQ(count(AudioEvent::Kind::Stop), stops + 1) << c.what;
     }
     EXPECT_EQ(audio::Mixer::get().liveVoices(), 0);
+
+    auto* off = source("off");
+    off->setClip(constantClip(0.1f, 1, "quiet"));
+    off->setEnabled(false);
+    off->play();
+    off->playOneShot(off->clip());
+    EXPECT_FALSE(off->isPlaying());
 }
 
 TEST_F(AudioTest, PlayOnAwakeAndRegisteredOps) {
