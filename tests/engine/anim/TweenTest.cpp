@@ -73,12 +73,12 @@ TEST(Ease, MonotonicFamiliesStayMonotonic) {
 }
 
 TEST_F(TweenTest, DefaultEaseIsOutQuadAndEndsExactly) {
-    auto& t = tweenBox(10, 1);
+    TweenHandle t = tweenBox(10, 1);
     frames(30);  // 0.5 s
     EXPECT_NEAR(box.v, 7.5f, 1e-3f);
     frames(40);
     EXPECT_EQ(box.v, 10.f);
-    EXPECT_FALSE(TweenHandle(t).isActive());  // auto-killed
+    EXPECT_FALSE(t.isActive());  // auto-killed
 }
 
 TEST_F(TweenTest, ZeroDurationCompletesAtFirstUpdateWithCallbacks) {
