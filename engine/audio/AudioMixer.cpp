@@ -32,6 +32,8 @@ void Mixer::record(AudioEvent::Kind k, int bus, const std::string& clip, float v
     e.pitch = pitch;
     e.bus = bus;
     e.oneShot = oneShot;
+    // Long headless runs keep only the recent record.
+    if (events_.size() >= 8192) events_.erase(events_.begin(), events_.begin() + 4096);
     events_.push_back(std::move(e));
 }
 

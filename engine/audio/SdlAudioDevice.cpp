@@ -1,8 +1,11 @@
 // The SDL audio device: 48 kHz stereo float, the mixer renders inside SDL's callback thread.
-#include <SDL.h>
-
 #include "engine/audio/AudioMixer.hpp"
 #include "engine/core/Log.hpp"
+
+#if defined(ENGINE_AUDIO_HAS_SDL)
+#include <SDL.h>
+
+#include <cstdlib>
 
 namespace engine::audio {
 
@@ -13,6 +16,8 @@ void callback(void*, Uint8* stream, int len) {
     Mixer::get().render(reinterpret_cast<float*>(stream), len / static_cast<int>(sizeof(float) * kMixChannels));
 }
 }  // namespace
+
+void closeSdlDevice();
 
 bool openSdlDevice() {
     if (g_device) return true;
@@ -34,6 +39,9 @@ bool openSdlDevice() {
         return false;
     }
     SDL_PauseAudioDevice(g_device, 0);
+    // The device thread must stop before the mixer goes away at exit.
+    static const bool closeAtExit = (std::atexit(closeSdlDevice), true);
+    (void)closeAtExit;
     return true;
 }
 
@@ -45,3 +53,15 @@ void closeSdlDevice() {
 }
 
 }  // namespace engine::audio
+
+#else
+
+namespace engine::audio {
+bool openSdlDevice() {
+    log::error("Audio: this build has no SDL audio; the null backend stays in use");
+    return false;
+}
+void closeSdlDevice() {}
+}  // namespace engine::audio
+
+#endif

@@ -1,4 +1,7 @@
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
+#include <thread>
 #include <cstring>
 #include <vector>
 
@@ -286,4 +289,16 @@ TEST_F(AudioTest, ListenerVolumeScalesEverything) {
     AudioListener::setVolume(0.5f);
     frames(1);
     EXPECT_NEAR(level(), 0.25f, 1e-5f);
+}
+
+TEST_F(AudioTest, SdlDeviceRendersOnItsOwnThread) {
+    // SDL's dummy driver runs the callback thread without sound hardware.
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    if (audio::setBackend(audio::Backend::Sdl) != audio::Backend::Sdl) GTEST_SKIP() << "no SDL audio here";
+    auto* s = source();
+    s->playOneShot(constantClip(0.2f, 0.05f, "blip"));
+    EXPECT_TRUE(s->isPlaying());
+    for (int i = 0; i < 100 && s->isPlaying(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(s->isPlaying());  // the device thread played it through
+    EXPECT_EQ(audio::setBackend(audio::Backend::Null), audio::Backend::Null);
 }
