@@ -43,6 +43,7 @@ ENGINE_COMPONENT(Animator, "Animator") {
     t.field("controller", &Animator::controllerPath);
     t.field("speed", &Animator::speed);
     t.field("realTime", &Animator::realTime);
+    t.field("applyRootMotion", &Animator::applyRootMotion);
     t.op("Play", &Animator::playOp);
     t.op("SetTrigger", &Animator::setTriggerOp);
     t.op("ResetTrigger", &Animator::resetTriggerOp);
@@ -119,6 +120,7 @@ void Animator::enter(int layer, int state, float normalizedTime) {
     L.inTransition = false;
     L.transitionElapsed = 0;
     L.transitionDuration = 0;
+    L.rootValid = false;
 }
 
 bool Animator::play(std::string_view state, int layer, float normalizedTime) {
@@ -500,7 +502,19 @@ void Animator::applyLayer(int layer) {
     const float w = L.inTransition && L.transitionDuration > 0
                         ? std::clamp(L.transitionElapsed / L.transitionDuration, 0.f, 1.f)
                         : 0.f;
-    auto write = [](const Bound& b, const AnimationTrack& tr, const float* v, const std::string* text) {
+    LayerRun& LR = layers_[static_cast<size_t>(layer)];
+    float rootNow[3] = {0, 0, 0};
+    bool rootMask[3] = {false, false, false};
+    const AnimationTrack* rootTrack = nullptr;
+    auto write = [&](const Bound& b, const AnimationTrack& tr, const float* v, const std::string* text) {
+        if (applyRootMotion && b.channel == Channel::Position && tr.path.empty()) {
+            for (int d = 0; d < tr.dims && b.axis + d < 3; ++d) {
+                rootNow[b.axis + d] = v[d];
+                rootMask[b.axis + d] = true;
+            }
+            rootTrack = &tr;
+            return;
+        }
         switch (b.channel) {
             case Channel::Position:
             case Channel::Euler:
@@ -556,6 +570,28 @@ void Animator::applyLayer(int layer) {
             write(bn[k], tr, v, tr.isText ? tr.evaluateText(static_cast<float>(tn)) : nullptr);
         }
     }
+    if (!rootTrack) return;
+    const double clipT = clipTime(cur, L.current.time);
+    if (LR.rootValid && LR.rootState == L.current.state) {
+        float delta[3];
+        for (int d = 0; d < 3; ++d) delta[d] = rootNow[d] - LR.rootLast[d];
+        // A loop wrap adds the whole loop's travel instead of jumping back.
+        if (cur && cur->loop && clipT < LR.rootClipTime && rootTrack->keys.size() > 1) {
+            float a[4] = {0, 0, 0, 0}, z[4] = {0, 0, 0, 0};
+            rootTrack->evaluate(cur->length, a);
+            rootTrack->evaluate(0, z);
+            int axis = rootTrack->property.size() > 14 ? (rootTrack->property.back() - 'x') : 0;
+            for (int d = 0; d < rootTrack->dims && axis + d < 3; ++d) delta[axis + d] += a[d] - z[d];
+        }
+        Vec3 p = transform().localPosition();
+        for (int d = 0; d < 3; ++d)
+            if (rootMask[d]) p[d] += delta[d];
+        transform().setLocalPosition(p);
+    }
+    LR.rootValid = true;
+    LR.rootState = L.current.state;
+    LR.rootClipTime = clipT;
+    for (int d = 0; d < 3; ++d) LR.rootLast[d] = rootNow[d];
 }
 
 }  // namespace engine

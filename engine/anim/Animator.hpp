@@ -43,6 +43,9 @@ public:
     std::string controllerPath;
     float speed = 1;
     bool realTime = false;  // update on real time instead of the scaled clock
+    // The clip's own position track of the object (path "") moves the object by its change each
+    // update instead of setting the position.
+    bool applyRootMotion = false;
 
     ~Animator() override;
 
@@ -105,6 +108,11 @@ private:
         bool inTransition = false;
         float transitionElapsed = 0;
         float transitionDuration = 0;
+        // Root motion: the last root value and clip time written.
+        bool rootValid = false;
+        float rootLast[3] = {0, 0, 0};
+        int rootState = -1;
+        double rootClipTime = 0;
     };
     enum class Channel { Position, Euler, Scale, Active, Float, Text, None };
     struct Bound {

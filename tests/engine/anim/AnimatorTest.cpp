@@ -259,3 +259,16 @@ TEST(AnimatorData, BadControllersAndClipsFailWithALogLine) {
     EXPECT_EQ(c->layers[0].states[0].clip->events()[0].time, 0.5f);
     engine::resetAll();
 }
+
+TEST_F(AnimatorTest, RootMotionMovesTheObjectByTheClipsTravel) {
+    auto walk = AnimationClip::fromJson(nlohmann::json::parse(R"({"length": 1, "loop": true,
+        "tracks": [{"property": "localPosition", "keys": [{"t": 0, "v": [0, 0, 0]}, {"t": 1, "v": [2, 0, 0]}]}]})"),
+                                        "walk");
+    ASSERT_TRUE(anim->overrideClip("Idle", walk));
+    anim->applyRootMotion = true;
+    obj->transform().setLocalPosition(Vec3(10, 1, 0));
+    anim->play("Idle", -1, 0.f);
+    seconds(2.5);
+    EXPECT_NEAR(x(), 15.f, 0.05f);  // 2.5 loops of 2 units, across two wraps
+    EXPECT_EQ(obj->transform().localPosition().y, 1.f);
+}
