@@ -126,10 +126,8 @@ std::vector<Vec3> shakeOffsets(float duration, Vec3 strength, const ShakeOptions
     float a0 = glm::radians(angle(rng));
     Vec3 dir = planar ? Vec3(std::cos(a0), std::sin(a0), 0) : glm::normalize(Vec3(std::cos(a0), std::sin(a0), 0.5f));
     for (int k = 1; k < n; ++k) {
-        if (k > 1 || true) {
-            float deg = o.mode == ShakeMode::Harmonic ? ((k % 2) ? 1.f : -1.f) * half(rng) : dev(rng);
-            dir = deviate(-dir, deg, rng, planar);
-        }
+        float deg = o.mode == ShakeMode::Harmonic ? ((k % 2) ? 1.f : -1.f) * half(rng) : dev(rng);
+        dir = deviate(-dir, deg, rng, planar);
         float mag = o.fadeOut ? 1.f - static_cast<float>(k) / static_cast<float>(n) : 1.f;
         Vec3 off = dir * strength * mag;
         if (o.snapping) off = glm::round(off);
@@ -138,9 +136,12 @@ std::vector<Vec3> shakeOffsets(float duration, Vec3 strength, const ShakeOptions
     return out;  // out[0] and out[n] stay zero: start and end on the start value
 }
 
-void makeShake(ValueTween<Vec3>& t, float duration, Vec3 strength, ShakeOptions o) {
+// Draws the offsets when the tween starts (after any delay); before draws first (rotation start reads).
+void makeShake(ValueTween<Vec3>& t, float duration, Vec3 strength, ShakeOptions o,
+               std::function<void()> before = {}) {
     auto offsets = std::make_shared<std::vector<Vec3>>();
-    t.setStartupHook([offsets, duration, strength, o](ValueTween<Vec3>&) {
+    t.setStartupHook([offsets, duration, strength, o, before](ValueTween<Vec3>&) {
+        if (before) before();
         *offsets = shakeOffsets(duration, strength, o);
     });
     t.setEvaluator([offsets](const Vec3& s, const Vec3&, float u, float) -> Vec3 {
@@ -267,6 +268,7 @@ ValueTween<Vec3>& shakePosition(Transform& tr, float d, Vec3 strength, ShakeOpti
     return t;
 }
 ValueTween<Vec3>& shakeRotation(Transform& tr, float d, Vec3 strength, ShakeOptions o) {
+    // Euler offsets applied on top of the orientation read when the shake starts.
     auto startRot = std::make_shared<Quat>(1, 0, 0, 0);
     Ref<Transform> ref(&tr);
     auto& t = to<Vec3>([] { return Vec3(0); },
@@ -276,15 +278,8 @@ ValueTween<Vec3>& shakeRotation(Transform& tr, float d, Vec3 strength, ShakeOpti
                        Vec3(0), d);
     t.setTarget(refOf(tr));
     t.setEase(Ease::Linear);
-    makeShake(t, d, strength, o);
-    auto offsetsHook = [ref, startRot, d, strength, o](ValueTween<Vec3>& self) {
+    makeShake(t, d, strength, o, [ref, startRot] {
         if (Transform* p = ref.get()) *startRot = p->localRotation();
-        makeShake(self, d, strength, o);
-    };
-    // The shake's own hook draws the offsets; the rotation start is read first.
-    t.setStartupHook([offsetsHook](ValueTween<Vec3>& self) {
-        offsetsHook(self);
-        self.setStartValue(Vec3(0));
     });
     return t;
 }

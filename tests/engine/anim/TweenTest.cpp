@@ -321,12 +321,41 @@ TEST_F(TweenTest, PunchShakeAndJumpEndOnTheirValues) {
     EXPECT_GT(maxDev, 0.1f);
     EXPECT_LE(maxDev, 1.0001f);
 
+    // Rotation shake, harmonic, without fading: every segment swings, and it ends where it began.
+    tr.setLocalRotation(quatFromEuler(Vec3(0, 0, 30)));
+    float maxAngle = 0;
+    tween::shakeRotation(tr, 0.5f, Vec3(0, 0, 20), {10, 90, false, false, ShakeMode::Harmonic}).onUpdate([&] {
+        maxAngle = std::max(maxAngle, glm::degrees(glm::angle(glm::inverse(quatFromEuler(Vec3(0, 0, 30))) *
+                                                              tr.localRotation())));
+    });
+    seconds(0.6);
+    EXPECT_GT(maxAngle, 5.f);
+    EXPECT_NEAR(tr.localEulerAngles().z, 30.f, 1e-3f);
+
     tr.setPosition(Vec3(0));
     float peak = 0;
     tween::jump(tr, Vec3(4, 0, 0), 2, 1, 1).setEase(Ease::Linear).onUpdate([&] { peak = std::max(peak, tr.position().y); });
     seconds(1.2);
     EXPECT_EQ(tr.position(), Vec3(4, 0, 0));
     EXPECT_NEAR(peak, 2.f, 0.01f);
+}
+
+TEST_F(TweenTest, CustomCurveAndFunctionEases) {
+    // A curve that holds at 0 until half-way, then rises; the end is still exact.
+    tweenBox(8, 1).setEase(AnimationCurve({{0, 0, 0, 0}, {0.5f, 0, 0, 0}, {1, 1, 2, 2}}));
+    frames(30);
+    EXPECT_NEAR(box.v, 0.f, 1e-4f);
+    seconds(0.6);
+    EXPECT_EQ(box.v, 8.f);
+
+    Box other;
+    tween::toFloat([&] { return other.v; }, [&](const float& x) { other.v = x; }, 1, 1).setEase([](float t) {
+        return t < 0.5f ? 0.f : 0.9f;
+    });
+    frames(45);
+    EXPECT_NEAR(other.v, 0.9f, 1e-5f);
+    seconds(0.3);
+    EXPECT_EQ(other.v, 1.f);
 }
 
 TEST(Punch, OffsetFormula) {
