@@ -113,6 +113,7 @@ float Animator::stateSpeed(int layer, int state) const {
 }
 
 void Animator::enter(int layer, int state, float normalizedTime) {
+    ++enterSerial_;
     LayerRun& L = layers_[static_cast<size_t>(layer)];
     const AnimationClip* clip = clipOf(layer, state);
     L.current = {state, static_cast<double>(normalizedTime) * (clip ? clip->length : 0.f), true};
@@ -286,6 +287,9 @@ void Animator::fireEvents(const AnimationClip& clip, double t0, double t1, bool 
     // Copied: a receiver may add events to the shared clip.
     const std::vector<AnimationEvent> events = clip.events();
     const double L = clip.length;
+    const uint64_t serial = enterSerial_;
+    // Stops once a receiver played another state or took the object out of play.
+    auto stopped = [&] { return serial != enterSerial_ || !object().activeInHierarchy(); };
     auto fires = [&](double at) { return (at > t0 || (inclusive && at >= t0)) && at <= t1; };
     if (L <= 0 || !clip.loop) {
         const double a = L > 0 ? std::min(t0, L) : 0, b = L > 0 ? std::min(t1, L) : 0;
@@ -294,7 +298,7 @@ void Animator::fireEvents(const AnimationClip& clip, double t0, double t1, bool 
             double at = e.time;
             if ((at > a || (inclusive && at >= a)) && at <= b) {
                 dispatch(e);
-                if (!isActiveAndEnabled() && !object().activeInHierarchy()) return;
+                if (stopped()) return;
             }
         }
         return;
@@ -304,7 +308,7 @@ void Animator::fireEvents(const AnimationClip& clip, double t0, double t1, bool 
         for (auto& e : events) {
             if (fires(k * L + e.time)) {
                 dispatch(e);
-                if (!object().activeInHierarchy()) return;
+                if (stopped()) return;
             }
         }
 }

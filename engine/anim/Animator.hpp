@@ -145,6 +145,7 @@ private:
     std::unordered_map<const AnimationClip*, std::vector<Bound>> bound_;
     std::vector<std::string> warned_;
     bool restartPending_ = false;
+    uint64_t enterSerial_ = 0;  // changes whenever a state is entered (events stop firing for the old one)
 };
 
 }  // namespace engine
