@@ -5,7 +5,7 @@
 
 namespace engine {
 
-class AnimationCurve;
+struct AnimationCurve;
 
 enum class Ease {
     Unset,  // the tween's default (OutQuad unless changed)

@@ -10,7 +10,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
-#include "engine/anim/AnimationCurve.hpp"
+#include "engine/scene/AnimationCurve.hpp"
 #include "engine/anim/Ease.hpp"
 #include "engine/core/Handle.hpp"
 #include "engine/core/Types.hpp"

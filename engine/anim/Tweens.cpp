@@ -4,7 +4,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "engine/core/Euler.hpp"
+#include "engine/core/MathUtil.hpp"
 #include "engine/core/Object.hpp"
 
 namespace engine::tween {
@@ -63,15 +63,15 @@ Tween& rotateImpl(Transform& tr, Vec3 euler, float d, RotateMode mode, bool loca
                     if (local) x.setLocalRotation(q);
                     else x.setRotation(q);
                 },
-                quatFromEuler(euler), d);
+                math::euler(euler), d);
             return t;
         }
         case RotateMode::FastBeyond360:
             return onTransform<Vec3>(
                 tr, [local](Transform& x) { return local ? x.localEulerAngles() : x.eulerAngles(); },
                 [local](Transform& x, const Vec3& e) {
-                    if (local) x.setLocalRotation(quatFromEuler(e));
-                    else x.setRotation(quatFromEuler(e));
+                    if (local) x.setLocalRotation(math::euler(e));
+                    else x.setRotation(math::euler(e));
                 },
                 euler, d);
         case RotateMode::LocalAxisAdd: {
@@ -79,7 +79,7 @@ Tween& rotateImpl(Transform& tr, Vec3 euler, float d, RotateMode mode, bool loca
             Ref<Transform> ref(&tr);
             auto& t = to<Vec3>([] { return Vec3(0); },
                                [ref, startRot](const Vec3& e) {
-                                   if (Transform* p = ref.get()) p->setLocalRotation(*startRot * quatFromEuler(e));
+                                   if (Transform* p = ref.get()) p->setLocalRotation(*startRot * math::euler(e));
                                },
                                euler, d);
             t.setTarget(refOf(tr));
@@ -250,7 +250,7 @@ ValueTween<Vec3>& punchScale(Transform& tr, Vec3 p, float d, int vibrato, float 
 ValueTween<Vec3>& punchRotation(Transform& tr, Vec3 p, float d, int vibrato, float elasticity) {
     auto& t = onTransform<Vec3>(
         tr, [](Transform& x) { return x.localEulerAngles(); },
-        [](Transform& x, const Vec3& e) { x.setLocalRotation(quatFromEuler(e)); }, Vec3(0), d);
+        [](Transform& x, const Vec3& e) { x.setLocalRotation(math::euler(e)); }, Vec3(0), d);
     makePunch(t, p, vibrato, elasticity);
     return t;
 }
@@ -273,7 +273,7 @@ ValueTween<Vec3>& shakeRotation(Transform& tr, float d, Vec3 strength, ShakeOpti
     Ref<Transform> ref(&tr);
     auto& t = to<Vec3>([] { return Vec3(0); },
                        [ref, startRot](const Vec3& e) {
-                           if (Transform* p = ref.get()) p->setLocalRotation(*startRot * quatFromEuler(e));
+                           if (Transform* p = ref.get()) p->setLocalRotation(*startRot * math::euler(e));
                        },
                        Vec3(0), d);
     t.setTarget(refOf(tr));

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "engine/anim/Tweens.hpp"
-#include "engine/core/Euler.hpp"
+#include "engine/core/MathUtil.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/core/Time.hpp"
 #include "support/EngineTest.hpp"
@@ -294,7 +294,7 @@ TEST_F(TweenTest, RotationModes) {
     seconds(1);
 
     // Added on local axes, relative to the start.
-    tr.setLocalRotation(quatFromEuler(Vec3(0, 0, 0)));
+    tr.setLocalRotation(math::euler(Vec3(0, 0, 0)));
     tween::localRotate(tr, Vec3(0, 90, 0), 1, RotateMode::LocalAxisAdd);
     tween::localRotate(tr, Vec3(0, 0, 0), 0, RotateMode::LocalAxisAdd);
     seconds(1.1);
@@ -322,10 +322,10 @@ TEST_F(TweenTest, PunchShakeAndJumpEndOnTheirValues) {
     EXPECT_LE(maxDev, 1.0001f);
 
     // Rotation shake, harmonic, without fading: every segment swings, and it ends where it began.
-    tr.setLocalRotation(quatFromEuler(Vec3(0, 0, 30)));
+    tr.setLocalRotation(math::euler(Vec3(0, 0, 30)));
     float maxAngle = 0;
     tween::shakeRotation(tr, 0.5f, Vec3(0, 0, 20), {10, 90, false, false, ShakeMode::Harmonic}).onUpdate([&] {
-        maxAngle = std::max(maxAngle, glm::degrees(glm::angle(glm::inverse(quatFromEuler(Vec3(0, 0, 30))) *
+        maxAngle = std::max(maxAngle, glm::degrees(glm::angle(glm::inverse(math::euler(Vec3(0, 0, 30))) *
                                                               tr.localRotation())));
     });
     seconds(0.6);
