@@ -6,7 +6,10 @@
 #include <memory>
 
 #include "ScriptRunner.hpp"
+#include "engine/anim/AnimatorController.hpp"
 #include "engine/assets/Catalog.hpp"
+#include "engine/audio/AudioBackend.hpp"
+#include "engine/audio/AudioClip.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Random.hpp"
 #include "engine/core/Screen.hpp"
@@ -83,6 +86,9 @@ int runApp(const AppOptions& options) {
     Screen::setSize(options.width, options.height);
 
     if (!Catalog::get().open(content)) log::error("Starting without an asset catalogue from " + content);
+    AudioClip::setContentRoot(content);
+    AnimatorController::setContentRoot(content);
+    if (!headless) audio::setBackend(audio::Backend::Sdl);
     SceneManager& scenes = SceneManager::get();
     scenes.setContentRoot(content);
     if (!scenes.loadProjectSettings()) log::error("Starting with default project settings");
