@@ -57,6 +57,8 @@ public:
     bool isTouchingLayers(uint32_t layerMask = 0xFFFFFFFFu) const;
     // The world geometry, synced to the transform.
     const Shape2D& worldShape() const;
+    // The world geometry as of the last sync (after Physics2D::colliders() or a query), without syncing.
+    const Shape2D& syncedWorldShape() const;
     // Bumps the shape version (polygon and edge setters call it; call after editing point lists in place).
     void shapeChanged() { ++shapeVersion_; }
 

@@ -28,7 +28,7 @@ void Physics2DRaycaster::raycast(const PointerEventData& e, std::vector<RaycastR
         if (!c->isActiveAndEnabled()) continue;
         const Object& o = c->object();
         if (!((mask >> o.layer()) & 1u)) continue;
-        const Shape2D& s = c->worldShape();
+        const Shape2D& s = c->syncedWorldShape();
         float t = (s.z - ray.origin.z) / ray.direction.z;
         if (t < 0) continue;
         Vec3 p = ray.point(t);

@@ -144,6 +144,7 @@ public:
     std::vector<Joint2D*> joints;
     uint64_t attachEpoch = 1;
     bool hitTriggers = true;
+    bool inStep = false;
     bool gravityOverride = false;
     Vec2 gravity{0, -9.81f};
 
@@ -532,6 +533,14 @@ public:
         buildFixtures(c, target, m);
     }
 
+    // Brings one collider (and its body) up to date, for accessors called from game code.
+    void syncOne(Collider2D& c) {
+        if (inStep) return;
+        ensure();
+        if (Rigidbody2D* b = resolveBody(c)) syncBody(*b);
+        syncCollider(c);
+    }
+
     void sync() {
         ensure();
         auto bs = bodies;
@@ -694,6 +703,7 @@ public:
             return;
         }
         sync();
+        inStep = true;
         Vec2 g = gravityOverride ? gravity : ProjectSettings::get().gravity2D;
         world->SetGravity(b2(g));
         for (Joint2D* j : std::vector<Joint2D*>(joints))
@@ -726,9 +736,11 @@ public:
             rt.hasMove = rt.hasMoveRot = false;
         }
         // Poses of moving bodies go back to their transforms.
+        bool anyMoved = false;
         for (Rigidbody2D* r : bodies) {
             auto& rt = *r->runtime();
-            if (!rt.body || rt.body->GetType() == b2_staticBody) continue;
+            if (!rt.body || rt.body->GetType() == b2_staticBody || !rt.body->IsAwake()) continue;
+            anyMoved = true;
             Transform& t = r->transform();
             Vec2 p = ev(rt.body->GetPosition());
             float a = rt.body->GetAngle();
@@ -741,10 +753,13 @@ public:
             }
             rt.watch.snap(t);
         }
-        // World shapes follow the bodies before triggers are tested.
-        for (Collider2D* c : colliders) refreshWorldShape(*c);
+        // World shapes follow the bodies before triggers are tested (bodiless colliders did not move).
+        if (anyMoved)
+            for (Collider2D* c : colliders)
+                if (c->runtime()->body) refreshWorldShape(*c);
         collectContacts();
         collectTriggers();
+        inStep = false;
         dispatch();
     }
 
@@ -842,8 +857,8 @@ public:
         Collision2D c;
         c.collider = sideA ? p.b : p.a;
         c.otherCollider = sideA ? p.a : p.b;
-        if (auto* o = c.collider.get()) c.rigidbody = o->attachedRigidbody();
-        if (auto* s = c.otherCollider.get()) c.otherRigidbody = s->attachedRigidbody();
+        if (auto* o = c.collider.get()) c.rigidbody = o->runtime()->body;
+        if (auto* s = c.otherCollider.get()) c.otherRigidbody = s->runtime()->body;
         c.relativeVelocity = sideA ? p.relVel : -p.relVel;
         c.contactPoint = p.point;
         c.contactNormal = sideA ? p.normal : -p.normal;
@@ -938,20 +953,21 @@ void Collider2D::onEnable() { PhysicsWorld2D::get().add(this); }
 void Collider2D::onDisable() { PhysicsWorld2D::get().remove(this); }
 Rigidbody2D* Collider2D::attachedRigidbody() const {
     if (rt_->registered) {
-        Physics2D::syncTransforms();
+        PhysicsWorld2D::get().syncOne(const_cast<Collider2D&>(*this));
         return rt_->body.get();
     }
     return PhysicsWorld2D::get().resolveBody(const_cast<Collider2D&>(*this));
 }
 const Shape2D& Collider2D::worldShape() const {
     if (rt_->registered) {
-        Physics2D::syncTransforms();
+        PhysicsWorld2D::get().syncOne(const_cast<Collider2D&>(*this));
     } else {
         localShape(rt_->local);
         transformShape(rt_->local, transform().localToWorldMatrix(), rt_->world);
     }
     return rt_->world;
 }
+const Shape2D& Collider2D::syncedWorldShape() const { return rt_->world; }
 Vec3 Collider2D::boundsMin() const {
     const Shape2D& s = worldShape();
     return {s.boundsMin, s.z};
