@@ -330,3 +330,26 @@ TEST_F(InputTest, TapAtANamedObjectUsesItsScreenPoint) {
 }
 
 }  // namespace
+
+#include "engine/render/SortingGroup.hpp"
+#include "engine/render/SpriteRenderer.hpp"
+
+namespace {
+TEST_F(InputTest, SpriteRenderersAndSortingGroupsOrderHits) {
+    Object* a = box("A", {0, 0}, {2, 2});
+    a->addComponent<SpriteRenderer>()->sortingLayerName = "Foreground";
+    a->addComponent<ClickLog>();
+    Object* b = box("B", {0, 0}, {2, 2});
+    b->addComponent<SpriteRenderer>()->sortingLayerName = "Midground";
+    b->addComponent<ClickLog>();
+    input::tap(px({0, 0}));
+    frames(3);
+    // A group above B lifts it over A.
+    Object* group = Object::create("Group");
+    group->addComponent<SortingGroup>()->sortingLayerName = "Selection";
+    b->transform().setParent(&group->transform());
+    input::tap(px({0, 0}));
+    frames(3);
+    EXPECT_EQ(joined(), "click:A click:B");
+}
+}  // namespace
