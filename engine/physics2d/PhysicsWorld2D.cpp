@@ -87,6 +87,10 @@ void transformShape(const Shape2D& local, const Mat4& m, Shape2D& out) {
 }
 
 b2Vec2 b2(Vec2 v) { return {v.x, v.y}; }
+// In the simulation: active, enabled and not marked for destruction (marked ones leave at once).
+bool inSim(const Component& c) {
+    return c.isActiveAndEnabled() && !c.isMarkedDestroyed() && !c.object().isMarkedDestroyed();
+}
 Vec2 ev(const b2Vec2& v) { return {v.x, v.y}; }
 }  // namespace
 
@@ -204,7 +208,7 @@ public:
         auto* a = reinterpret_cast<Collider2D*>(fa->GetUserData().pointer);
         auto* b = reinterpret_cast<Collider2D*>(fb->GetUserData().pointer);
         if (!a || !b) return false;
-        if (a->isTrigger || b->isTrigger) return false;
+        if (a->isTrigger || b->isTrigger || !inSim(*a) || !inSim(*b)) return false;
         return ProjectSettings::get().layersCollide2D(a->object().layer(), b->object().layer());
     }
     void BeginContact(b2Contact* contact) override {
@@ -795,7 +799,7 @@ public:
             if (!c->IsTouching() || !c->IsEnabled()) continue;
             auto* a = reinterpret_cast<Collider2D*>(c->GetFixtureA()->GetUserData().pointer);
             auto* b = reinterpret_cast<Collider2D*>(c->GetFixtureB()->GetUserData().pointer);
-            if (!a || !b) continue;
+            if (!a || !b || !inSim(*a) || !inSim(*b)) continue;
             Pair& p = touch(a, b, false);
             b2WorldManifold m;
             c->GetWorldManifold(&m);
@@ -816,11 +820,11 @@ public:
         const auto& ps = ProjectSettings::get();
         for (size_t i = 0; i < colliders.size(); ++i) {
             Collider2D* t = colliders[i];
-            if (!t->isTrigger || !t->isActiveAndEnabled()) continue;
+            if (!t->isTrigger || !inSim(*t)) continue;
             auto& trt = *t->runtime();
             for (size_t k = 0; k < colliders.size(); ++k) {
                 Collider2D* o = colliders[k];
-                if (o == t || !o->isActiveAndEnabled()) continue;
+                if (o == t || !inSim(*o)) continue;
                 if (o->isTrigger && k < i) continue;  // trigger pairs once
                 auto& ort = *o->runtime();
                 Rigidbody2D* rb1 = trt.body.get();
@@ -871,7 +875,8 @@ public:
         for (auto& p : pairs) {
             Collider2D* a = p.a.get();
             Collider2D* b = p.b.get();
-            if (!a || !b || !a->runtime()->registered || !b->runtime()->registered) p.now = false;
+            if (!a || !b || !a->runtime()->registered || !b->runtime()->registered || !inSim(*a) || !inSim(*b))
+                p.now = false;
         }
         enum Ev { Enter, Stay, Exit };
         struct Out {
@@ -1187,7 +1192,7 @@ struct Filter {
     float minZ = -kNoDepth, maxZ = kNoDepth;
     bool triggers = true;
     bool accepts(const Collider2D& c) const {
-        if (!c.isActiveAndEnabled()) return false;
+        if (!inSim(c)) return false;
         if (!(mask >> c.object().layer() & 1u)) return false;
         if (!triggers && c.isTrigger) return false;
         float z = c.runtime()->world.z;

@@ -161,3 +161,15 @@ TEST_F(GesturesTest, TouchPhasesAndDeltasAcrossFrames) {
 }
 
 }  // namespace
+
+namespace {
+TEST_F(GesturesTest, DragPathFollowsThePolylineFrameByFrame) {
+    input::dragPath({{0, 0}, {100, 0}, {100, 100}}, 4);
+    std::vector<Vec2> seen;
+    for (int i = 0; i < 6; ++i) {
+        frames(1);
+        if (Input::touchCount()) seen.push_back(Input::getTouch(0).position);
+    }
+    EXPECT_EQ(seen, (std::vector<Vec2>{{0, 0}, {50, 0}, {100, 0}, {100, 50}, {100, 100}, {100, 100}}));
+}
+}  // namespace

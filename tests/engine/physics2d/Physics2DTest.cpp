@@ -354,3 +354,12 @@ TEST_F(Physics2DTest, CallbacksReachTheBodyObjectOfAChildCollider) {
 }
 
 }  // namespace
+
+namespace {
+TEST_F(Physics2DTest, MarkedCollidersLeaveQueriesAtOnce) {
+    Object* a = boxAt("A", {0, 0});
+    EXPECT_NE(Physics2D::overlapPoint({0, 0}), nullptr);
+    destroy(a);
+    EXPECT_EQ(Physics2D::overlapPoint({0, 0}), nullptr);
+}
+}  // namespace
