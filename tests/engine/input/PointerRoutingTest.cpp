@@ -353,3 +353,38 @@ TEST_F(InputTest, SpriteRenderersAndSortingGroupsOrderHits) {
     EXPECT_EQ(joined(), "click:A click:B");
 }
 }  // namespace
+
+namespace {
+class ScrollLog : public Log, public IScrollHandler {
+public:
+    void onScroll(PointerEventData& e) override { add(e.scrollDelta.y > 0 ? "scroll+" : "scroll-"); }
+};
+
+TEST_F(InputTest, DesktopMouseHoversAndScrollsWithoutPressing) {
+    Input::setProfile(InputProfile::Desktop);
+    Object* list = Object::create("List");
+    list->addComponent<ScrollLog>();
+    Object* a = box("A", {0, 0}, {1, 1}, &list->transform());
+    a->addComponent<HoverLog>();
+    input::onMouseMove(500, 500);
+    frames(1);
+    input::onMouseWheel(0, 1);
+    frames(1);
+    input::onMouseMove(900, 900);
+    frames(1);
+    EXPECT_EQ(joined(), "enter:A scroll+:List exit:A");
+}
+
+TEST_F(InputTest, DestroyingThePressedObjectMidPressIsHarmless) {
+    Object* a = box("A", {0, 0});
+    a->addComponent<PressLog>();
+    a->addComponent<ClickLog>();
+    a->addComponent<HoverLog>();
+    input::touchDown(px({0, 0}));
+    frames(1);
+    destroy(a);
+    input::touchUp(px({0, 0}));
+    frames(2);
+    EXPECT_EQ(joined(), "enter:A down:A");
+}
+}  // namespace
