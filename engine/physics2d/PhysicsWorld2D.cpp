@@ -720,12 +720,12 @@ public:
             b2MouseJointDef d;
             d.bodyA = ground;
             d.bodyB = a;
-            d.target = b2(tj->target);
+            // Box2D fixes the body's anchor where the first target lies, so start at the local anchor.
+            d.target = a->GetWorldPoint(b2(tj->anchor));
             d.maxForce = tj->maxForce;
             b2LinearStiffness(d.stiffness, d.damping, tj->frequency, tj->dampingRatio, ground, a);
             auto* jj = static_cast<b2MouseJoint*>(world->CreateJoint(&d));
-            // The anchor on the body starts at its local anchor point.
-            (void)jj;
+            jj->SetTarget(b2(tj->target));
             return jj;
         }
         return nullptr;
