@@ -181,7 +181,6 @@ void Input::sample() {
     s.wheel = {0, 0};
     s.keysDown.clear();
     s.keysUp.clear();
-    Vec2 prevMouse = s.mousePos;
 
     std::vector<RawEvent> events = std::move(s.platform);
     s.platform.clear();
@@ -224,7 +223,6 @@ void Input::sample() {
             if (f.ignored) continue;
             s.touches.push_back({f.id, f.phase, f.pos, f.pos - f.prev, f.start, 1});
         }
-        (void)prevMouse;
         return;
     }
     for (auto& f : s.fingers) {
@@ -397,6 +395,7 @@ void dragPath(const std::vector<Vec2>& pts, int frames, int id) {
 }
 
 void setUIScreenPointResolver(UIScreenPointFn fn) { st().uiResolver = fn; }
+UIScreenPointFn uiScreenPointResolver() { return st().uiResolver; }
 
 bool screenPointOf(const Object& o, Vec2& out) {
     if (st().uiResolver && st().uiResolver(o, out)) return true;

@@ -114,6 +114,7 @@ bool dragObject(std::string_view objectNameOrPath, Vec2 to, int frames = 10, int
 // Resolves the screen point of objects with a UI rect (installed by the UI module; returns false when not UI).
 using UIScreenPointFn = bool (*)(const Object&, Vec2&);
 void setUIScreenPointResolver(UIScreenPointFn fn);
+UIScreenPointFn uiScreenPointResolver();
 
 // Events still queued for coming frames (the headless driver waits for them to drain).
 bool injectionPending();

@@ -93,6 +93,7 @@ TEST_F(GesturesTest, JoystickFollowsWithinItsRadiusAndRecentres) {
     j->radius = 100;
     j->handleRange = 50;
     ui->targets.push_back({area, Rect{0, 0, 400, 400}});
+    auto previous = input::uiScreenPointResolver();
     input::setUIScreenPointResolver([](const Object& o, Vec2& out) {
         if (o.name() != "Area") return false;
         out = {200, 200};
@@ -114,7 +115,7 @@ TEST_F(GesturesTest, JoystickFollowsWithinItsRadiusAndRecentres) {
     EXPECT_FALSE(j->isHeld());
     EXPECT_EQ(j->inputVector(), Vec2(0, 0));
     EXPECT_EQ(knob->transform().localPosition(), Vec3(0, 0, 0));
-    input::setUIScreenPointResolver(nullptr);
+    input::setUIScreenPointResolver(previous);
 }
 
 TEST_F(GesturesTest, KeysAndBackKeyAreSeenForOneFrameEach) {
