@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/Object.hpp"
+#include "engine/core/RefCodec.hpp"
 #include "engine/core/TypeRegistry.hpp"
 #include "engine/core/World.hpp"
 #include "engine/input/EventSystem.hpp"
@@ -191,6 +192,7 @@ ENGINE_COMPONENT(PinchScaleTransformer, "Gestures.PinchScaleTransformer") {
     t.field("maxScale", &PinchScaleTransformer::maxScale);
 }
 ENGINE_COMPONENT(BoxConstraint, "Gestures.BoxConstraint") {
+    t.field("reference", &BoxConstraint::reference);
     t.field("size", &BoxConstraint::size);
     t.field("center", &BoxConstraint::center);
 }

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "engine/core/Object.hpp"
+#include "engine/core/RefCodec.hpp"
 #include "engine/core/TypeRegistry.hpp"
 #include "engine/core/World.hpp"
 #include "engine/input/Input.hpp"
@@ -66,6 +67,8 @@ void Joystick::recentre() {
 }
 
 ENGINE_COMPONENT(Joystick, "Joystick") {
+    t.field("handle", &Joystick::handle);
+    t.field("centre", &Joystick::centre);
     t.field("radius", &Joystick::radius);
     t.field("handleRange", &Joystick::handleRange);
 }

@@ -331,7 +331,7 @@ TEST_F(Physics2DTest, ContactRelayFiltersByTag) {
     auto* relay = zone->addComponent<ContactRelay2D>();
     relay->tagFilter = "Player";
     std::vector<std::string> got;
-    relay->triggerEnter.add([&](Collider2D* c) { got.push_back(c->object().name()); });
+    relay->onTriggerEnter.addListener([&](Collider2D* c) { got.push_back(c->object().name()); });
     Object* p = boxAt("P", {0, 0});
     p->setTag("Player");
     body(p, RigidbodyType2D::Kinematic);
