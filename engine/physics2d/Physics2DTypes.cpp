@@ -55,6 +55,7 @@ ENGINE_COMPONENT(CapsuleCollider2D, "CapsuleCollider2D") {
 }
 ENGINE_COMPONENT(PolygonCollider2D, "PolygonCollider2D") {
     t.base<Collider2D>();
+    t.op("ShapeFromSprite", &PolygonCollider2D::shapeFromSpriteRenderer);
 }
 ENGINE_COMPONENT(EdgeCollider2D, "EdgeCollider2D") {
     t.base<Collider2D>();

@@ -388,3 +388,34 @@ TEST_F(InputTest, DestroyingThePressedObjectMidPressIsHarmless) {
     EXPECT_EQ(joined(), "enter:A down:A");
 }
 }  // namespace
+
+#include "engine/image/Picture.hpp"
+#include "engine/render/Sprite.hpp"
+
+namespace {
+TEST_F(InputTest, RegionShapedFromARingSpriteLetsTheInnerRegionTakeTheTap) {
+    // 100x100 sprite at 100 px per unit: an opaque ring 20 px wide around a transparent 60x60 centre.
+    Picture pic(100, 100, PixelFormat::RGBA8, {255, 255, 255, 255});
+    for (int y = 20; y < 80; ++y)
+        for (int x = 20; x < 80; ++x) pic.setPixel(x, y, {0, 0, 0, 0});
+    auto sprite = Sprite::create(Texture::create(pic, "ring"), Rect{0, 0, 100, 100});
+    ASSERT_TRUE(sprite);
+    Object* ring = Object::create("Ring");
+    auto* sr = ring->addComponent<SpriteRenderer>();
+    sr->sprite = AssetRef<Sprite>(sprite);
+    sr->sortingOrder = 10;
+    auto* poly = ring->addComponent<PolygonCollider2D>();
+    ASSERT_TRUE(poly->shapeFromSpriteRenderer());
+    EXPECT_EQ(poly->pathCount(), 2);
+    ring->addComponent<ClickLog>();
+    Object* inner = box("Inner", {0, 0}, {0.6f, 0.6f});
+    inner->addComponent<ClickLog>();
+    input::tap(px({0, 0}));
+    frames(3);
+    input::tap(px({0.4f, 0}));
+    frames(3);
+    input::tap(px({0.6f, 0}));  // outside the sprite
+    frames(3);
+    EXPECT_EQ(joined(), "click:Inner click:Ring");
+}
+}  // namespace
