@@ -25,7 +25,7 @@ protected:
             {"id":"Json/Cats.json","address":"Cats","type":"text","labels":["Json"]},
             {"id":"Json/Dogs.json","address":"Dogs","type":"text","labels":["Json"]},
             {"id":"Json/Missing.json","address":"Missing","type":"text","labels":["Json"]},
-            {"id":"Sprites/a.png","address":"A","type":"sprite","labels":["Sprites"]}]})");
+            {"id":"Sprites/a.png","address":"A","type":"hologram","labels":["Sprites"]}]})");
         ASSERT_TRUE(Catalog::get().open(dir.string()));
     }
     void TearDown() override {
