@@ -26,6 +26,33 @@ inline uint8_t toCov(float v) { return v <= 0.f ? 0 : v >= 1.f ? 255 : uint8_t(v
 
 float sanitisePressure(float p) { return std::isfinite(p) ? std::clamp(p, 0.f, 1.f) : 0.f; }
 
+inline void overPixel(uint8_t* d, uint32_t r, uint32_t g, uint32_t b, uint32_t a) {
+    if (a == 0) return;
+    if (a >= 255) {
+        d[0] = r;
+        d[1] = g;
+        d[2] = b;
+        d[3] = 255;
+        return;
+    }
+    uint32_t ia = 255 - a;
+    uint32_t da = d[3];
+    if (da == 255) {
+        d[0] = uint8_t(div255(r * a + d[0] * ia));
+        d[1] = uint8_t(div255(g * a + d[1] * ia));
+        d[2] = uint8_t(div255(b * a + d[2] * ia));
+        return;
+    }
+    uint32_t wd = da * ia;  // destination weight x 255
+    uint32_t outA = a + div255(wd);
+    if (outA == 0) return;
+    uint32_t den = outA * 255, half = den / 2;
+    d[0] = uint8_t(std::min<uint32_t>(255, (r * a * 255 + d[0] * wd + half) / den));
+    d[1] = uint8_t(std::min<uint32_t>(255, (g * a * 255 + d[1] * wd + half) / den));
+    d[2] = uint8_t(std::min<uint32_t>(255, (b * a * 255 + d[2] * wd + half) / den));
+    d[3] = uint8_t(outA);
+}
+
 }  // namespace
 
 // Stamp texture prepared for sampling: alpha with a one-texel transparent border, nearest RGB, and
@@ -34,8 +61,8 @@ struct PaintLayer::Analysis {
     const Picture* tex = nullptr;
     const uint8_t* data = nullptr;
     int tw = 0, th = 0, pw = 0, ph = 0;
-    std::vector<uint8_t> alpha;     // pw x ph
-    std::vector<int> satNotSolid;   // (pw + 1) x (ph + 1)
+    std::vector<uint8_t> alpha;    // pw x ph
+    std::vector<int> satNotSolid;  // (pw + 1) x (ph + 1)
     std::vector<int> satNotEmpty;
 
     int sum(const std::vector<int>& s, int x0, int y0, int x1, int y1) const {  // inclusive texel box
@@ -55,6 +82,26 @@ struct PaintLayer::Analysis {
         float b = r1[0] + (r1[1] - r1[0]) * tx;
         return (a + (b - a) * ty) * (1.f / 255.f);
     }
+    // Box-filtered half-size copies of the alpha (each padded like level 0) for minified stamps.
+    struct Mip {
+        int pw, ph;
+        std::vector<uint8_t> alpha;
+    };
+    std::vector<Mip> mips;  // mips[0] is half size
+    float sampleLevel(int level, float u, float v) const {
+        if (level <= 0 || mips.empty()) return sample(u, v);
+        const Mip& m = mips[size_t(std::min<int>(level, int(mips.size())) - 1)];
+        const float k = float(m.pw - 2) / float(tw);
+        float fx = u * k + 0.5f, fy = v * (float(m.ph - 2) / float(th)) + 0.5f;
+        if (!(fx >= 0.f && fy >= 0.f && fx < float(m.pw - 1) && fy < float(m.ph - 1))) return 0.f;
+        int x0 = int(fx), y0 = int(fy);
+        float tx = fx - x0, ty = fy - y0;
+        const uint8_t* r0 = m.alpha.data() + size_t(y0) * m.pw + x0;
+        const uint8_t* r1 = r0 + m.pw;
+        float a = r0[0] + (r0[1] - r0[0]) * tx;
+        float b = r1[0] + (r1[1] - r1[0]) * tx;
+        return (a + (b - a) * ty) * (1.f / 255.f);
+    }
     const uint8_t* rgbAt(float u, float v) const {
         int x = std::clamp(int(std::floor(u)), 0, tw - 1), y = std::clamp(int(std::floor(v)), 0, th - 1);
         return data + (size_t(y) * tw + x) * 4;
@@ -69,6 +116,7 @@ struct PaintLayer::StampMap {
     int ex = 0, ey = 0, w = 0;
     std::vector<uint8_t> cov;
     std::vector<uint8_t> rgb;
+    std::vector<int> first, last;  // per row: the covered columns [first, last), so zeros are skipped
 };
 
 PaintLayer::PaintLayer() : recorder_(std::make_unique<UndoRecorder>(layer_)) {}
@@ -81,8 +129,8 @@ bool PaintLayer::initialise(const Picture& source, const Picture* mask, Vec2i or
         return false;
     }
     if (mask && (mask->width() != source.width() || mask->height() != source.height())) {
-        log::error(format("PaintLayer: mask {0}x{1} does not match the layer {2}x{3}", mask->width(), mask->height(),
-                          source.width(), source.height()));
+        log::error(format("PaintLayer: mask {0}x{1} does not match the layer {2}x{3}", mask->width(),
+                          mask->height(), source.width(), source.height()));
         return false;
     }
     endStroke();
@@ -109,8 +157,8 @@ void PaintLayer::resetHistory() {
 
 bool PaintLayer::setMask(const Picture& mask) {
     if (mask.width() != layer_.width() || mask.height() != layer_.height()) {
-        log::error(format("PaintLayer: mask {0}x{1} does not match the layer {2}x{3}", mask.width(), mask.height(),
-                          layer_.width(), layer_.height()));
+        log::error(format("PaintLayer: mask {0}x{1} does not match the layer {2}x{3}", mask.width(),
+                          mask.height(), layer_.width(), layer_.height()));
         return false;
     }
     mask_ = mask.converted(PixelFormat::R8);
@@ -131,7 +179,9 @@ void PaintLayer::setBrush(const Brush& b) {
     setAngle(b.angle);
 }
 
-void PaintLayer::setStampTexture(std::shared_ptr<const Picture> texture) { brush_.texture = std::move(texture); }
+void PaintLayer::setStampTexture(std::shared_ptr<const Picture> texture) {
+    brush_.texture = std::move(texture);
+}
 
 void PaintLayer::setHardness(float h) { brush_.hardness = std::isfinite(h) ? std::clamp(h, 0.f, 1.f) : 1.f; }
 
@@ -153,7 +203,8 @@ void PaintLayer::setEnabled(bool on) {
 
 bool PaintLayer::down(Vec2 p, StrokeSource source) {
     if (!enabled_ || !initialised_) return false;
-    if (stroke_.open && stroke_.source == StrokeSource::Programmatic && source == StrokeSource::Touch) return false;
+    if (stroke_.open && stroke_.source == StrokeSource::Programmatic && source == StrokeSource::Touch)
+        return false;
     endStroke();
     stroke_ = {};
     stroke_.open = true;
@@ -232,50 +283,27 @@ bool PaintLayer::pointerUp(Vec2, int finger) {
 
 bool PaintLayer::undo() {
     endStroke();
-    RectInt r = recorder_->undo();
-    markDirty(r);
-    return !r.empty() || recorder_->canRedo();
+    if (!recorder_->canUndo()) return false;
+    markDirty(recorder_->undo());
+    return true;
 }
 
 bool PaintLayer::redo() {
     endStroke();
-    RectInt r = recorder_->redo();
-    markDirty(r);
-    return !r.empty() || recorder_->canUndo();
+    if (!recorder_->canRedo()) return false;
+    markDirty(recorder_->redo());
+    return true;
 }
 
 // ---- Pixel work
 
 void PaintLayer::blendOver(uint8_t* d, uint8_t r, uint8_t g, uint8_t b, uint32_t a) {
-    if (a == 0) return;
-    if (a >= 255) {
-        d[0] = r;
-        d[1] = g;
-        d[2] = b;
-        d[3] = 255;
-        return;
-    }
-    uint32_t ia = 255 - a;
-    uint32_t da = d[3];
-    if (da == 255) {
-        d[0] = uint8_t(div255(r * a + d[0] * ia));
-        d[1] = uint8_t(div255(g * a + d[1] * ia));
-        d[2] = uint8_t(div255(b * a + d[2] * ia));
-        return;
-    }
-    uint32_t wd = da * ia;  // destination weight x 255
-    uint32_t outA = a + div255(wd);
-    if (outA == 0) return;
-    uint32_t den = outA * 255, half = den / 2;
-    d[0] = uint8_t(std::min<uint32_t>(255, (r * a * 255 + d[0] * wd + half) / den));
-    d[1] = uint8_t(std::min<uint32_t>(255, (g * a * 255 + d[1] * wd + half) / den));
-    d[2] = uint8_t(std::min<uint32_t>(255, (b * a * 255 + d[2] * wd + half) / den));
-    d[3] = uint8_t(outA);
+    overPixel(d, r, g, b, a);
 }
 
 const PaintLayer::Analysis& PaintLayer::analysis(const Picture& tex) {
-    if (analysis_ && analysis_->tex == &tex && analysis_->data == tex.data() && analysis_->tw == tex.width() &&
-        analysis_->th == tex.height())
+    if (analysis_ && analysis_->tex == &tex && analysis_->data == tex.data() &&
+        analysis_->tw == tex.width() && analysis_->th == tex.height())
         return *analysis_;
     auto a = std::make_unique<Analysis>();
     Picture rgba = tex.format() == PixelFormat::RGBA8 ? Picture() : tex.converted(PixelFormat::RGBA8);
@@ -295,9 +323,32 @@ const PaintLayer::Analysis& PaintLayer::analysis(const Picture& tex) {
         for (int x = 0; x < a->pw; ++x) {
             uint8_t v = a->alpha[size_t(y) * a->pw + x];
             size_t i = size_t(y + 1) * W + x + 1;
-            a->satNotSolid[i] = (v != 255) + a->satNotSolid[i - 1] + a->satNotSolid[i - W] - a->satNotSolid[i - W - 1];
-            a->satNotEmpty[i] = (v != 0) + a->satNotEmpty[i - 1] + a->satNotEmpty[i - W] - a->satNotEmpty[i - W - 1];
+            a->satNotSolid[i] =
+                (v != 255) + a->satNotSolid[i - 1] + a->satNotSolid[i - W] - a->satNotSolid[i - W - 1];
+            a->satNotEmpty[i] =
+                (v != 0) + a->satNotEmpty[i - 1] + a->satNotEmpty[i - W] - a->satNotEmpty[i - W - 1];
         }
+    // Mip chain down to a few texels; an odd size drops its last texel column or row.
+    {
+        int w = a->tw, h = a->th;
+        const std::vector<uint8_t>* src = &a->alpha;
+        int spw = a->pw;
+        while (w >= 4 && h >= 4) {
+            int nw = w / 2, nh = h / 2;
+            Analysis::Mip m{nw + 2, nh + 2, std::vector<uint8_t>(size_t(nw + 2) * (nh + 2), 0)};
+            for (int y = 0; y < nh; ++y)
+                for (int x = 0; x < nw; ++x) {
+                    const uint8_t* r0 = src->data() + size_t(2 * y + 1) * spw + 2 * x + 1;
+                    const uint8_t* r1 = r0 + spw;
+                    m.alpha[size_t(y + 1) * m.pw + x + 1] = uint8_t((r0[0] + r0[1] + r1[0] + r1[1] + 2) / 4);
+                }
+            a->mips.push_back(std::move(m));
+            src = &a->mips.back().alpha;
+            spw = a->mips.back().pw;
+            w = nw;
+            h = nh;
+        }
+    }
     if (tex.format() != PixelFormat::RGBA8) {
         // R8 stamps carry no colour: treat them as white.
         static std::vector<uint8_t> white;
@@ -328,14 +379,59 @@ void PaintLayer::applySpan(int y, int x0, int n, const uint8_t* cov, uint8_t con
         uint8_t wb[4] = {bc.r, bc.g, bc.b, 255};
         std::memcpy(&word, wb, 4);
         const uint32_t base = div255(uint32_t(constCov) * bc.a);
-        for (int i = 0; i < n; ++i, d += 4) {
+        int i = 0;
+        if (base == 255) {
+            // Eight mask bytes at a time: fully inside the region is a plain store, fully outside a skip.
+            uint32_t eight[8];
+            std::fill(eight, eight + 8, word);
+            for (; i + 8 <= n; i += 8) {
+                uint64_t m8;
+                std::memcpy(&m8, m + i, 8);
+                if (m8 == ~uint64_t(0)) {
+                    std::memcpy(d + size_t(i) * 4, eight, 32);
+                } else if (m8) {
+                    for (int k = i; k < i + 8; ++k) {
+                        uint32_t mm = m[k];
+                        if (mm == 255)
+                            std::memcpy(d + size_t(k) * 4, &word, 4);
+                        else if (mm)
+                            overPixel(d + size_t(k) * 4, bc.r, bc.g, bc.b, mm);
+                    }
+                }
+            }
+        }
+        for (; i < n; ++i) {
             uint32_t mm = m[i];
             if (!mm) continue;
             if (mm == 255 && base == 255) {
-                std::memcpy(d, &word, 4);
+                std::memcpy(d + size_t(i) * 4, &word, 4);
                 continue;
             }
-            blendOver(d, bc.r, bc.g, bc.b, div255(base * mm));
+            overPixel(d + size_t(i) * 4, bc.r, bc.g, bc.b, div255(base * mm));
+        }
+        return;
+    }
+    if (!usePattern && !additive) {
+        // Per-pixel coverage, one colour: the stroke path.
+        uint32_t word;
+        uint8_t wb[4] = {bc.r, bc.g, bc.b, 255};
+        std::memcpy(&word, wb, 4);
+        const uint32_t sa = bc.a;
+        for (int i = 0; i < n; ++i) {
+            uint32_t w = uint32_t(cov[i]) * m[i];
+            if (!w) continue;
+            uint32_t a = (w * sa + 32512) / 65025;
+            uint8_t* px = d + size_t(i) * 4;
+            if (a >= 255) {
+                std::memcpy(px, &word, 4);
+            } else if (px[3] == 255) {
+                uint32_t ia = 255 - a;
+                px[0] = uint8_t(div255(bc.r * a + px[0] * ia));
+                px[1] = uint8_t(div255(bc.g * a + px[1] * ia));
+                px[2] = uint8_t(div255(bc.b * a + px[2] * ia));
+            } else {
+                overPixel(px, bc.r, bc.g, bc.b, a);
+            }
         }
         return;
     }
@@ -375,7 +471,7 @@ void PaintLayer::applySpan(int y, int x0, int n, const uint8_t* cov, uint8_t con
             g = div255(g * t[1]);
             b = div255(b * t[2]);
         }
-        blendOver(d, uint8_t(r), uint8_t(g), uint8_t(b), div255(e * sa));
+        overPixel(d, uint8_t(r), uint8_t(g), uint8_t(b), div255(e * sa));
     }
 }
 
@@ -385,7 +481,8 @@ void PaintLayer::stamp(Vec2 p, float pressure) {
     usePattern_ = pattern_.usePattern && pattern_.texture && !pattern_.texture->empty() &&
                   pattern_.texture->format() == PixelFormat::RGBA8;
     if (layer_.empty() || maskBounds_.empty() || brush_.size <= 0.f || pressure <= 0.f) return;
-    const Picture& tex = brush_.texture && !brush_.texture->empty() ? *brush_.texture : *defaultStampTexture();
+    const Picture& tex =
+        brush_.texture && !brush_.texture->empty() ? *brush_.texture : *defaultStampTexture();
     const Analysis& an = analysis(tex);
     const float s = brush_.size, h = brush_.hardness;
     const float rad = brush_.angle * 3.14159265358979f / 180.f;
@@ -408,8 +505,9 @@ void PaintLayer::stamp(Vec2 p, float pressure) {
     const bool needRgb = mode_ == PaintMode::Additive && !usePattern_;
     const uint8_t pr = toCov(pressure);
     // Texel coordinates of a pixel offset (dx, dy) from the centre: rotate by -angle, divide by size.
-    auto texU = [&](float dx, float dy) { return (cs * dx + sn * dy) / s + tw * 0.5f; };
-    auto texV = [&](float dx, float dy) { return (-sn * dx + cs * dy) / s + th * 0.5f; };
+    const float is = 1.f / s, ucx = cs * is, usy = sn * is;
+    auto texU = [&](float dx, float dy) { return ucx * dx + usy * dy + tw * 0.5f; };
+    auto texV = [&](float dx, float dy) { return -usy * dx + ucx * dy + th * 0.5f; };
     auto shape = [&](float u, float v) {
         if (h >= 1.f) return 1.f;
         float nx = (u - tw * 0.5f) / (tw * 0.5f), ny = (v - th * 0.5f) / (th * 0.5f);
@@ -441,76 +539,118 @@ void PaintLayer::stamp(Vec2 p, float pressure) {
             mp->w = int(2 * ex + 1);
             mp->cov.assign(size_t(mp->w) * (2 * ey + 1), 0);
             mp->rgb.assign(needRgb ? mp->cov.size() * 4 : 0, 0);
-            // Minified stamps are supersampled so small brushes keep their soft or hard edges.
-            int ss = s < 1.f ? std::min(4, int(std::ceil(1.f / s))) : 1;
+            // Minified stamps read the mip level whose texels are one to two pixels wide, so small
+            // brushes keep smooth edges without aliasing at one sample per pixel.
+            const int level = s < 1.f ? std::max(0, int(std::floor(std::log2(1.f / s)))) : 0;
+            const Analysis::Mip* mip = level > 0 && !an.mips.empty()
+                                           ? &an.mips[size_t(std::min<int>(level, int(an.mips.size())) - 1)]
+                                           : nullptr;
+            const uint8_t* A = mip ? mip->alpha.data() : an.alpha.data();
+            const int apw = mip ? mip->pw : an.pw, aph = mip ? mip->ph : an.ph;
+            const float kx = float(apw - 2) / tw, ky = float(aph - 2) / th;
+            const float lim_x = float(apw - 1), lim_y = float(aph - 1);
             for (int j = 0; j < 2 * ey + 1; ++j)
                 for (int i = 0; i < mp->w; ++i) {
-                    float dx = float(i - ex), dy = float(j - ey), acc = 0.f;
-                    for (int sy = 0; sy < ss; ++sy)
-                        for (int sx = 0; sx < ss; ++sx) {
-                            float ox = dx + (sx + 0.5f) / ss - 0.5f, oy = dy + (sy + 0.5f) / ss - 0.5f;
-                            acc += coverageAt(texU(ox, oy), texV(ox, oy));
-                        }
+                    const float dx = float(i - ex), dy = float(j - ey);
+                    const float u = texU(dx, dy), v = texV(dx, dy);
+                    const float fx = u * kx + 0.5f, fy = v * ky + 0.5f;
+                    float c = 0.f;
+                    if (fx >= 0.f && fy >= 0.f && fx < lim_x && fy < lim_y) {
+                        const int x0 = int(fx), y0 = int(fy);
+                        const float tx = fx - float(x0), ty = fy - float(y0);
+                        const uint8_t* r0 = A + size_t(y0) * apw + x0;
+                        const uint8_t* r1 = r0 + apw;
+                        const float a0 = r0[0] + (r0[1] - r0[0]) * tx, a1 = r1[0] + (r1[1] - r1[0]) * tx;
+                        c = (a0 + (a1 - a0) * ty) * (1.f / 255.f);
+                        if (h < 1.f && c > 0.f) c *= shape(u, v);
+                    }
                     size_t k = size_t(j) * mp->w + i;
-                    mp->cov[k] = toCov(acc / float(ss * ss));
+                    mp->cov[k] = toCov(c);
                     if (needRgb) std::memcpy(&mp->rgb[k * 4], an.rgbAt(texU(dx, dy), texV(dx, dy)), 4);
                 }
+            mp->first.assign(size_t(2 * ey + 1), 0);
+            mp->last.assign(size_t(2 * ey + 1), 0);
+            for (int j = 0; j < 2 * ey + 1; ++j) {
+                const uint8_t* c = mp->cov.data() + size_t(j) * mp->w;
+                int f = 0, l = mp->w;
+                while (f < l && !c[f]) ++f;
+                while (l > f && !c[l - 1]) --l;
+                mp->first[size_t(j)] = f;
+                mp->last[size_t(j)] = l;
+            }
         }
     }
 
+    // Large footprint: areas fully inside (or outside) the stamp skip per-pixel sampling; the
+    // whole tile part is tried first, then its 16 x 16 blocks.
+    auto classify = [&](int bx, int by, int bw, int bh) {
+        float dx0 = float(bx - cx), dy0 = float(by - cy), dx1 = dx0 + bw - 1, dy1 = dy0 + bh - 1;
+        float us[4] = {texU(dx0, dy0), texU(dx1, dy0), texU(dx0, dy1), texU(dx1, dy1)};
+        float vs[4] = {texV(dx0, dy0), texV(dx1, dy0), texV(dx0, dy1), texV(dx1, dy1)};
+        float umin = std::min({us[0], us[1], us[2], us[3]}), umax = std::max({us[0], us[1], us[2], us[3]});
+        float vmin = std::min({vs[0], vs[1], vs[2], vs[3]}), vmax = std::max({vs[0], vs[1], vs[2], vs[3]});
+        // Padded texel box read by bilinear samples anywhere in the area.
+        int ix0 = int(std::floor(umin + 0.5f)), ix1 = int(std::floor(umax + 0.5f)) + 1;
+        int iy0 = int(std::floor(vmin + 0.5f)), iy1 = int(std::floor(vmax + 0.5f)) + 1;
+        int cx0 = std::max(ix0, 0), cx1 = std::min(ix1, an.pw - 1);
+        int cy0 = std::max(iy0, 0), cy1 = std::min(iy1, an.ph - 1);
+        if (cx1 < cx0 || cy1 < cy0 || an.sum(an.satNotEmpty, cx0, cy0, cx1, cy1) == 0) return 0;
+        bool solid = !needRgb && ix0 >= 0 && iy0 >= 0 && ix1 <= an.pw - 1 && iy1 <= an.ph - 1 &&
+                     an.sum(an.satNotSolid, ix0, iy0, ix1, iy1) == 0;
+        if (solid && h < 1.f)
+            for (int c = 0; c < 4 && solid; ++c) solid = shape(us[c], vs[c]) >= 1.f;
+        return solid ? 1 : 2;
+    };
+    auto paintArea = [&](int bx, int by, int bw, int bh, int kind) {
+        for (int y = by; y < by + bh; ++y) {
+            if (kind == 1) {
+                applySpan(y, bx, bw, nullptr, pr, nullptr);
+                continue;
+            }
+            for (int i = 0; i < bw; ++i) {
+                float dx = float(bx + i - cx), dy = float(y - cy);
+                float u = texU(dx, dy), v = texV(dx, dy);
+                rowCov_[size_t(i)] = uint8_t(div255(toCov(coverageAt(u, v)) * pr));
+                if (needRgb) std::memcpy(&rowRgb_[size_t(i) * 4], an.rgbAt(u, v), 4);
+            }
+            applySpan(y, bx, bw, rowCov_.data(), 0, needRgb ? rowRgb_.data() : nullptr);
+        }
+    };
+    // A footprint that covers the whole clipped rect (the bucket) is painted in full rows.
+    const bool wholeSolid = !small && classify(rect.x, rect.y, rect.width, rect.height) == 1;
+    if (wholeSolid) {
+        // Band by band of tile rows, so the recorder's read of a band is still in cache when it is painted.
+        for (int ty = rect.y / kTile * kTile; ty < rect.y + rect.height; ty += kTile) {
+            RectInt band = intersect(rect, {rect.x, ty, rect.width, kTile});
+            recorder_->touch(band);
+            for (int y = band.y; y < band.y + band.height; ++y)
+                applySpan(y, rect.x, rect.width, nullptr, pr, nullptr);
+        }
+    }
     for (int ty = rect.y / kTile * kTile; ty < rect.y + rect.height; ty += kTile)
         for (int tx = rect.x / kTile * kTile; tx < rect.x + rect.width; tx += kTile) {
             RectInt part = intersect(rect, {tx, ty, kTile, kTile});
-            if (part.empty()) continue;
+            if (part.empty() || wholeSolid) continue;
             recorder_->touch(part);
             if (small) {
                 const StampMap& mp = *map_;
                 for (int y = part.y; y < part.y + part.height; ++y) {
-                    size_t k = size_t(y - cy + ey) * mp.w + size_t(part.x - cx + ex);
+                    const size_t j = size_t(y - cy + ey);
+                    // Map columns of this part, trimmed to the row's covered span.
+                    const int m0 = std::max(int(part.x - cx + ex), mp.first[j]);
+                    const int m1 = std::min(int(part.x + part.width - cx + ex), mp.last[j]);
+                    if (m1 <= m0) continue;
+                    const int x0 = int(m0 - ex + cx), n = m1 - m0;
+                    size_t k = j * size_t(mp.w) + size_t(m0);
                     const uint8_t* c = mp.cov.data() + k;
                     if (pr != 255) {
-                        for (int i = 0; i < part.width; ++i) rowCov_[size_t(i)] = uint8_t(div255(c[i] * pr));
+                        for (int i = 0; i < n; ++i) rowCov_[size_t(i)] = uint8_t(div255(c[i] * pr));
                         c = rowCov_.data();
                     }
-                    applySpan(y, part.x, part.width, c, 0, needRgb ? mp.rgb.data() + k * 4 : nullptr);
+                    applySpan(y, x0, n, c, 0, needRgb ? mp.rgb.data() + k * 4 : nullptr);
                 }
                 continue;
             }
-            // Large footprint: areas fully inside (or outside) the stamp skip per-pixel sampling; the
-            // whole tile part is tried first, then its 16 x 16 blocks.
-            auto classify = [&](int bx, int by, int bw, int bh) {
-                float dx0 = float(bx - cx), dy0 = float(by - cy), dx1 = dx0 + bw - 1, dy1 = dy0 + bh - 1;
-                float us[4] = {texU(dx0, dy0), texU(dx1, dy0), texU(dx0, dy1), texU(dx1, dy1)};
-                float vs[4] = {texV(dx0, dy0), texV(dx1, dy0), texV(dx0, dy1), texV(dx1, dy1)};
-                float umin = std::min({us[0], us[1], us[2], us[3]}), umax = std::max({us[0], us[1], us[2], us[3]});
-                float vmin = std::min({vs[0], vs[1], vs[2], vs[3]}), vmax = std::max({vs[0], vs[1], vs[2], vs[3]});
-                // Padded texel box read by bilinear samples anywhere in the area.
-                int ix0 = int(std::floor(umin + 0.5f)), ix1 = int(std::floor(umax + 0.5f)) + 1;
-                int iy0 = int(std::floor(vmin + 0.5f)), iy1 = int(std::floor(vmax + 0.5f)) + 1;
-                int cx0 = std::max(ix0, 0), cx1 = std::min(ix1, an.pw - 1);
-                int cy0 = std::max(iy0, 0), cy1 = std::min(iy1, an.ph - 1);
-                if (cx1 < cx0 || cy1 < cy0 || an.sum(an.satNotEmpty, cx0, cy0, cx1, cy1) == 0) return 0;
-                bool solid = !needRgb && ix0 >= 0 && iy0 >= 0 && ix1 <= an.pw - 1 && iy1 <= an.ph - 1 &&
-                             an.sum(an.satNotSolid, ix0, iy0, ix1, iy1) == 0;
-                if (solid && h < 1.f)
-                    for (int c = 0; c < 4 && solid; ++c) solid = shape(us[c], vs[c]) >= 1.f;
-                return solid ? 1 : 2;
-            };
-            auto paintArea = [&](int bx, int by, int bw, int bh, int kind) {
-                for (int y = by; y < by + bh; ++y) {
-                    if (kind == 1) {
-                        applySpan(y, bx, bw, nullptr, pr, nullptr);
-                        continue;
-                    }
-                    for (int i = 0; i < bw; ++i) {
-                        float dx = float(bx + i - cx), dy = float(y - cy);
-                        float u = texU(dx, dy), v = texV(dx, dy);
-                        rowCov_[size_t(i)] = uint8_t(div255(toCov(coverageAt(u, v)) * pr));
-                        if (needRgb) std::memcpy(&rowRgb_[size_t(i) * 4], an.rgbAt(u, v), 4);
-                    }
-                    applySpan(y, bx, bw, rowCov_.data(), 0, needRgb ? rowRgb_.data() : nullptr);
-                }
-            };
             int whole = classify(part.x, part.y, part.width, part.height);
             if (whole != 2) {
                 if (whole == 1) paintArea(part.x, part.y, part.width, part.height, 1);
@@ -518,7 +658,8 @@ void PaintLayer::stamp(Vec2 p, float pressure) {
             }
             for (int by = part.y; by < part.y + part.height; by += kBlock)
                 for (int bx = part.x; bx < part.x + part.width; bx += kBlock) {
-                    int bw = std::min(kBlock, part.x + part.width - bx), bh = std::min(kBlock, part.y + part.height - by);
+                    int bw = std::min(kBlock, part.x + part.width - bx),
+                        bh = std::min(kBlock, part.y + part.height - by);
                     int kind = classify(bx, by, bw, bh);
                     if (kind) paintArea(bx, by, bw, bh, kind);
                 }

@@ -19,6 +19,7 @@ Registry& registry() {
 }
 
 // Runs of equal words are (count, value); other words are a literal block (0x80000000 | count, ...).
+// The encoding is canonical, so equal tiles give equal codes.
 void encodeRle(const uint32_t* w, size_t n, std::vector<uint32_t>& out) {
     out.clear();
     size_t i = 0, litStart = 0;
@@ -28,13 +29,19 @@ void encodeRle(const uint32_t* w, size_t n, std::vector<uint32_t>& out) {
             out.insert(out.end(), w + litStart, w + end);
         }
     };
+    uint32_t pattern[8];
     while (i < n) {
+        const uint32_t v = w[i];
         size_t j = i + 1;
-        while (j < n && w[j] == w[i]) ++j;
+        if (j + 8 <= n && w[j] == v) {
+            std::fill(pattern, pattern + 8, v);
+            while (j + 8 <= n && std::memcmp(w + j, pattern, sizeof pattern) == 0) j += 8;
+        }
+        while (j < n && w[j] == v) ++j;
         if (j - i >= 3) {
             flushLiteral(i);
             out.push_back(uint32_t(j - i));
-            out.push_back(w[i]);
+            out.push_back(v);
             litStart = j;
         }
         i = j;
@@ -42,22 +49,33 @@ void encodeRle(const uint32_t* w, size_t n, std::vector<uint32_t>& out) {
     flushLiteral(n);
 }
 
-// XORs the decoded words into dst (n words).
-void xorRle(const std::vector<uint32_t>& rle, uint32_t* dst, size_t n) {
+// Decodes into the rect of the picture, row by row.
+void decodeRle(const std::vector<uint32_t>& rle, Picture& pic, const RectInt& r) {
     size_t pos = 0, k = 0;
+    const size_t n = size_t(r.width) * r.height;
+    auto put = [&](size_t count, const uint32_t* lit, uint32_t value) {
+        while (count && pos < n) {
+            int y = int(pos / size_t(r.width)), x = int(pos % size_t(r.width));
+            size_t c = std::min(count, size_t(r.width - x));
+            uint32_t* dst = reinterpret_cast<uint32_t*>(pic.row(r.y + y)) + r.x + x;
+            if (lit) {
+                std::memcpy(dst, lit, c * 4);
+                lit += c;
+            } else {
+                std::fill(dst, dst + c, value);
+            }
+            pos += c;
+            count -= c;
+        }
+    };
     while (k < rle.size() && pos < n) {
         uint32_t h = rle[k++];
         if (h & 0x80000000u) {
-            size_t c = std::min<size_t>(h & 0x7fffffffu, n - pos);
-            for (size_t i = 0; i < c; ++i) dst[pos + i] ^= rle[k + i];
-            k += h & 0x7fffffffu;
-            pos += c;
+            size_t c = h & 0x7fffffffu;
+            put(c, rle.data() + k, 0);
+            k += c;
         } else {
-            uint32_t v = rle[k++];
-            size_t c = std::min<size_t>(h, n - pos);
-            if (v)
-                for (size_t i = 0; i < c; ++i) dst[pos + i] ^= v;
-            pos += c;
+            put(h, nullptr, rle[k++]);
         }
     }
 }
@@ -103,11 +121,24 @@ RectInt UndoRecorder::tileRect(int tile) const {
     return intersect(r, pic_.bounds());
 }
 
-void UndoRecorder::readTile(int tile, std::vector<uint32_t>& out) const {
+void UndoRecorder::encodeTile(int tile, std::vector<uint32_t>& out) const {
     RectInt r = tileRect(tile);
-    out.resize(size_t(r.width) * r.height);
+    // Uniform tiles (most of a flat page) are checked in place and coded as one run.
+    uint32_t first;
+    std::memcpy(&first, pic_.row(r.y) + size_t(r.x) * 4, 4);
+    uint32_t pattern[kTileSize];
+    std::fill(pattern, pattern + r.width, first);
+    bool uniform = true;
+    for (int y = 0; y < r.height && uniform; ++y)
+        uniform = std::memcmp(pic_.row(r.y + y) + size_t(r.x) * 4, pattern, size_t(r.width) * 4) == 0;
+    if (uniform) {
+        out.assign({uint32_t(r.width * r.height), first});
+        return;
+    }
+    uint32_t words[kTileSize * kTileSize];
     for (int y = 0; y < r.height; ++y)
-        std::memcpy(out.data() + size_t(y) * r.width, pic_.row(r.y + y) + size_t(r.x) * 4, size_t(r.width) * 4);
+        std::memcpy(words + size_t(y) * r.width, pic_.row(r.y + y) + size_t(r.x) * 4, size_t(r.width) * 4);
+    encodeRle(words, size_t(r.width) * r.height, out);
 }
 
 void UndoRecorder::beginStep() {
@@ -137,11 +168,13 @@ void UndoRecorder::touch(const RectInt& rect) {
             int tile = ty * tilesX_ + tx;
             auto [it, fresh] = before_.try_emplace(tile);
             if (!fresh) continue;
-            readTile(tile, it->second);
-            // Reopening a closed step: its delta turns the current tile back into the pre-step one.
+            // Reopening a closed step: a tile it already holds keeps its pre-step code.
             auto d = std::lower_bound(top.tiles.begin(), top.tiles.end(), tile,
                                       [](const TileDelta& t, int v) { return t.tile < v; });
-            if (d != top.tiles.end() && d->tile == tile) xorRle(d->rle, it->second.data(), it->second.size());
+            if (d != top.tiles.end() && d->tile == tile)
+                it->second = d->before;
+            else
+                encodeTile(tile, it->second);
         }
 }
 
@@ -154,20 +187,20 @@ void UndoRecorder::closeStep() {
     }
     Step& top = steps_.back();
     std::vector<uint32_t> now;
-    for (auto& [tile, words] : before_) {
-        readTile(tile, now);
-        for (size_t i = 0; i < now.size(); ++i) words[i] ^= now[i];
-        bool unchanged = std::all_of(words.begin(), words.end(), [](uint32_t v) { return v == 0; });
+    for (auto& [tile, before] : before_) {
+        encodeTile(tile, now);
         auto d = std::lower_bound(top.tiles.begin(), top.tiles.end(), tile,
                                   [](const TileDelta& t, int v) { return t.tile < v; });
         bool present = d != top.tiles.end() && d->tile == tile;
-        if (unchanged) {
+        if (now == before) {
             if (present) top.tiles.erase(d);
             continue;
         }
-        if (!present) d = top.tiles.insert(d, TileDelta{tile, {}});
-        encodeRle(words.data(), words.size(), d->rle);
-        d->rle.shrink_to_fit();
+        if (!present) d = top.tiles.insert(d, TileDelta{tile, {}, {}});
+        d->before = std::move(before);
+        d->after = now;
+        d->before.shrink_to_fit();
+        d->after.shrink_to_fit();
     }
     before_.clear();
     recount();
@@ -178,7 +211,7 @@ void UndoRecorder::recount() {
     size_t total = 0;
     auto add = [&](const Step& s) {
         size_t b = sizeof(Step);
-        for (const auto& t : s.tiles) b += sizeof(TileDelta) + t.rle.size() * 4;
+        for (const auto& t : s.tiles) b += sizeof(TileDelta) + (t.before.size() + t.after.size()) * 4;
         total += b;
     };
     for (const auto& s : steps_) add(s);
@@ -186,15 +219,11 @@ void UndoRecorder::recount() {
     setBytes(total);
 }
 
-RectInt UndoRecorder::applyStep(const Step& s) {
+RectInt UndoRecorder::applyStep(const Step& s, bool forward) {
     RectInt changed{};
-    std::vector<uint32_t> words;
     for (const auto& t : s.tiles) {
         RectInt r = tileRect(t.tile);
-        readTile(t.tile, words);
-        xorRle(t.rle, words.data(), words.size());
-        for (int y = 0; y < r.height; ++y)
-            std::memcpy(pic_.row(r.y + y) + size_t(r.x) * 4, words.data() + size_t(y) * r.width, size_t(r.width) * 4);
+        decodeRle(forward ? t.after : t.before, pic_, r);
         changed = unite(changed, r);
     }
     return changed;
@@ -205,7 +234,7 @@ RectInt UndoRecorder::undo() {
     if (steps_.empty()) return {};
     Step s = std::move(steps_.back());
     steps_.pop_back();
-    RectInt r = applyStep(s);
+    RectInt r = applyStep(s, false);
     redo_.push_back(std::move(s));
     return r;
 }
@@ -215,7 +244,7 @@ RectInt UndoRecorder::redo() {
     if (redo_.empty()) return {};
     Step s = std::move(redo_.back());
     redo_.pop_back();
-    RectInt r = applyStep(s);
+    RectInt r = applyStep(s, true);
     steps_.push_back(std::move(s));
     return r;
 }

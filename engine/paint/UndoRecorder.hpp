@@ -1,6 +1,7 @@
 #pragma once
-// Undo history of one RGBA picture: steps of 64 x 64 tile deltas (XOR of before and after, run-length
-// encoded), under one memory budget shared by every recorder of the process.
+// Undo history of one RGBA picture: steps of 64 x 64 tile deltas (the tile before and after the step,
+// each run-length encoded, so flat content costs a few words per tile and undo is a plain decode),
+// under one memory budget shared by every recorder of the process.
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -13,7 +14,7 @@
 namespace engine {
 
 class UndoRecorder {
-public:
+  public:
     static constexpr int kTileSize = 64;
     static constexpr size_t kDefaultBudget = size_t(256) << 20;
 
@@ -50,10 +51,10 @@ public:
     static size_t memoryBudget();
     static size_t totalMemoryBytes();
 
-private:
+  private:
     struct TileDelta {
         int tile;
-        std::vector<uint32_t> rle;
+        std::vector<uint32_t> before, after;
     };
     struct Step {
         uint64_t seq = 0;
@@ -62,8 +63,8 @@ private:
     };
 
     RectInt tileRect(int tile) const;
-    void readTile(int tile, std::vector<uint32_t>& out) const;
-    RectInt applyStep(const Step& s);
+    void encodeTile(int tile, std::vector<uint32_t>& out) const;
+    RectInt applyStep(const Step& s, bool forward);
     void recount();
     void setBytes(size_t b);
     bool dropOldest(uint64_t& seqOut) const;
@@ -75,7 +76,7 @@ private:
     std::deque<Step> steps_;
     std::vector<Step> redo_;
     bool open_ = false;
-    std::unordered_map<int, std::vector<uint32_t>> before_;  // pre-step tile words of the open step
+    std::unordered_map<int, std::vector<uint32_t>> before_;  // encoded pre-step tiles of the open step
     size_t bytes_ = 0;
 };
 
