@@ -62,11 +62,13 @@ void BM_FrameColoringPage(benchmark::State& state) {
     for (int y = 0; y < 2048; y += 102)
         for (int x = 0; x < 2048; ++x) lines.setPixel(x, y, {0, 0, 0, 255});
     auto lineTex = Texture::create(std::move(lines), "lines");
-    makeSprite(Sprite::create(lineTex, {0, 0, 2048, 2048}, {0.5f, 0.5f}, 100.f, "lines"), {0, 0, 0}, "Default", 1000);
+    makeSprite(Sprite::create(lineTex, {0, 0, 2048, 2048}, {0.5f, 0.5f}, 100.f, "lines"), {0, 0, 0},
+               "Default", 1000);
     auto icon = Texture::create(Picture(96, 96, PixelFormat::RGBA8, {255, 255, 255, 255}), "icon");
     int overlay = render::addOverlaySource([icon](DrawList& list, Vec2 screen) {
         for (int i = 0; i < 30; ++i) {
-            DrawItem& it = list.addQuad({20.f + static_cast<float>(i) * 60.f, screen.y - 80.f, 56, 56}, {0, 0, 1, 1});
+            DrawItem& it =
+                list.addQuad({20.f + static_cast<float>(i) * 60.f, screen.y - 80.f, 56, 56}, {0, 0, 1, 1});
             it.mainTexture = icon.get();
             it.own().order = i;
         }
@@ -88,7 +90,8 @@ void BM_UploadDirtyStamp(benchmark::State& state) {
     Screen::setSize(256, 256);
     makeCamera(10.24f);
     auto layer = Texture::create(Picture(2048, 2048, PixelFormat::RGBA8, {255, 255, 255, 255}), "layer");
-    makeSprite(Sprite::create(layer, {0, 0, 2048, 2048}, {0.5f, 0.5f}, 100.f, "layer"), {0, 0, 0}, "Default", 0);
+    makeSprite(Sprite::create(layer, {0, 0, 2048, 2048}, {0.5f, 0.5f}, 100.f, "layer"), {0, 0, 0}, "Default",
+               0);
     World::get().step(1.0 / 60.0);
     sync();
     int n = 0;
@@ -97,7 +100,8 @@ void BM_UploadDirtyStamp(benchmark::State& state) {
         ++n;
         Picture& pic = layer->pixels();
         for (int yy = 0; yy < 50; ++yy)
-            for (int xx = 0; xx < 50; ++xx) pic.setPixel(x + xx, y + yy, {static_cast<uint8_t>(n), 0, 0, 255});
+            for (int xx = 0; xx < 50; ++xx)
+                pic.setPixel(x + xx, y + yy, {static_cast<uint8_t>(n), 0, 0, 255});
         layer->markDirty({x, y, 50, 50});
         World::get().step(1.0 / 60.0);
         sync();

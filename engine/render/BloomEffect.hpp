@@ -10,11 +10,11 @@ namespace engine {
 class Camera;
 
 class BloomEffect : public Component {
-public:
-    float threshold = 1.f;     // with half-float targets
-    float thresholdLdr = 0.8f; // with 8-bit targets
+  public:
+    float threshold = 1.f;      // with half-float targets
+    float thresholdLdr = 0.8f;  // with 8-bit targets
     float intensity = 1.f;
-    int iterations = 4;        // levels of the downsampled chain
+    int iterations = 4;  // levels of the downsampled chain
 
     // The effect in force for this camera (the main camera only), or null.
     static const BloomEffect* activeFor(const Camera& camera);

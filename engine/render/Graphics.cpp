@@ -1,9 +1,8 @@
 #include "engine/render/Graphics.hpp"
 
 #include <algorithm>
-#include <unordered_set>
-
 #include <glm/gtc/matrix_transform.hpp>
+#include <unordered_set>
 
 #include "engine/core/Object.hpp"
 #include "engine/core/Screen.hpp"
@@ -74,8 +73,9 @@ void buildCommands(const DrawList& list, uint32_t cullingMask, bool cull, Vec3 c
     sorted.reserve(items.size());
     for (const DrawItem& it : items)
         if (!cull || ((cullingMask >> (it.layer & 31)) & 1u)) sorted.push_back(&it);
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [&](const DrawItem* a, const DrawItem* b) { return drawsBefore(*a, *b, camPos, forward); });
+    std::stable_sort(sorted.begin(), sorted.end(), [&](const DrawItem* a, const DrawItem* b) {
+        return drawsBefore(*a, *b, camPos, forward);
+    });
 
     struct MaskBit {
         MaskRange range;
@@ -89,7 +89,8 @@ void buildCommands(const DrawList& list, uint32_t cullingMask, bool cull, Vec3 c
             if (sameRange(m.range, it->maskRange)) bit = m.bit;
         if (!bit) {
             if (bits.size() >= 8) {
-                log::warning("More than 8 distinct sprite mask ranges in one camera; extra masks share the last bit");
+                log::warning(
+                    "More than 8 distinct sprite mask ranges in one camera; extra masks share the last bit");
                 bit = bits.back().bit;
             } else {
                 bit = static_cast<uint8_t>(1u << bits.size());
@@ -126,7 +127,8 @@ void renderPass(Camera& cam, bool recordIt) {
     int tw = target ? target->width() : Screen::width();
     int th = target ? target->height() : Screen::height();
     pass.viewport = {static_cast<int>(std::lround(cam.rect.x * static_cast<float>(tw))),
-                     static_cast<int>(std::lround(cam.rect.y * static_cast<float>(th))), cam.pixelWidth(), cam.pixelHeight()};
+                     static_cast<int>(std::lround(cam.rect.y * static_cast<float>(th))), cam.pixelWidth(),
+                     cam.pixelHeight()};
     pass.clear = cam.clearFlags;
     pass.clearColor = cam.backgroundColor;
     pass.viewProjection = cam.projectionMatrix() * cam.viewMatrix();
@@ -143,7 +145,8 @@ void renderPass(Camera& cam, bool recordIt) {
         r->collect(s.list, cam);
     }
     for (auto& [id, src] : std::vector(s.sources)) src(cam, s.list);
-    buildCommands(s.list, cam.cullingMask, true, cam.transform().position(), cam.transform().forward(), s.commands);
+    buildCommands(s.list, cam.cullingMask, true, cam.transform().position(), cam.transform().forward(),
+                  s.commands);
 
     s.backend->beginPass(pass);
     s.backend->draw(s.list, s.commands);
@@ -246,7 +249,8 @@ void renderFrame() {
     int w = Screen::width(), h = Screen::height();
     s.backend->beginFrame(w, h);
     for (Camera* cam : Camera::renderOrder()) {
-        if (cam->isMarkedDestroyed() || !cam->isActiveAndEnabled()) continue;  // a hook may have turned it off
+        if (cam->isMarkedDestroyed() || !cam->isActiveAndEnabled())
+            continue;  // a hook may have turned it off
         renderPass(*cam, true);
         postRenderHooks(*cam);
     }
@@ -295,7 +299,8 @@ Capture readPixels(RenderTexture* target, RectInt rect) {
 
 RenderTexture* activeTarget() {
     State& s = state();
-    if (s.activeTarget && s.activeRef.get() != s.activeTarget) s.activeTarget = nullptr;  // released meanwhile
+    if (s.activeTarget && s.activeRef.get() != s.activeTarget)
+        s.activeTarget = nullptr;  // released meanwhile
     return s.activeTarget;
 }
 void setActiveTarget(RenderTexture* target) {

@@ -73,7 +73,7 @@ Capture readActive(RectInt rect = {});
 // --- Diagnostics (draw-order tests on the null backend) ---
 struct CameraPass {
     const Camera* camera = nullptr;
-    bool bloom = false;  // the bloom effect was applied
+    bool bloom = false;                // the bloom effect was applied
     std::vector<const Object*> drawn;  // owners of drawn items, in draw order (mask writers included)
 };
 struct FrameRecord {

@@ -28,7 +28,8 @@ void Mesh::bounds(Vec3& min, Vec3& size) const {
 
 bool Mesh::validate() const {
     if (!uv.empty() && uv.size() != vertices.size()) {
-        log::error(format("Mesh {0}: {1} texture coordinates for {2} vertices", name, uv.size(), vertices.size()));
+        log::error(
+            format("Mesh {0}: {1} texture coordinates for {2} vertices", name, uv.size(), vertices.size()));
         return false;
     }
     if (!colors.empty() && colors.size() != vertices.size()) {
@@ -41,7 +42,8 @@ bool Mesh::validate() const {
     }
     for (uint32_t i : triangles)
         if (i >= vertices.size()) {
-            log::error(format("Mesh {0}: triangle index {1} out of range ({2} vertices)", name, i, vertices.size()));
+            log::error(
+                format("Mesh {0}: triangle index {1} out of range ({2} vertices)", name, i, vertices.size()));
             return false;
         }
     return true;

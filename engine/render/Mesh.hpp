@@ -10,11 +10,11 @@
 namespace engine {
 
 class Mesh {
-public:
+  public:
     std::string name;
     std::vector<Vec3> vertices;
-    std::vector<Vec2> uv;        // empty: (0, 0) everywhere
-    std::vector<Color> colors;   // empty: white
+    std::vector<Vec2> uv;       // empty: (0, 0) everywhere
+    std::vector<Color> colors;  // empty: white
     std::vector<uint32_t> triangles;
 
     void clear();

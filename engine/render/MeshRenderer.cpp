@@ -32,7 +32,8 @@ void MeshRenderer::collect(DrawList& list, const Camera&) {
     }
     verts_.resize(m.vertices.size());
     for (size_t i = 0; i < m.vertices.size(); ++i)
-        verts_[i] = {m.vertices[i], m.uv.empty() ? Vec2{0, 0} : m.uv[i], m.colors.empty() ? Color{1, 1, 1, 1} : m.colors[i]};
+        verts_[i] = {m.vertices[i], m.uv.empty() ? Vec2{0, 0} : m.uv[i],
+                     m.colors.empty() ? Color{1, 1, 1, 1} : m.colors[i]};
     DrawItem& item = list.add(verts_, m.triangles);
     fillCommon(item);
     item.world = transform().localToWorldMatrix();

@@ -8,7 +8,7 @@
 namespace engine {
 
 class MeshRenderer : public Renderer {
-public:
+  public:
     std::shared_ptr<Mesh> mesh;
     Color color{1, 1, 1, 1};
     SpriteMaskInteraction maskInteraction = SpriteMaskInteraction::None;
@@ -16,7 +16,7 @@ public:
     Bounds bounds() const override;
     void collect(DrawList& list, const Camera& camera) override;
 
-private:
+  private:
     std::vector<Vertex> verts_;
     const Mesh* checked_ = nullptr;
     uint32_t checkedRevision_ = ~0u;

@@ -1,7 +1,6 @@
 // Loaders that turn content-pack files into textures, sprites and sprite atlases.
 #include <filesystem>
 #include <fstream>
-
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/AssetTypes.hpp"
@@ -27,8 +26,8 @@ std::shared_ptr<Texture> loadTexture(const std::string& path, std::string& error
 std::shared_ptr<Sprite> loadSprite(const std::string& path, std::string& error) {
     auto t = loadTexture(path, error);
     if (!t) return nullptr;
-    auto s = Sprite::create(t, {0, 0, static_cast<float>(t->width()), static_cast<float>(t->height())}, {0.5f, 0.5f}, 100.f,
-                            t->name());
+    auto s = Sprite::create(t, {0, 0, static_cast<float>(t->width()), static_cast<float>(t->height())},
+                            {0.5f, 0.5f}, 100.f, t->name());
     if (!s) error = "sprite could not be made";
     return s;
 }
@@ -73,7 +72,8 @@ std::shared_ptr<Material> loadMaterial(const std::string& path, std::string& err
         if (auto f = j.find("textures"); f != j.end())
             for (auto& [k, v] : f->items()) {
                 std::string err;
-                auto t = loadTexture((std::filesystem::path(path).parent_path() / v.get<std::string>()).string(), err);
+                auto t = loadTexture(
+                    (std::filesystem::path(path).parent_path() / v.get<std::string>()).string(), err);
                 if (!t) {
                     error = "texture " + v.get<std::string>() + ": " + err;
                     return nullptr;

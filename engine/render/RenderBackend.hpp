@@ -34,7 +34,7 @@ struct DrawCommand {
 };
 
 class RenderBackend {
-public:
+  public:
     virtual ~RenderBackend() = default;
     virtual BackendKind kind() const = 0;
     virtual bool hasPixels() const = 0;

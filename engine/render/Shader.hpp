@@ -12,7 +12,7 @@ enum class BlendMode { Alpha, Additive, Multiply, Opaque };
 enum class ShaderProgram { Sprite, AlphaMask, Overlay, TraceMask, Gradient };
 
 class Shader {
-public:
+  public:
     // A built-in shader by exact name; null (with a log line) for an unknown name.
     static const Shader* find(std::string_view name);
     // "Sprites/Default": _MainTex × _Color × vertex colour, alpha blended.
@@ -28,7 +28,7 @@ public:
     Shader(std::string name, BlendMode blend, ShaderProgram program, std::vector<std::string> properties)
         : name_(std::move(name)), blend_(blend), program_(program), properties_(std::move(properties)) {}
 
-private:
+  private:
     std::string name_;
     BlendMode blend_;
     ShaderProgram program_;

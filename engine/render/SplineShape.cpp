@@ -77,7 +77,8 @@ bool SplineShape::rebuild() {
     for (size_t i = 0; i < n; ++i) {
         const SplineControlPoint& a = points[i];
         const SplineControlPoint& b = points[(i + 1) % n];
-        Vec2 p0 = a.position, p1 = a.position + a.rightTangent, p2 = b.position + b.leftTangent, p3 = b.position;
+        Vec2 p0 = a.position, p1 = a.position + a.rightTangent, p2 = b.position + b.leftTangent,
+             p3 = b.position;
         bool straight = glm::length(a.rightTangent) < 1e-6f && glm::length(b.leftTangent) < 1e-6f;
         int steps = straight ? 1 : std::max(1, segmentsPerCurve);
         for (int s = 0; s < steps; ++s) {
@@ -88,7 +89,8 @@ bool SplineShape::rebuild() {
     if (signedArea(outline_) < 0) std::reverse(outline_.begin(), outline_.end());
     triangles_ = triangulatePolygon(outline_);
     if (triangles_.empty()) {
-        log::error(format("SplineShape on {0}: the outline could not be triangulated (does it cross itself?)", object().path()));
+        log::error(format("SplineShape on {0}: the outline could not be triangulated (does it cross itself?)",
+                          object().path()));
         return false;
     }
     return true;
@@ -118,7 +120,8 @@ void SplineShape::collect(DrawList& list, const Camera&) {
     Vec2 texSize{1, 1};
     if (fillTexture) {
         texSize = {static_cast<float>(fillTexture->width()), static_cast<float>(fillTexture->height())};
-        if (fillTexture->wrapMode() != TextureWrapMode::Repeat) fillTexture->setWrapMode(TextureWrapMode::Repeat);
+        if (fillTexture->wrapMode() != TextureWrapMode::Repeat)
+            fillTexture->setWrapMode(TextureWrapMode::Repeat);
     }
     for (Vec2 p : outline_) {
         Vec3 w = Vec3(m * Vec4(p, 0, 1));

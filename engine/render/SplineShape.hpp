@@ -17,7 +17,7 @@ struct SplineControlPoint {
 };
 
 class SplineShape : public Renderer {
-public:
+  public:
     std::vector<SplineControlPoint> points;
     int segmentsPerCurve = 12;  // straight segments per curve (curves with zero tangents use one)
 
@@ -41,7 +41,7 @@ public:
     Bounds bounds() const override;
     void collect(DrawList& list, const Camera& camera) override;
 
-private:
+  private:
     std::vector<Vec2> outline_;
     std::vector<uint32_t> triangles_;
     std::vector<Vertex> verts_;

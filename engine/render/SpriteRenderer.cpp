@@ -12,7 +12,8 @@ namespace {
 Bounds worldBoundsOf(const Transform& t, Rect local) {
     Mat4 m = t.localToWorldMatrix();
     Vec3 lo(1e30f), hi(-1e30f);
-    const Vec2 corners[4] = {{local.x, local.y}, {local.xMax(), local.y}, {local.xMax(), local.yMax()}, {local.x, local.yMax()}};
+    const Vec2 corners[4] = {
+        {local.x, local.y}, {local.xMax(), local.y}, {local.xMax(), local.yMax()}, {local.x, local.yMax()}};
     for (Vec2 c : corners) {
         Vec3 p = Vec3(m * Vec4(c.x, c.y, 0, 1));
         lo = glm::min(lo, p);
@@ -124,8 +125,8 @@ void SpriteRenderer::finish(DrawItem& item) const {
     fillCommon(item);
     item.world = transform().localToWorldMatrix();
     item.color = color;
-    item.mainTexture =
-        mainTextureOverride && !mainTextureOverride->released() ? mainTextureOverride.get() : sprite->texture().get();
+    item.mainTexture = mainTextureOverride && !mainTextureOverride->released() ? mainTextureOverride.get()
+                                                                               : sprite->texture().get();
     item.maskInteraction = maskInteraction;
     item.renderTexture = renderTextureOverride.get();
 }

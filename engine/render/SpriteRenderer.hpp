@@ -13,7 +13,7 @@ namespace engine {
 enum class SpriteDrawMode { Simple, Sliced, Tiled };
 
 class SpriteRenderer : public Renderer {
-public:
+  public:
     AssetRef<Sprite> sprite;  // set from code (a shared sprite) or from content by reference
     Color color{1, 1, 1, 1};
     bool flipX = false;
@@ -32,7 +32,7 @@ public:
     Bounds bounds() const override;
     void collect(DrawList& list, const Camera& camera) override;
 
-private:
+  private:
     void finish(DrawItem& item) const;
 };
 

@@ -160,7 +160,7 @@ GLuint compile(GLenum type, const std::string& src) {
 }
 
 class GlBackend final : public RenderBackend {
-public:
+  public:
     explicit GlBackend(BackendKind kind) : kind_(kind) {}
     ~GlBackend() override {
         for (auto& [id, t] : targets_) destroyTarget(t);
@@ -248,9 +248,12 @@ public:
         glEnableVertexAttribArray(0);
         glEnableVertexAttribArray(1);
         glEnableVertexAttribArray(2);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, position)));
-        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, uv)));
-        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex), reinterpret_cast<void*>(offsetof(Vertex, color)));
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                              reinterpret_cast<void*>(offsetof(Vertex, position)));
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                              reinterpret_cast<void*>(offsetof(Vertex, uv)));
+        glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(Vertex),
+                              reinterpret_cast<void*>(offsetof(Vertex, color)));
         glGenTextures(1, &white_);
         glBindTexture(GL_TEXTURE_2D, white_);
         const uint8_t px[4] = {255, 255, 255, 255};
@@ -297,8 +300,9 @@ public:
                 if (pass.clear != CameraClearFlags::SolidColor) {
                     glBindFramebuffer(GL_READ_FRAMEBUFFER, t->fbo);
                     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, scene_.fbo);
-                    glBlitFramebuffer(viewport_.x, viewport_.y, viewport_.x + viewport_.width, viewport_.y + viewport_.height, 0,
-                                      0, viewport_.width, viewport_.height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+                    glBlitFramebuffer(viewport_.x, viewport_.y, viewport_.x + viewport_.width,
+                                      viewport_.y + viewport_.height, 0, 0, viewport_.width, viewport_.height,
+                                      GL_COLOR_BUFFER_BIT, GL_NEAREST);
                 }
                 passTarget_ = &scene_;
                 viewport_ = {0, 0, viewport_.width, viewport_.height};
@@ -332,8 +336,9 @@ public:
         glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.vertices().size() * sizeof(Vertex)),
                      list.vertices().data(), GL_STREAM_DRAW);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo_);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.indices().size() * sizeof(uint32_t)),
-                     list.indices().data(), GL_STREAM_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                     static_cast<GLsizeiptr>(list.indices().size() * sizeof(uint32_t)), list.indices().data(),
+                     GL_STREAM_DRAW);
         glEnable(GL_BLEND);
         for (const DrawCommand& cmd : commands) drawItem(*cmd.item, cmd.stencilBits);
         glDisable(GL_BLEND);
@@ -434,14 +439,16 @@ public:
         cap.hasPixels = true;
         if (clipped.empty()) return cap;
         glBindFramebuffer(GL_FRAMEBUFFER, t->fbo);
-        std::vector<uint8_t> buf(static_cast<size_t>(clipped.width) * static_cast<size_t>(clipped.height) * 4);
+        std::vector<uint8_t> buf(static_cast<size_t>(clipped.width) * static_cast<size_t>(clipped.height) *
+                                 4);
         if (t->floatColor) {
             std::vector<float> f(buf.size());
             glReadPixels(clipped.x, clipped.y, clipped.width, clipped.height, GL_RGBA, GL_FLOAT, f.data());
             for (size_t i = 0; i < f.size(); ++i)
                 buf[i] = static_cast<uint8_t>(std::nearbyint(std::fmin(std::fmax(f[i], 0.f), 1.f) * 255.f));
         } else {
-            glReadPixels(clipped.x, clipped.y, clipped.width, clipped.height, GL_RGBA, GL_UNSIGNED_BYTE, buf.data());
+            glReadPixels(clipped.x, clipped.y, clipped.width, clipped.height, GL_RGBA, GL_UNSIGNED_BYTE,
+                         buf.data());
         }
         // GL rows come bottom-up, as pictures store them.
         for (int y = 0; y < clipped.height; ++y)
@@ -469,7 +476,7 @@ public:
         rt.backendId = 0;
     }
 
-private:
+  private:
     void destroyTarget(Target& t) {
         if (t.fbo) glDeleteFramebuffers(1, &t.fbo);
         if (t.color) glDeleteTextures(1, &t.color);
@@ -503,7 +510,8 @@ private:
         glGenFramebuffers(1, &t.fbo);
         glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
         glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, t.depthStencil);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                                  t.depthStencil);
         GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
         if (status != GL_FRAMEBUFFER_COMPLETE) {
             log::error(format("GL render target {0}x{1} incomplete (0x{2})", w, h, status));
@@ -560,7 +568,8 @@ private:
             for (const RectInt& r : p.rects) {
                 glPixelStorei(GL_UNPACK_SKIP_PIXELS, r.x);
                 glPixelStorei(GL_UNPACK_SKIP_ROWS, r.y);
-                glTexSubImage2D(GL_TEXTURE_2D, 0, r.x, r.y, r.width, r.height, fmt, GL_UNSIGNED_BYTE, pic.data());
+                glTexSubImage2D(GL_TEXTURE_2D, 0, r.x, r.y, r.width, r.height, fmt, GL_UNSIGNED_BYTE,
+                                pic.data());
             }
             glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
             glPixelStorei(GL_UNPACK_SKIP_PIXELS, 0);
@@ -629,7 +638,9 @@ private:
         Vec4 st = mainProp ? mainProp->scaleOffset : Vec4{1, 1, 0, 0};
 
         Texture* aux = nullptr;
-        int auxId = kind == ShaderProgram::Overlay ? kOverlay : kind == ShaderProgram::Gradient ? kGradient : kMask;
+        int auxId = kind == ShaderProgram::Overlay    ? kOverlay
+                    : kind == ShaderProgram::Gradient ? kGradient
+                                                      : kMask;
         if (kind != ShaderProgram::Sprite)
             if (const auto* ap = prop(item, m, auxId); ap && ap->texture) aux = ap->texture.get();
 
@@ -683,7 +694,8 @@ private:
         }
         if (item.hasScissor) {
             glEnable(GL_SCISSOR_TEST);
-            glScissor(item.scissor.x, item.scissor.y, std::max(0, item.scissor.width), std::max(0, item.scissor.height));
+            glScissor(item.scissor.x, item.scissor.y, std::max(0, item.scissor.width),
+                      std::max(0, item.scissor.height));
         } else {
             glDisable(GL_SCISSOR_TEST);
         }

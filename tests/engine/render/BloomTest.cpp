@@ -10,7 +10,7 @@ using namespace rendertest;
 
 namespace {
 class BloomTest : public EngineTest {
-protected:
+  protected:
     void SetUp() override {
         EngineTest::SetUp();
         Screen::setSize(64, 32);
@@ -41,7 +41,8 @@ TEST_F(BloomTest, ActiveEffectObjectSwitchesBloomForTheMainCameraOnly) {
 }
 
 TEST_F(BloomTest, BrightSpritesGlowIntoTheirSurroundings) {
-    if (!render::useOffscreenGL()) GTEST_SKIP() << "offscreen OpenGL ES 3.0 (EGL surfaceless) is not available here";
+    if (!render::useOffscreenGL())
+        GTEST_SKIP() << "offscreen OpenGL ES 3.0 (EGL surfaceless) is not available here";
     mainCamera();
     auto* s = spriteAt("star", {0, 0, 0}, solidSprite(6, 6, {255, 255, 255, 255}));
     s->color = {1.91f, 1.91f, 1.91f, 1};  // HDR, as glow strokes use
@@ -54,5 +55,5 @@ TEST_F(BloomTest, BrightSpritesGlowIntoTheirSurroundings) {
     Picture glow = render::captureScreen().picture;
     EXPECT_EQ(glow.pixel(32, 16), (Color32{255, 255, 255, 255}));
     EXPECT_GT(glow.pixel(37, 16).r, 10);  // two pixels off the sprite's edge
-    EXPECT_LT(glow.pixel(2, 2).r, 8);  // far away stays nearly dark
+    EXPECT_LT(glow.pixel(2, 2).r, 8);     // far away stays nearly dark
 }

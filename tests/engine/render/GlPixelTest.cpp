@@ -22,10 +22,11 @@ constexpr Color32 kBlack{0, 0, 0, 255};
 
 // A 32 x 16 screen and a camera showing one world unit per pixel: world x in [-16, 16], y in [-8, 8].
 class GlPixelTest : public EngineTest {
-protected:
+  protected:
     void SetUp() override {
         EngineTest::SetUp();
-        if (!render::useOffscreenGL()) GTEST_SKIP() << "offscreen OpenGL ES 3.0 (EGL surfaceless) is not available here";
+        if (!render::useOffscreenGL())
+            GTEST_SKIP() << "offscreen OpenGL ES 3.0 (EGL surfaceless) is not available here";
         Screen::setSize(32, 16);
         camera = cameraAt("Main Camera", {0, 0}, 8, {0, 0, 0, 1});
         camera->object().setTag("MainCamera");
@@ -62,9 +63,9 @@ TEST_F(GlPixelTest, SortingLayersDecideWhatIsOnTopAndAlphaBlendsInGammaSpace) {
     half->color = {0, 0, 1, 128.f / 255.f};
     frames(1);
     Picture p = screen();
-    EXPECT_EQ(p.pixel(px(-0.5f, 0.5f).x, px(-0.5f, 0.5f).y), kRed);    // red over green
-    EXPECT_EQ(p.pixel(px(1.5f, 0.5f).x, px(1.5f, 0.5f).y), kRed);      // Character over Midground
-    EXPECT_EQ(p.pixel(px(3.5f, 0.5f).x, px(3.5f, 0.5f).y), kBlue);     // blue over green
+    EXPECT_EQ(p.pixel(px(-0.5f, 0.5f).x, px(-0.5f, 0.5f).y), kRed);  // red over green
+    EXPECT_EQ(p.pixel(px(1.5f, 0.5f).x, px(1.5f, 0.5f).y), kRed);    // Character over Midground
+    EXPECT_EQ(p.pixel(px(3.5f, 0.5f).x, px(3.5f, 0.5f).y), kBlue);   // blue over green
     EXPECT_EQ(p.pixel(px(-3.5f, 3.5f).x, px(-3.5f, 3.5f).y), kGreen);
     // Half-transparent blue over green, blended on the stored values: 255 * (1 - 128/255) = 127.
     Color32 blended = p.pixel(px(-3.5f, -3.5f).x, px(-3.5f, -3.5f).y);
@@ -113,7 +114,7 @@ TEST_F(GlPixelTest, DisabledCameraRendersIntoItsTargetOnDemandTopRowOnTop) {
     Camera* shot = cameraAt("Shot", {100, 0}, 2, {0, 0, 0, 0});  // 8 x 4 units around (100, 0)
     shot->targetTexture = &rt;
     shot->setEnabled(false);
-    spriteAt("top", {100, 1, 0}, solidSprite(8, 2, kRed));      // upper half of the shot
+    spriteAt("top", {100, 1, 0}, solidSprite(8, 2, kRed));  // upper half of the shot
     spriteAt("bottomLeft", {97, -1.5f, 0}, solidSprite(2, 1, kBlue));
     frames(1);
     // Not rendered by the frame: still the cleared (transparent) target.
@@ -158,7 +159,7 @@ TEST_F(GlPixelTest, RenderTargetSizeCanChangeAtRunTime) {
 namespace {
 Picture* g_captured = nullptr;
 class EndOfFrameCapture : public Component {
-public:
+  public:
     void start() override { startRoutine(captureAtEnd()); }
     static Routine captureAtEnd() {
         co_await WaitForEndOfFrame();

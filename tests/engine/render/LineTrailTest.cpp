@@ -12,7 +12,7 @@ using namespace rendertest;
 
 namespace {
 class LineTrailTest : public EngineTest {
-protected:
+  protected:
     void SetUp() override {
         EngineTest::SetUp();
         render::useNullBackend();
@@ -85,10 +85,11 @@ TEST_F(LineTrailTest, DetachedTrailKeepsFadingUntilItsLifetimeEnds) {
 
 namespace {
 class LineTrailPixelTest : public EngineTest {
-protected:
+  protected:
     void SetUp() override {
         EngineTest::SetUp();
-        if (!render::useOffscreenGL()) GTEST_SKIP() << "offscreen OpenGL ES 3.0 (EGL surfaceless) is not available here";
+        if (!render::useOffscreenGL())
+            GTEST_SKIP() << "offscreen OpenGL ES 3.0 (EGL surfaceless) is not available here";
         Screen::setSize(32, 16);
         cameraAt("Cam", {0, 0}, 8);  // one unit per pixel; world (0, 0) is pixel (16, 8)
     }
@@ -108,7 +109,7 @@ TEST_F(LineTrailPixelTest, LineDrawsItsWidthAlongItsPoints) {
     EXPECT_EQ(p.pixel(10, 6), (Color32{0, 0, 0, 255}));
     EXPECT_EQ(p.pixel(24, 12), (Color32{255, 0, 0, 255}));  // vertical run, x in [7, 9]
     EXPECT_EQ(p.pixel(26, 12), (Color32{0, 0, 0, 255}));
-    EXPECT_EQ(p.pixel(4, 8), (Color32{0, 0, 0, 255}));       // before the first point
+    EXPECT_EQ(p.pixel(4, 8), (Color32{0, 0, 0, 255}));  // before the first point
 }
 
 TEST_F(LineTrailPixelTest, TrailFollowsAMovingObject) {
@@ -124,6 +125,6 @@ TEST_F(LineTrailPixelTest, TrailFollowsAMovingObject) {
     }
     Picture p = render::captureScreen().picture;
     for (int x = 8; x <= 24; x += 4) EXPECT_EQ(p.pixel(x, 12), (Color32{0, 255, 0, 255})) << x;
-    EXPECT_EQ(p.pixel(2, 12), (Color32{0, 0, 0, 255}));   // before the first position
-    EXPECT_EQ(p.pixel(16, 8), (Color32{0, 0, 0, 255}));   // off the path
+    EXPECT_EQ(p.pixel(2, 12), (Color32{0, 0, 0, 255}));  // before the first position
+    EXPECT_EQ(p.pixel(16, 8), (Color32{0, 0, 0, 255}));  // off the path
 }

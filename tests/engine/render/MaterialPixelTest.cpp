@@ -11,10 +11,11 @@ namespace {
 constexpr Color32 kBlack{0, 0, 0, 255};
 
 class MaterialPixelTest : public EngineTest {
-protected:
+  protected:
     void SetUp() override {
         EngineTest::SetUp();
-        if (!render::useOffscreenGL()) GTEST_SKIP() << "offscreen OpenGL ES 3.0 (EGL surfaceless) is not available here";
+        if (!render::useOffscreenGL())
+            GTEST_SKIP() << "offscreen OpenGL ES 3.0 (EGL surfaceless) is not available here";
         Screen::setSize(32, 16);
         cameraAt("Cam", {0, 0}, 8);  // one unit per pixel; world (0, 0) is pixel (16, 8)
     }
@@ -102,7 +103,8 @@ TEST_F(MaterialPixelTest, SlicedSpriteKeepsItsBordersAndStretchesTheCentre) {
 TEST_F(MaterialPixelTest, TiledSpriteRepeatsAndCutsTheLastTile) {
     Picture pic(2, 1, PixelFormat::RGBA8, {255, 0, 0, 255});
     pic.setPixel(1, 0, {0, 0, 255, 255});
-    auto* r = spriteAt("road", {0.5f, 0.5f, 0}, Sprite::create(pointTexture(pic), {0, 0, 2, 1}, {0.5f, 0.5f}, 1.f, "rb"));
+    auto* r = spriteAt("road", {0.5f, 0.5f, 0},
+                       Sprite::create(pointTexture(pic), {0, 0, 2, 1}, {0.5f, 0.5f}, 1.f, "rb"));
     r->drawMode = SpriteDrawMode::Tiled;
     r->size = {5, 1};  // world x in [-2, 3]: tiles of 2 units from the left, the last one cut to 1
     frames(1);

@@ -58,7 +58,8 @@ TEST_F(ShapeMeshTest, SplineOutlineFollowsTheCurvesAndRebuildsOnRequest) {
 }
 
 TEST_F(ShapeMeshTest, ShapeAndMeshDrawInTheSort) {
-    if (!render::useOffscreenGL()) GTEST_SKIP() << "offscreen OpenGL ES 3.0 (EGL surfaceless) is not available here";
+    if (!render::useOffscreenGL())
+        GTEST_SKIP() << "offscreen OpenGL ES 3.0 (EGL surfaceless) is not available here";
     Screen::setSize(32, 16);
     cameraAt("Cam", {0, 0}, 8);
     Object* o = Object::create("ground");
@@ -82,10 +83,10 @@ TEST_F(ShapeMeshTest, ShapeAndMeshDrawInTheSort) {
     mr->sortingOrder = 1;
     frames(1);
     Picture p = render::captureScreen().picture;
-    EXPECT_EQ(p.pixel(8, 0), (Color32{0, 255, 0, 255}));   // world (-8, -8): texel (0, 0)
-    EXPECT_EQ(p.pixel(9, 1), (Color32{0, 0, 255, 255}));   // world (-7, -7): texel (1, 1)
-    EXPECT_EQ(p.pixel(16, 4), (Color32{0, 0, 0, 255}));    // outside the shape
-    EXPECT_EQ(p.pixel(21, 10), (Color32{255, 0, 0, 255})); // the mesh
+    EXPECT_EQ(p.pixel(8, 0), (Color32{0, 255, 0, 255}));    // world (-8, -8): texel (0, 0)
+    EXPECT_EQ(p.pixel(9, 1), (Color32{0, 0, 255, 255}));    // world (-7, -7): texel (1, 1)
+    EXPECT_EQ(p.pixel(16, 4), (Color32{0, 0, 0, 255}));     // outside the shape
+    EXPECT_EQ(p.pixel(21, 10), (Color32{255, 0, 0, 255}));  // the mesh
     mesh->triangles.push_back(9);  // a bad index: skipped with one log line, no crash
     mesh->triangles.push_back(0);
     mesh->triangles.push_back(1);

@@ -21,11 +21,11 @@ TEST_F(WindowTest, LetterboxFitsTheLogicalScreenCentred) {
         float scale;
     };
     const Case cases[] = {
-        {{1920, 1080}, {1920, 1080}, {0, 0}, 1.f},     // window size is the screen size
+        {{1920, 1080}, {1920, 1080}, {0, 0}, 1.f},  // window size is the screen size
         {{1920, 1080}, {960, 540}, {0, 0}, 0.5f},
         {{1920, 1080}, {1000, 1000}, {0, 218}, 1000.f / 1920.f},  // bars above and below
         {{1000, 1000}, {1920, 1080}, {420, 0}, 1.08f},            // bars left and right
-        {{0, 0}, {800, 600}, {0, 0}, 1.f},                         // nothing to fit
+        {{0, 0}, {800, 600}, {0, 0}, 1.f},                        // nothing to fit
     };
     for (const Case& c : cases) {
         Letterbox l = letterbox(c.logical, c.drawable);
