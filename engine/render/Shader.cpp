@@ -30,9 +30,9 @@ struct Library {
             {"_MainTex", "_Color", "_JellyMask", "_WaveMoveSpeed", "_MaskScale", "width", "heigth"});
         add("Trace Mask", B::Alpha, P::TraceMask, {"_MainTex", "_MaskTex", "_Color"});
         add("Line Fill", B::Alpha, P::Sprite, {"_MainTex", "_Color", "_Tiling", "_FillingValue"});
-        add("Sticker Peel X", B::Alpha, P::Sprite,
+        add("Sticker Peel X", B::Alpha, P::PeelX,
             {"_MainTex", "_EdgePosition", "_Radius", "_MainTexResolution"});
-        add("Sticker Peel Y", B::Alpha, P::Sprite,
+        add("Sticker Peel Y", B::Alpha, P::PeelY,
             {"_MainTex", "_EdgePosition", "_Radius", "_MainTexResolution"});
         add("Void Gradient", B::Alpha, P::Gradient, {"_MainTex", "_Color", "_Gradient_Texture"});
         add("Mesh/Unlit", B::Alpha, P::Sprite, {"_MainTex", "_Color", "_Tiling"});

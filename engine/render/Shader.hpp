@@ -9,7 +9,9 @@ namespace engine {
 enum class BlendMode { Alpha, Additive, Multiply, Opaque };
 
 // Which program draws a shader's items. Shaders whose look is not special draw with Sprite.
-enum class ShaderProgram { Sprite, AlphaMask, Overlay, TraceMask, Gradient };
+// PeelX and PeelY: the texture is lifted off beyond _EdgePosition (0..1 along the axis; 1 shows it
+// whole) and the lifted part lies folded back, white side up, over the last _Radius of what remains.
+enum class ShaderProgram { Sprite, AlphaMask, Overlay, TraceMask, Gradient, PeelX, PeelY };
 
 class Shader {
   public:

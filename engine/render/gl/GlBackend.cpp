@@ -48,6 +48,7 @@ uniform vec4 uColor;
 uniform float uCutoff;
 uniform float uOpacity;
 uniform float uHideBase;
+uniform vec2 uPeel;
 out vec4 oColor;
 )";
 
@@ -88,8 +89,45 @@ const char* kFragmentBodies[] = {
     if (c.a <= uCutoff) discard;
     oColor = c;
 })",
+    // PeelX / PeelY: lifted beyond the edge, the lifted part folded back over the last radius
+    R"(void main() {
+    float e = uPeel.x;
+    float r = max(uPeel.y, 1e-4);
+    float t = vRawUV.x;
+    if (t > e) discard;
+    vec4 c = texture(uMain, vUV);
+    float m = 2.0 * e - t;
+    if (t > e - r && m <= 1.0) {
+        vec2 muv = vUV;
+        muv.x = m;
+        float backAlpha = texture(uMain, muv).a;
+        float shade = 0.8 + 0.2 * (e - t) / r;
+        c = vec4(mix(c.rgb, vec3(shade), backAlpha), max(c.a, backAlpha));
+    }
+    c *= vColor * uColor;
+    if (c.a <= uCutoff) discard;
+    oColor = c;
+})",
+    R"(void main() {
+    float e = uPeel.x;
+    float r = max(uPeel.y, 1e-4);
+    float t = vRawUV.y;
+    if (t > e) discard;
+    vec4 c = texture(uMain, vUV);
+    float m = 2.0 * e - t;
+    if (t > e - r && m <= 1.0) {
+        vec2 muv = vUV;
+        muv.y = m;
+        float backAlpha = texture(uMain, muv).a;
+        float shade = 0.8 + 0.2 * (e - t) / r;
+        c = vec4(mix(c.rgb, vec3(shade), backAlpha), max(c.a, backAlpha));
+    }
+    c *= vColor * uColor;
+    if (c.a <= uCutoff) discard;
+    oColor = c;
+})",
 };
-constexpr int kProgramCount = 5;
+constexpr int kProgramCount = 7;
 
 // Full-screen passes of the bloom chain: one triangle from gl_VertexID.
 const char* kPostVertex = R"(#version 300 es
@@ -133,7 +171,8 @@ void main() {
 
 struct Program {
     GLuint id = 0;
-    GLint mvp = -1, mainST = -1, color = -1, cutoff = -1, opacity = -1, hideBase = -1, main = -1, aux = -1;
+    GLint mvp = -1, mainST = -1, color = -1, cutoff = -1, opacity = -1, hideBase = -1, main = -1, aux = -1,
+          peel = -1;
 };
 
 struct Target {
@@ -209,6 +248,7 @@ class GlBackend final : public RenderBackend {
             p.cutoff = glGetUniformLocation(p.id, "uCutoff");
             p.opacity = glGetUniformLocation(p.id, "uOpacity");
             p.hideBase = glGetUniformLocation(p.id, "uHideBase");
+            p.peel = glGetUniformLocation(p.id, "uPeel");
             p.main = glGetUniformLocation(p.id, "uMain");
             p.aux = glGetUniformLocation(p.id, "uAux");
             glUseProgram(p.id);
@@ -626,6 +666,8 @@ class GlBackend final : public RenderBackend {
         static const int kMask = PropertySet::propertyToId("_MaskTex");
         static const int kOverlay = PropertySet::propertyToId("_OverlayTex");
         static const int kOpacity = PropertySet::propertyToId("_OverlayOpacity");
+        static const int kEdge = PropertySet::propertyToId("_EdgePosition");
+        static const int kRadius = PropertySet::propertyToId("_Radius");
         static const int kHide = PropertySet::propertyToId("_HideBase");
         static const int kGradient = PropertySet::propertyToId("_Gradient_Texture");
 
@@ -668,6 +710,11 @@ class GlBackend final : public RenderBackend {
             const auto* hp = prop(item, m, kHide);
             glUniform1f(prog.opacity, op ? op->value.x : 1.f);
             glUniform1f(prog.hideBase, hp ? hp->value.x : 0.f);
+        }
+        if (kind == ShaderProgram::PeelX || kind == ShaderProgram::PeelY) {
+            const auto* ep = prop(item, m, kEdge);
+            const auto* rp = prop(item, m, kRadius);
+            glUniform2f(prog.peel, ep ? ep->value.x : 1.f, rp ? rp->value.x : 0.1f);
         }
 
         if (item.isMask) {

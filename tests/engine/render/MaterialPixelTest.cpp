@@ -113,3 +113,22 @@ TEST_F(MaterialPixelTest, TiledSpriteRepeatsAndCutsTheLastTile) {
     const Color32 expected[] = {red, blue, red, blue, red, kBlack};
     for (int i = 0; i < 6; ++i) EXPECT_EQ(p.pixel(14 + i, 8), expected[i]) << i;
 }
+
+TEST_F(MaterialPixelTest, StickerPeelLiftsThePartBeyondTheEdgeAndFoldsItBack) {
+    auto* r = spriteAt("sticker", {0, 0.5f, 0}, solidSprite(8, 1, {255, 0, 0, 255}));
+    auto m = Material::create("Sticker Peel X");
+    m->setFloat("_EdgePosition", 0.75f);
+    m->setFloat("_Radius", 0.25f);
+    r->sharedMaterial = m;
+    frames(1);
+    Picture p = shot();
+    // Pixels 12..19 show u = 1/16, 3/16, ... 15/16.
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(p.pixel(12 + i, 8), (Color32{255, 0, 0, 255})) << i;
+    for (int i = 4; i < 6; ++i) {
+        Color32 c = p.pixel(12 + i, 8);
+        EXPECT_GE(c.r, 200) << i;  // the white back of the flap
+        EXPECT_EQ(c.g, c.b) << i;
+        EXPECT_GE(c.g, 200) << i;
+    }
+    for (int i = 6; i < 8; ++i) EXPECT_EQ(p.pixel(12 + i, 8), kBlack) << i;
+}
