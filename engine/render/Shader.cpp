@@ -25,11 +25,11 @@ struct Library {
             {"_MainTex", "_OverlayTex", "_OverlayOpacity", "_HideBase", "_Color"});
         add("UI/Shine", B::Alpha, P::Sprite, {"_MainTex", "_Color", "_ShineLocation"});
         add("Blur", B::Alpha, P::Sprite, {"_MainTex", "_Color", "_BlurIntensity"});
-        add("Glow Trail", B::Additive, P::Sprite, {"_MainTex", "_Color", "_OutlineColor"});
-        add("Jelly Line", B::Alpha, P::Sprite,
+        add("Glow Trail", B::Additive, P::GlowTrail, {"_MainTex", "_Color", "_OutlineColor"});
+        add("Jelly Line", B::Alpha, P::JellyLine,
             {"_MainTex", "_Color", "_JellyMask", "_WaveMoveSpeed", "_MaskScale", "width", "heigth"});
         add("Trace Mask", B::Alpha, P::TraceMask, {"_MainTex", "_MaskTex", "_Color"});
-        add("Line Fill", B::Alpha, P::Sprite, {"_MainTex", "_Color", "_Tiling", "_FillingValue"});
+        add("Line Fill", B::Alpha, P::LineFill, {"_MainTex", "_Color", "_Tiling", "_FillingValue"});
         add("Sticker Peel X", B::Alpha, P::PeelX,
             {"_MainTex", "_EdgePosition", "_Radius", "_MainTexResolution"});
         add("Sticker Peel Y", B::Alpha, P::PeelY,

@@ -11,7 +11,21 @@ enum class BlendMode { Alpha, Additive, Multiply, Opaque };
 // Which program draws a shader's items. Shaders whose look is not special draw with Sprite.
 // PeelX and PeelY: the texture is lifted off beyond _EdgePosition (0..1 along the axis; 1 shows it
 // whole) and the lifted part lies folded back, white side up, over the last _Radius of what remains.
-enum class ShaderProgram { Sprite, AlphaMask, Overlay, TraceMask, Gradient, PeelX, PeelY };
+// LineFill: shows the line up to _FillingValue (0..1 along it), the texture tiled by _Tiling.
+// GlowTrail: the main colour fading into the HDR _OutlineColor towards the strip's edges.
+// JellyLine: alpha from _JellyMask scrolled along the line at _WaveMoveSpeed (scaled by _MaskScale).
+enum class ShaderProgram {
+    Sprite,
+    AlphaMask,
+    Overlay,
+    TraceMask,
+    Gradient,
+    PeelX,
+    PeelY,
+    LineFill,
+    GlowTrail,
+    JellyLine
+};
 
 class Shader {
   public:

@@ -12,6 +12,7 @@
 #include <unordered_map>
 
 #include "engine/core/Log.hpp"
+#include "engine/core/Time.hpp"
 #include "engine/render/Material.hpp"
 #include "engine/render/RenderTexture.hpp"
 #include "engine/render/Texture.hpp"
@@ -48,7 +49,9 @@ uniform vec4 uColor;
 uniform float uCutoff;
 uniform float uOpacity;
 uniform float uHideBase;
-uniform vec2 uPeel;
+uniform vec4 uParams;  // per-program values (see the shader list)
+uniform vec4 uAuxColor;
+uniform float uTime;
 out vec4 oColor;
 )";
 
@@ -91,8 +94,8 @@ const char* kFragmentBodies[] = {
 })",
     // PeelX / PeelY: lifted beyond the edge, the lifted part folded back over the last radius
     R"(void main() {
-    float e = uPeel.x;
-    float r = max(uPeel.y, 1e-4);
+    float e = uParams.x;
+    float r = max(uParams.y, 1e-4);
     float t = vRawUV.x;
     if (t > e) discard;
     vec4 c = texture(uMain, vUV);
@@ -109,8 +112,8 @@ const char* kFragmentBodies[] = {
     oColor = c;
 })",
     R"(void main() {
-    float e = uPeel.x;
-    float r = max(uPeel.y, 1e-4);
+    float e = uParams.x;
+    float r = max(uParams.y, 1e-4);
     float t = vRawUV.y;
     if (t > e) discard;
     vec4 c = texture(uMain, vUV);
@@ -126,8 +129,31 @@ const char* kFragmentBodies[] = {
     if (c.a <= uCutoff) discard;
     oColor = c;
 })",
+    // LineFill
+    R"(void main() {
+    if (vRawUV.x > uParams.x) discard;
+    vec4 c = texture(uMain, vUV * uParams.yz) * vColor * uColor;
+    if (c.a <= uCutoff) discard;
+    oColor = c;
+})",
+    // GlowTrail
+    R"(void main() {
+    vec4 c = texture(uMain, vUV) * vColor * uColor;
+    float centre = 1.0 - abs(vRawUV.y * 2.0 - 1.0);
+    c.rgb = mix(uAuxColor.rgb, c.rgb, smoothstep(0.0, 0.7, centre));
+    if (c.a <= uCutoff) discard;
+    oColor = c;
+})",
+    // JellyLine
+    R"(void main() {
+    vec4 c = texture(uMain, vUV) * vColor * uColor;
+    vec2 m = vec2(vRawUV.x * uParams.y - uTime * uParams.x, vRawUV.y);
+    c.a *= texture(uAux, m).a;
+    if (c.a <= uCutoff) discard;
+    oColor = c;
+})",
 };
-constexpr int kProgramCount = 7;
+constexpr int kProgramCount = 10;
 
 // Full-screen passes of the bloom chain: one triangle from gl_VertexID.
 const char* kPostVertex = R"(#version 300 es
@@ -172,7 +198,7 @@ void main() {
 struct Program {
     GLuint id = 0;
     GLint mvp = -1, mainST = -1, color = -1, cutoff = -1, opacity = -1, hideBase = -1, main = -1, aux = -1,
-          peel = -1;
+          params = -1, auxColor = -1, time = -1;
 };
 
 struct Target {
@@ -248,7 +274,9 @@ class GlBackend final : public RenderBackend {
             p.cutoff = glGetUniformLocation(p.id, "uCutoff");
             p.opacity = glGetUniformLocation(p.id, "uOpacity");
             p.hideBase = glGetUniformLocation(p.id, "uHideBase");
-            p.peel = glGetUniformLocation(p.id, "uPeel");
+            p.params = glGetUniformLocation(p.id, "uParams");
+            p.auxColor = glGetUniformLocation(p.id, "uAuxColor");
+            p.time = glGetUniformLocation(p.id, "uTime");
             p.main = glGetUniformLocation(p.id, "uMain");
             p.aux = glGetUniformLocation(p.id, "uAux");
             glUseProgram(p.id);
@@ -668,6 +696,12 @@ class GlBackend final : public RenderBackend {
         static const int kOpacity = PropertySet::propertyToId("_OverlayOpacity");
         static const int kEdge = PropertySet::propertyToId("_EdgePosition");
         static const int kRadius = PropertySet::propertyToId("_Radius");
+        static const int kFilling = PropertySet::propertyToId("_FillingValue");
+        static const int kTiling = PropertySet::propertyToId("_Tiling");
+        static const int kOutline = PropertySet::propertyToId("_OutlineColor");
+        static const int kJellyMask = PropertySet::propertyToId("_JellyMask");
+        static const int kWaveSpeed = PropertySet::propertyToId("_WaveMoveSpeed");
+        static const int kMaskScale = PropertySet::propertyToId("_MaskScale");
         static const int kHide = PropertySet::propertyToId("_HideBase");
         static const int kGradient = PropertySet::propertyToId("_Gradient_Texture");
 
@@ -680,9 +714,10 @@ class GlBackend final : public RenderBackend {
         Vec4 st = mainProp ? mainProp->scaleOffset : Vec4{1, 1, 0, 0};
 
         Texture* aux = nullptr;
-        int auxId = kind == ShaderProgram::Overlay    ? kOverlay
-                    : kind == ShaderProgram::Gradient ? kGradient
-                                                      : kMask;
+        int auxId = kind == ShaderProgram::Overlay     ? kOverlay
+                    : kind == ShaderProgram::Gradient  ? kGradient
+                    : kind == ShaderProgram::JellyLine ? kJellyMask
+                                                       : kMask;
         if (kind != ShaderProgram::Sprite)
             if (const auto* ap = prop(item, m, auxId); ap && ap->texture) aux = ap->texture.get();
 
@@ -714,7 +749,21 @@ class GlBackend final : public RenderBackend {
         if (kind == ShaderProgram::PeelX || kind == ShaderProgram::PeelY) {
             const auto* ep = prop(item, m, kEdge);
             const auto* rp = prop(item, m, kRadius);
-            glUniform2f(prog.peel, ep ? ep->value.x : 1.f, rp ? rp->value.x : 0.1f);
+            glUniform4f(prog.params, ep ? ep->value.x : 1.f, rp ? rp->value.x : 0.1f, 0, 0);
+        } else if (kind == ShaderProgram::LineFill) {
+            const auto* fp = prop(item, m, kFilling);
+            const auto* tp = prop(item, m, kTiling);
+            Vec2 tiling = tp ? Vec2(tp->value.x, tp->value.y == 0 ? 1.f : tp->value.y) : Vec2(1, 1);
+            glUniform4f(prog.params, fp ? fp->value.x : 1.f, tiling.x, tiling.y, 0);
+        } else if (kind == ShaderProgram::GlowTrail) {
+            const auto* op = prop(item, m, kOutline);
+            Vec4 o = op ? op->value : Vec4(c.r, c.g, c.b, c.a);
+            glUniform4f(prog.auxColor, o.x, o.y, o.z, o.w);
+        } else if (kind == ShaderProgram::JellyLine) {
+            const auto* sp = prop(item, m, kWaveSpeed);
+            const auto* mp = prop(item, m, kMaskScale);
+            glUniform4f(prog.params, sp ? sp->value.x : 1.f, mp ? mp->value.x : 1.f, 0, 0);
+            glUniform1f(prog.time, static_cast<float>(Time::timeAsDouble()));
         }
 
         if (item.isMask) {

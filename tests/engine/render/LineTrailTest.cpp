@@ -4,6 +4,7 @@
 #include "engine/core/Screen.hpp"
 #include "engine/render/Graphics.hpp"
 #include "engine/render/LineRenderer.hpp"
+#include "engine/render/Material.hpp"
 #include "engine/render/TrailRenderer.hpp"
 #include "support/EngineTest.hpp"
 
@@ -127,4 +128,33 @@ TEST_F(LineTrailPixelTest, TrailFollowsAMovingObject) {
     for (int x = 8; x <= 24; x += 4) EXPECT_EQ(p.pixel(x, 12), (Color32{0, 255, 0, 255})) << x;
     EXPECT_EQ(p.pixel(2, 12), (Color32{0, 0, 0, 255}));  // before the first position
     EXPECT_EQ(p.pixel(16, 8), (Color32{0, 0, 0, 255}));  // off the path
+}
+
+TEST_F(LineTrailPixelTest, LineFillShowsTheLineUpToItsFillingValue) {
+    auto* line = Object::create("line")->addComponent<LineRenderer>();
+    line->setPositions(std::vector<Vec3>{{-8, 0, 0}, {8, 0, 0}});
+    line->setWidth(2);
+    auto m = Material::create("Line Fill");
+    m->setFloat("_FillingValue", 0.5f);
+    line->sharedMaterial = m;
+    frames(1);
+    Picture p = render::captureScreen().picture;
+    EXPECT_EQ(p.pixel(10, 8), (Color32{255, 255, 255, 255}));
+    EXPECT_EQ(p.pixel(21, 8), (Color32{0, 0, 0, 255}));
+}
+
+TEST_F(LineTrailPixelTest, GlowTrailFadesIntoItsOutlineColourAtTheEdges) {
+    auto* line = Object::create("glow")->addComponent<LineRenderer>();
+    line->setPositions(std::vector<Vec3>{{-8, 0, 0}, {8, 0, 0}});
+    line->setWidth(4);
+    line->startColor = line->endColor = Color{0, 0, 1, 1};
+    auto m = Material::create("Glow Trail");
+    m->setColor("_OutlineColor", {1.91f, 0, 0, 1});
+    line->sharedMaterial = m;
+    frames(1);
+    Picture p = render::captureScreen().picture;
+    Color32 centre = p.pixel(16, 8), edge = p.pixel(16, 6);
+    EXPECT_EQ(centre.b, 255);
+    EXPECT_GT(edge.r, 100);
+    EXPECT_LT(edge.b, centre.b);
 }
