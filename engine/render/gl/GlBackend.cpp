@@ -484,6 +484,8 @@ class GlBackend final : public RenderBackend {
         int h = static_cast<int>(std::lround(static_cast<float>(screen_.height) * scale));
         int x = (size.x - w) / 2, y = (size.y - h) / 2;
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glDisable(GL_SCISSOR_TEST);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
         glViewport(0, 0, size.x, size.y);
         glClearColor(0, 0, 0, 1);
         glClear(GL_COLOR_BUFFER_BIT);
@@ -586,7 +588,12 @@ class GlBackend final : public RenderBackend {
             destroyTarget(t);
             return false;
         }
+        // A new target starts transparent, whatever masks and clips the current item left set.
+        glDisable(GL_SCISSOR_TEST);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glStencilMask(0xFF);
         glClearColor(0, 0, 0, 0);
+        glClearStencil(0);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
         return true;
     }

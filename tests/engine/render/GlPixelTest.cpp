@@ -261,3 +261,19 @@ TEST_F(GlPixelTest, SpriteShowsARenderTargetsContents) {
     EXPECT_EQ(p.pixel(17, 6), kBlue);
     EXPECT_EQ(p.pixel(13, 8), kBlack);
 }
+
+TEST_F(GlPixelTest, ScissorRectClipsAnOverlayItem) {
+    int overlay = render::addOverlaySource([](DrawList& list, Vec2) {
+        DrawItem& it = list.addQuad({0, 0, 32, 16}, {0, 0, 1, 1}, Color{1, 0, 0, 1});
+        it.hasScissor = true;
+        it.scissor = {4, 2, 8, 4};  // screen pixels, origin bottom-left
+    });
+    frames(1);
+    render::removeOverlaySource(overlay);
+    Picture p = screen();
+    EXPECT_EQ(p.pixel(4, 2), kRed);
+    EXPECT_EQ(p.pixel(11, 5), kRed);
+    EXPECT_EQ(p.pixel(12, 5), kBlack);
+    EXPECT_EQ(p.pixel(4, 6), kBlack);
+    EXPECT_EQ(p.pixel(3, 2), kBlack);
+}
