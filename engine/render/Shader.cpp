@@ -23,8 +23,8 @@ struct Library {
         add("Double Sided Alpha Mask", B::Alpha, P::AlphaMask, {"_MainTex", "_MaskTex", "_Color"});
         add("Sprite", B::Alpha, P::Overlay,
             {"_MainTex", "_OverlayTex", "_OverlayOpacity", "_HideBase", "_Color"});
-        add("UI/Shine", B::Alpha, P::Sprite, {"_MainTex", "_Color", "_ShineLocation"});
-        add("Blur", B::Alpha, P::Sprite, {"_MainTex", "_Color", "_BlurIntensity"});
+        add("UI/Shine", B::Alpha, P::Shine, {"_MainTex", "_Color", "_ShineLocation"});
+        add("Blur", B::Alpha, P::Blur, {"_MainTex", "_Color", "_BlurIntensity"});
         add("Glow Trail", B::Additive, P::GlowTrail, {"_MainTex", "_Color", "_OutlineColor"});
         add("Jelly Line", B::Alpha, P::JellyLine,
             {"_MainTex", "_Color", "_JellyMask", "_WaveMoveSpeed", "_MaskScale", "width", "heigth"});

@@ -14,6 +14,8 @@ enum class BlendMode { Alpha, Additive, Multiply, Opaque };
 // LineFill: shows the line up to _FillingValue (0..1 along it), the texture tiled by _Tiling.
 // GlowTrail: the main colour fading into the HDR _OutlineColor towards the strip's edges.
 // JellyLine: alpha from _JellyMask scrolled along the line at _WaveMoveSpeed (scaled by _MaskScale).
+// Shine: a bright diagonal band at _ShineLocation (0..1 across the picture) over opaque texels.
+// Blur: a 9-tap blur whose reach is _BlurIntensity texels.
 enum class ShaderProgram {
     Sprite,
     AlphaMask,
@@ -24,7 +26,9 @@ enum class ShaderProgram {
     PeelY,
     LineFill,
     GlowTrail,
-    JellyLine
+    JellyLine,
+    Shine,
+    Blur
 };
 
 class Shader {

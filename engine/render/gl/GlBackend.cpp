@@ -152,8 +152,26 @@ const char* kFragmentBodies[] = {
     if (c.a <= uCutoff) discard;
     oColor = c;
 })",
+    // Shine
+    R"(void main() {
+    vec4 c = texture(uMain, vUV) * vColor * uColor;
+    float d = abs((vRawUV.x + vRawUV.y) * 0.5 - uParams.x);
+    c.rgb += vec3(0.6 * (1.0 - smoothstep(0.0, 0.08, d))) * c.a;
+    if (c.a <= uCutoff) discard;
+    oColor = c;
+})",
+    // Blur
+    R"(void main() {
+    vec2 step = uParams.x / vec2(textureSize(uMain, 0));
+    vec4 c = vec4(0.0);
+    for (int y = -1; y <= 1; ++y)
+        for (int x = -1; x <= 1; ++x) c += texture(uMain, vUV + vec2(float(x), float(y)) * step);
+    c = c / 9.0 * vColor * uColor;
+    if (c.a <= uCutoff) discard;
+    oColor = c;
+})",
 };
-constexpr int kProgramCount = 10;
+constexpr int kProgramCount = 12;
 
 // Full-screen passes of the bloom chain: one triangle from gl_VertexID.
 const char* kPostVertex = R"(#version 300 es
@@ -771,6 +789,11 @@ class GlBackend final : public RenderBackend {
             const auto* mp = prop(item, m, kMaskScale);
             glUniform4f(prog.params, sp ? sp->value.x : 1.f, mp ? mp->value.x : 1.f, 0, 0);
             glUniform1f(prog.time, static_cast<float>(Time::timeAsDouble()));
+        } else if (kind == ShaderProgram::Shine || kind == ShaderProgram::Blur) {
+            static const int kShine = PropertySet::propertyToId("_ShineLocation");
+            static const int kBlur = PropertySet::propertyToId("_BlurIntensity");
+            const auto* vp = prop(item, m, kind == ShaderProgram::Shine ? kShine : kBlur);
+            glUniform4f(prog.params, vp ? vp->value.x : (kind == ShaderProgram::Shine ? -1.f : 0.f), 0, 0, 0);
         }
 
         if (item.isMask) {

@@ -132,3 +132,28 @@ TEST_F(MaterialPixelTest, StickerPeelLiftsThePartBeyondTheEdgeAndFoldsItBack) {
     }
     for (int i = 6; i < 8; ++i) EXPECT_EQ(p.pixel(12 + i, 8), kBlack) << i;
 }
+
+TEST_F(MaterialPixelTest, BlurSpreadsAndShineBrightens) {
+    Picture pic(8, 8, PixelFormat::RGBA8, {0, 0, 0, 255});
+    pic.setPixel(4, 4, {255, 255, 255, 255});
+    auto* blurred = spriteAt("blurred", {-6, 0, 0},
+                             Sprite::create(pointTexture(pic), {0, 0, 8, 8}, {0.5f, 0.5f}, 1.f, "b"));
+    auto blur = Material::create("Blur");
+    blur->setFloat("_BlurIntensity", 1.f);
+    blurred->sharedMaterial = blur;
+    auto* shiny = spriteAt("shiny", {6, 0, 0}, solidSprite(8, 8, {100, 100, 100, 255}));
+    auto shine = Material::create("UI/Shine");
+    shine->setFloat("_ShineLocation", 0.5f);
+    shiny->sharedMaterial = shine;
+    frames(1);
+    Picture p = shot();
+    // The blurred sprite covers pixels 6..13 x 4..11: its white texel (4, 4) is pixel (10, 8), and each
+    // of the nine pixels around it gets a ninth; two away gets nothing.
+    EXPECT_NEAR(p.pixel(10, 8).r, 28, 1);
+    EXPECT_NEAR(p.pixel(11, 9).r, 28, 1);
+    EXPECT_EQ(p.pixel(12, 8).r, 0);
+    // The shiny sprite covers pixels 18..25 x 4..11; the band runs where (u + v) / 2 = 0.5.
+    EXPECT_GT(p.pixel(21, 8).r, 200);
+    EXPECT_GT(p.pixel(18, 11).r, 200);
+    EXPECT_EQ(p.pixel(18, 4).r, 100);
+}
