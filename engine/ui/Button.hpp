@@ -1,0 +1,17 @@
+#pragma once
+// A selectable that raises its click list when pressed and released over it.
+#include "engine/core/Delegate.hpp"
+#include "engine/ui/Selectable.hpp"
+
+namespace engine {
+
+class Button : public Selectable {
+public:
+    Delegate<> onClick;
+
+    // A click: raises the list when the button is interactable.
+    void press();
+    void pointerClick() { press(); }
+};
+
+}  // namespace engine

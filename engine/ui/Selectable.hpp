@@ -1,0 +1,58 @@
+#pragma once
+// Base of the interactive widgets: interactable flag, pointer state and the visual transition.
+#include "engine/core/Component.hpp"
+#include "engine/core/Handle.hpp"
+#include "engine/core/Types.hpp"
+
+namespace engine {
+
+class Graphic;
+
+enum class Transition { None, ColorTint, SpriteSwap };
+
+struct ColorBlock {
+    Color normalColor = Color::white();
+    Color highlightedColor{0.96f, 0.96f, 0.96f, 1};
+    Color pressedColor{0.78f, 0.78f, 0.78f, 1};
+    Color selectedColor{0.96f, 0.96f, 0.96f, 1};
+    Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
+    float colorMultiplier = 1.f;
+    float fadeDuration = 0.1f;
+};
+
+enum class SelectionState { Normal, Highlighted, Pressed, Selected, Disabled };
+
+class Selectable : public Component {
+public:
+    Transition transition = Transition::ColorTint;
+    ColorBlock colors;
+    Ref<Graphic> targetGraphic;
+
+    bool interactable() const { return interactable_; }
+    void setInteractable(bool on);
+    // The flag, the object's canvas groups and the enabled state together.
+    bool isInteractable() const;
+    SelectionState currentState() const;
+
+    // Pointer notifications (the event system's handlers call these).
+    virtual void pointerEnter();
+    virtual void pointerExit();
+    virtual void pointerDown();
+    virtual void pointerUp();
+    bool isPointerInside() const { return inside_; }
+    bool isPointerDown() const { return down_; }
+
+    void awake() override;
+    void onEnable() override;
+    void onDisable() override;
+
+protected:
+    void applyTransition();
+
+private:
+    bool interactable_ = true;
+    bool inside_ = false;
+    bool down_ = false;
+};
+
+}  // namespace engine

@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include "engine/core/TypeRegistry.hpp"
+#include "engine/ui/Button.hpp"
+#include "engine/ui/CanvasGroup.hpp"
+#include "engine/ui/Graphic.hpp"
+#include "engine/ui/Slider.hpp"
+#include "engine/ui/Toggle.hpp"
+#include "UiTestSupport.hpp"
+
+using namespace engine;
+
+namespace {
+
+class WidgetTest : public UiTest {};
+
+TEST_F(WidgetTest, ButtonClicksOnlyWhenInteractable) {
+    auto* canvas = makeCanvas();
+    auto* r = makeRect("Button", &canvas->transform());
+    r->object().addComponent<Graphic>();
+    auto* b = r->object().addComponent<Button>();
+    int clicks = 0;
+    b->onClick.add([&] { ++clicks; });
+    b->press();
+    EXPECT_EQ(clicks, 1);
+    ASSERT_TRUE(TypeRegistry::get().invoke(r->object(), "Button", "set_interactable", OpArg{ArgKind::Bool, false}));
+    b->press();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(b->currentState(), SelectionState::Disabled);
+    b->setInteractable(true);
+    auto* group = canvas->object().addComponent<CanvasGroup>();
+    group->interactable = false;
+    b->press();
+    EXPECT_EQ(clicks, 1) << "a non-interactable group disables the buttons below";
+    group->interactable = true;
+    b->pointerDown();
+    EXPECT_EQ(b->currentState(), SelectionState::Pressed);
+    EXPECT_LT(r->object().getComponent<Graphic>()->finalColor().r, 1.f) << "pressed tint";
+}
+
+TEST_F(WidgetTest, ToggleRaisesOnlyOnChangeAndCanBeSetSilently) {
+    auto* canvas = makeCanvas();
+    auto* t = makeRect("Toggle", &canvas->transform())->object().addComponent<Toggle>();
+    std::vector<bool> seen;
+    t->onValueChanged.add([&](bool v) { seen.push_back(v); });
+    t->setIsOn(true);  // already on
+    EXPECT_TRUE(seen.empty());
+    t->setIsOn(false);
+    t->setIsOnWithoutNotify(true);
+    t->pointerClick();
+    EXPECT_EQ(seen, (std::vector<bool>{false, false}));
+    EXPECT_FALSE(t->isOn());
+}
+
+TEST_F(WidgetTest, TogglesOfAGroupAreExclusive) {
+    auto* canvas = makeCanvas();
+    auto* group = canvas->object().addComponent<ToggleGroup>();
+    Toggle* ts[3];
+    for (int i = 0; i < 3; ++i) {
+        ts[i] = makeRect("T" + std::to_string(i), &canvas->transform())->object().addComponent<Toggle>();
+        ts[i]->setIsOnWithoutNotify(i == 0);
+        ts[i]->setGroup(group);
+    }
+    ts[2]->setIsOn(true);
+    EXPECT_FALSE(ts[0]->isOn());
+    EXPECT_TRUE(ts[2]->isOn());
+    ts[2]->setIsOn(false);
+    EXPECT_TRUE(ts[2]->isOn()) << "the last one on stays on without switch-off";
+}
+
+TEST_F(WidgetTest, SliderClampsRoundsAndReportsEveryChange) {
+    auto* canvas = makeCanvas();
+    auto* s = makeRect("Slider", &canvas->transform(), {200, 20})->object().addComponent<Slider>();
+    std::vector<float> seen;
+    s->onValueChanged.add([&](float v) { seen.push_back(v); });
+    s->setMaxValue(10);
+    s->setValue(4.4f);
+    s->setValue(40);
+    s->setValue(40);  // unchanged after clamping
+    s->setWholeNumbers(true);
+    s->setValue(3.6f);
+    s->setValue(-2);
+    s->setValueWithoutNotify(5);
+    EXPECT_EQ(seen, (std::vector<float>{4.4f, 10.f, 4.f, 0.f}));
+    EXPECT_FLOAT_EQ(s->value(), 5.f);
+    EXPECT_FLOAT_EQ(s->normalizedValue(), 0.5f);
+    frames(1);
+    // Dragging: three quarters along the 200-wide rect centred at (400, 300).
+    s->setValueFromScreenPoint({400 + 50, 300}, nullptr);
+    EXPECT_FLOAT_EQ(s->value(), 8.f);  // 7.5 rounds to 8
+    EXPECT_EQ(seen.back(), 8.f);
+}
+
+}  // namespace
