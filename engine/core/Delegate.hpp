@@ -45,7 +45,9 @@ public:
         return push([obj, m](Args... a) { (obj->*m)(a...); }, owner, owned, obj, detail::methodKey(m));
     }
     // Static functions by identity.
-    Handle add(void (*f)(Args...)) {
+    template <class F>
+        requires std::is_same_v<F, void (*)(Args...)>
+    Handle add(F f) {
         return push([f](Args... a) { f(a...); }, {}, false, reinterpret_cast<const void*>(f), {});
     }
     // Removes the most recent matching subscription.
@@ -59,7 +61,9 @@ public:
             }
         return false;
     }
-    bool remove(void (*f)(Args...)) {
+    template <class F>
+        requires std::is_same_v<F, void (*)(Args...)>
+    bool remove(F f) {
         for (size_t i = entries_.size(); i-- > 0;)
             if (entries_[i].identity == reinterpret_cast<const void*>(f)) {
                 entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(i));

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/core/Euler.hpp"
+#include "engine/core/MathUtil.hpp"
 #include "engine/core/Log.hpp"
 
 namespace engine {
@@ -91,11 +91,11 @@ bool FieldCodec<Quat>::read(Quat& q, const nlohmann::json& j, ReadContext&) {
     }
     float e[3] = {0, 0, 0};
     if (!detail::readFloats(j, e, 3, detail::kXYZW)) return false;
-    q = quatFromEuler({e[0], e[1], e[2]});
+    q = math::euler({e[0], e[1], e[2]});
     return true;
 }
 nlohmann::json FieldCodec<Quat>::write(const Quat& q, WriteContext& ctx) {
-    Vec3 e = eulerFromQuat(q);
+    Vec3 e = math::eulerAngles(q);
     return detail::writeFloats(&e.x, 3, detail::kXYZW, ctx.recordStyle);
 }
 

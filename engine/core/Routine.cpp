@@ -18,7 +18,7 @@ std::string ownerText(const RoutineState* s) {
 std::suspend_always Routine::promise_type::final_suspend() noexcept {
     if (state) {
         state->done = true;
-        if (state->outcome == TaskOutcome::Running) state->outcome = TaskOutcome::Completed;
+        if (state->outcome == TaskOutcome::Pending) state->outcome = TaskOutcome::Completed;
     }
     return {};
 }
@@ -164,7 +164,7 @@ std::shared_ptr<RoutineState> Scheduler::startTask(Routine r, std::function<bool
 void Scheduler::stop(RoutineState* s) {
     if (!s || s->done || s->stopped) return;
     s->stopped = true;
-    if (s->outcome == TaskOutcome::Running) s->outcome = TaskOutcome::Cancelled;
+    if (s->outcome == TaskOutcome::Pending) s->outcome = TaskOutcome::Cancelled;
     dirty_ = true;
     // Stopping a routine stops the one it waits on.
     if (s->child) {

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/core/Handle.hpp"
+#include "engine/core/TaskOutcome.hpp"
 
 namespace engine {
 
@@ -27,7 +28,6 @@ enum class WaitKind : uint8_t {
     Child,       // another routine
 };
 
-enum class TaskOutcome : uint8_t { Running, Completed, Cancelled, Failed };
 
 class Routine {
 public:
@@ -99,7 +99,7 @@ struct RoutineState {
     bool running = false;
     bool done = false;
     bool stopped = false;
-    TaskOutcome outcome = TaskOutcome::Running;
+    TaskOutcome outcome = TaskOutcome::Pending;
     std::string error;
 };
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/Euler.hpp"
+#include "engine/core/MathUtil.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/core/Scene.hpp"
@@ -36,8 +36,8 @@ void Transform::setLocalScale(Vec3 s) {
     localScale_ = s;
     markChanged();
 }
-Vec3 Transform::localEulerAngles() const { return eulerFromQuat(localRotation_); }
-void Transform::setLocalEulerAngles(Vec3 d) { setLocalRotation(quatFromEuler(d)); }
+Vec3 Transform::localEulerAngles() const { return math::eulerAngles(localRotation_); }
+void Transform::setLocalEulerAngles(Vec3 d) { setLocalRotation(math::euler(d)); }
 
 Vec3 Transform::position() const {
     return parent_ ? parent_->transformPoint(localPosition_) : localPosition_;
@@ -51,8 +51,8 @@ void Transform::setRotation(Quat q) {
     localRotation_ = glm::normalize(parent_ ? glm::inverse(parent_->rotation()) * q : q);
     markChanged();
 }
-Vec3 Transform::eulerAngles() const { return eulerFromQuat(rotation()); }
-void Transform::setEulerAngles(Vec3 d) { setRotation(quatFromEuler(d)); }
+Vec3 Transform::eulerAngles() const { return math::eulerAngles(rotation()); }
+void Transform::setEulerAngles(Vec3 d) { setRotation(math::euler(d)); }
 Vec3 Transform::lossyScale() const { return parent_ ? parent_->lossyScale() * localScale_ : localScale_; }
 
 Mat4 Transform::localToWorldMatrix() const {
@@ -94,7 +94,7 @@ void Transform::translate(Vec3 delta, bool worldSpace) {
     else setPosition(position() + transformDirection(delta));
 }
 void Transform::rotate(Vec3 eulerDegrees, bool worldSpace) {
-    Quat q = quatFromEuler(eulerDegrees);
+    Quat q = math::euler(eulerDegrees);
     if (worldSpace) setRotation(q * rotation());
     else setLocalRotation(localRotation_ * q);
 }

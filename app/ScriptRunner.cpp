@@ -1,0 +1,151 @@
+#include "ScriptRunner.hpp"
+
+#include <fstream>
+#include <sstream>
+
+#include "engine/core/Log.hpp"
+#include "engine/core/Time.hpp"
+
+using namespace engine;
+
+ScriptRunner::ScriptRunner(Hooks hooks, std::string captureDir)
+    : hooks_(std::move(hooks)), captureDir_(std::move(captureDir)) {}
+
+bool ScriptRunner::load(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) {
+        fail("cannot read script " + path);
+        return false;
+    }
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return loadText(ss.str(), path);
+}
+
+bool ScriptRunner::loadText(const std::string& text, const std::string& name) {
+    name_ = name;
+    std::istringstream in(text);
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+        auto j = nlohmann::json::parse(line, nullptr, false);
+        if (j.is_discarded() || !j.is_object()) {
+            fail(format("{0}:{1}: not a JSON object: {2}", name, number, line));
+            return false;
+        }
+        lines_.push_back(std::move(j));
+    }
+    return true;
+}
+
+void ScriptRunner::fail(const std::string& why) {
+    state_ = State::Failed;
+    failure_ = why;
+    log::error("Script failed: " + why);
+}
+
+namespace {
+bool readPoint(const nlohmann::json& j, Vec2& out) {
+    if (!j.is_array() || j.size() != 2 || !j[0].is_number() || !j[1].is_number()) return false;
+    out = {j[0].get<float>(), j[1].get<float>()};
+    return true;
+}
+}  // namespace
+
+bool ScriptRunner::startLine(const nlohmann::json& line) {
+    double now = Time::realtimeAsDouble();
+    auto waitUntil = [&](std::function<bool()> cond, double timeout, std::string what) {
+        waitFor_ = std::move(cond);
+        waitDeadline_ = timeout > 0 ? now + timeout : 0;
+        waitWhat_ = std::move(what);
+    };
+    if (line.contains("wait")) {
+        double s = line["wait"].is_number() ? line["wait"].get<double>() : 0;
+        double until = now + s;
+        waitUntil([until] { return Time::realtimeAsDouble() + 1e-9 >= until; }, 0, "wait");
+    } else if (line.contains("frames")) {
+        int64_t target = Time::frameCount() + (line["frames"].is_number() ? line["frames"].get<int64_t>() : 0);
+        waitUntil([target] { return Time::frameCount() >= target; }, 0, "frames");
+    } else if (line.contains("scene")) {
+        int n = line["scene"].is_number() ? line["scene"].get<int>() : -1;
+        if (!hooks_.sceneReady) return fail("no scene manager"), false;
+        auto ready = hooks_.sceneReady;
+        waitUntil([ready, n] { return ready(n); }, 30.0, format("scene {0}", n));
+    } else if (line.contains("screen")) {
+        Vec2 size;
+        if (!readPoint(line["screen"], size)) return fail("screen needs [w, h]"), false;
+        if (hooks_.setScreen) hooks_.setScreen(static_cast<int>(size.x), static_cast<int>(size.y));
+    } else if (line.contains("tap")) {
+        Vec2 p;
+        if (line["tap"].is_string()) {
+            auto where = hooks_.objectScreenPoint ? hooks_.objectScreenPoint(line["tap"].get<std::string>())
+                                                  : std::nullopt;
+            if (!where) return fail("no object to tap at " + line["tap"].get<std::string>()), false;
+            p = *where;
+        } else if (!readPoint(line["tap"], p)) {
+            return fail("tap needs [x, y] or an object path"), false;
+        }
+        if (!hooks_.tap || !hooks_.tap(p)) return fail("tap is not available"), false;
+        waitUntil([t = Time::frameCount() + 2] { return Time::frameCount() >= t; }, 0, "tap");
+    } else if (line.contains("drag")) {
+        std::vector<Vec2> points;
+        if (line["drag"].is_array())
+            for (auto& pt : line["drag"]) {
+                Vec2 p;
+                if (!readPoint(pt, p)) return fail("drag needs a list of [x, y]"), false;
+                points.push_back(p);
+            }
+        float seconds = line.value("seconds", 0.5f);
+        if (points.size() < 2) return fail("drag needs at least two points"), false;
+        if (!hooks_.drag || !hooks_.drag(points, seconds)) return fail("drag is not available"), false;
+        double until = now + seconds + 2.0 / 60.0;
+        waitUntil([until] { return Time::realtimeAsDouble() >= until; }, 0, "drag");
+    } else if (line.contains("back")) {
+        if (!hooks_.back || !hooks_.back()) return fail("the back key is not available"), false;
+        waitUntil([t = Time::frameCount() + 1] { return Time::frameCount() >= t; }, 0, "back");
+    } else if (line.contains("capture")) {
+        std::string file = line["capture"].is_string() ? line["capture"].get<std::string>() : "";
+        if (file.empty() || file.find("..") != std::string::npos || file.find('/') != std::string::npos)
+            return fail("capture needs a plain file name"), false;
+        if (!hooks_.capture || !hooks_.capture(captureDir_ + "/" + file)) return fail("capture failed: " + file), false;
+    } else if (line.contains("expect")) {
+        const auto& e = line["expect"];
+        if (e.contains("scene")) {
+            int want = e["scene"].is_number() ? e["scene"].get<int>() : -1;
+            int got = hooks_.activeScene ? hooks_.activeScene() : -1;
+            if (want != got) return fail(format("expected scene {0}, the active scene is {1}", want, got)), false;
+        }
+        if (e.contains("file")) {
+            std::string f = e["file"].is_string() ? e["file"].get<std::string>() : "";
+            if (!hooks_.fileExists || !hooks_.fileExists(f)) return fail("expected file " + f + " does not exist"), false;
+        }
+    } else if (line.contains("quit")) {
+        if (hooks_.quit) hooks_.quit();
+        next_ = lines_.size();
+        state_ = State::Finished;
+    } else {
+        return fail("unknown script line " + line.dump()), false;
+    }
+    return true;
+}
+
+ScriptRunner::State ScriptRunner::step() {
+    while (state_ == State::Running) {
+        if (waitFor_) {
+            if (!waitFor_()) {
+                if (waitDeadline_ > 0 && Time::realtimeAsDouble() > waitDeadline_)
+                    fail("timed out waiting for " + waitWhat_);
+                return state_;
+            }
+            waitFor_ = nullptr;
+        }
+        if (next_ >= lines_.size()) {
+            state_ = State::Finished;
+            break;
+        }
+        if (!startLine(lines_[next_++])) break;
+    }
+    return state_;
+}

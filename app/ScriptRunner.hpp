@@ -1,0 +1,54 @@
+#pragma once
+// Runs an input script, one JSON object per line, a line at a time as the frames go by.
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Types.hpp"
+
+class ScriptRunner {
+public:
+    enum class State { Running, Finished, Failed };
+
+    // What the script needs of the app; a missing hook fails the line that needs it.
+    struct Hooks {
+        std::function<bool(engine::Vec2 point)> tap;                      // screen pixels, origin top-left
+        std::function<std::optional<engine::Vec2>(const std::string&)> objectScreenPoint;
+        std::function<bool(const std::vector<engine::Vec2>&, float seconds)> drag;
+        std::function<bool()> back;
+        std::function<bool(const std::string& file)> capture;
+        std::function<bool(int buildIndex)> sceneReady;  // loaded and revealed
+        std::function<int()> activeScene;
+        std::function<bool(const std::string& relativePath)> fileExists;
+        std::function<void(int w, int h)> setScreen;
+        std::function<void()> quit;
+    };
+
+    ScriptRunner(Hooks hooks, std::string captureDir);
+    // Parses the whole script first so a malformed line fails before anything runs.
+    bool load(const std::string& path);
+    bool loadText(const std::string& text, const std::string& name = "script");
+    // Called once per frame after the frame ran.
+    State step();
+    State state() const { return state_; }
+    const std::string& failure() const { return failure_; }
+
+private:
+    bool startLine(const nlohmann::json& line);
+    void fail(const std::string& why);
+
+    Hooks hooks_;
+    std::string captureDir_;
+    std::string name_;
+    std::vector<nlohmann::json> lines_;
+    size_t next_ = 0;
+    State state_ = State::Running;
+    std::string failure_;
+    // The line in progress waits until this returns true (or fails when it times out).
+    std::function<bool()> waitFor_;
+    double waitDeadline_ = 0;
+    std::string waitWhat_;
+};

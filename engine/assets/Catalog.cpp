@@ -1,0 +1,305 @@
+#include "engine/assets/Catalog.hpp"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/core/Log.hpp"
+#include "engine/core/World.hpp"
+
+namespace fs = std::filesystem;
+
+namespace engine {
+
+const std::string& AsyncRequest::error() const {
+    static const std::string none = "no request";
+    return s_ ? s_->error : none;
+}
+
+void AsyncRequest::onCompleted(std::function<void()> fn) const {
+    if (!s_ || !fn) return;
+    if (s_->done) Catalog::get().lateCallbacks_.push_back(std::move(fn));
+    else s_->completed.push_back(std::move(fn));
+}
+
+const std::vector<std::string>& LocationListHandle::ids() const {
+    static const std::vector<std::string> none;
+    return s_ ? s_->listing : none;
+}
+
+Catalog& Catalog::get() {
+    static Catalog c;
+    return c;
+}
+
+Catalog::Catalog() {
+    registerStaticReset([] { Catalog::get().reset(); });
+}
+
+void Catalog::ensureSystems() {
+    if (systems_) return;
+    systems_ = true;
+    World::get().addSystem(Phase::Async, 10, "catalogue", [] { Catalog::get().completeRequests(false); });
+    World::get().addSystem(Phase::Async, 20, "resources", [] { Catalog::get().completeRequests(true); });
+}
+
+bool Catalog::open(const std::string& contentRoot) {
+    ensureSystems();
+    root_ = contentRoot;
+    locations_.clear();
+    open_ = false;
+    std::string path = contentRoot + "/catalog.json";
+    std::ifstream in(path);
+    if (!in) {
+        log::error("Asset catalogue not found: " + path);
+        return false;
+    }
+    nlohmann::json j = nlohmann::json::parse(in, nullptr, false);
+    if (j.is_discarded() || !j.is_object() || !j.contains("locations") || !j["locations"].is_array()) {
+        log::error("Asset catalogue is not valid JSON with a \"locations\" list: " + path);
+        return false;
+    }
+    for (auto& l : j["locations"]) {
+        if (!l.is_object() || !l.contains("id") || !l["id"].is_string()) {
+            log::warning("Asset catalogue entry without an id skipped in " + path);
+            continue;
+        }
+        CatalogLocation loc;
+        loc.id = l["id"].get<std::string>();
+        loc.address = l.value("address", loc.id);
+        loc.type = l.value("type", "");
+        if (l.contains("labels") && l["labels"].is_array())
+            for (auto& lab : l["labels"])
+                if (lab.is_string()) loc.labels.push_back(lab.get<std::string>());
+        locations_.push_back(std::move(loc));
+    }
+    open_ = true;
+    return true;
+}
+
+const CatalogLocation* Catalog::find(const std::string& key) const {
+    for (auto& l : locations_)
+        if (l.id == key) return &l;
+    for (auto& l : locations_)
+        if (l.address == key) return &l;
+    return nullptr;
+}
+
+LocationListHandle Catalog::listLocations(const std::string& label, const std::string& kind) {
+    ensureSystems();
+    auto s = std::make_shared<AssetRequestState>();
+    bool labelKnown = false;
+    for (auto& l : locations_) {
+        if (std::find(l.labels.begin(), l.labels.end(), label) == l.labels.end()) continue;
+        labelKnown = true;
+        if (l.type == kind) s->listing.push_back(l.id);
+    }
+    // The outcome is fixed now; it is reported in the completion phase.
+    s->isListing = true;
+    s->listingFailed = !labelKnown;
+    if (!labelKnown) s->error = "Unknown label: " + label;
+    pending_.push_back(s);
+    return LocationListHandle(s);
+}
+
+std::shared_ptr<AssetRequestState> Catalog::request(std::type_index type, std::vector<std::string> ids, bool resource) {
+    ensureSystems();
+    auto s = std::make_shared<AssetRequestState>();
+    s->type = type;
+    s->ids = std::move(ids);
+    s->isResource = resource;
+    (resource ? pendingResources_ : pending_).push_back(s);
+    return s;
+}
+
+std::shared_ptr<void> Catalog::loadNow(std::type_index type, const std::string& key, std::string& error) {
+    const CatalogLocation* loc = find(key);
+    if (!loc) {
+        error = "No catalogue location \"" + key + "\"";
+        return nullptr;
+    }
+    const AssetLoader* loader = AssetLoaders::get().byKind(loc->type);
+    if (!loader) {
+        error = "No loader for assets of type \"" + loc->type + "\" (" + loc->id + ")";
+        return nullptr;
+    }
+    if (type != std::type_index(typeid(void)) && loader->cppType != type) {
+        error = "Location " + loc->id + " is of type \"" + loc->type + "\", not the type asked for";
+        return nullptr;
+    }
+    Cached& c = cache_[loc->id];
+    if (auto live = c.weak.lock()) {
+        c.strong = live;
+        return live;
+    }
+    auto asset = loader->load(root_ + "/" + loc->id, error);
+    if (!asset) {
+        if (error.empty()) error = "Could not load " + loc->id;
+        return nullptr;
+    }
+    c.strong = asset;
+    c.weak = asset;
+    return asset;
+}
+
+void Catalog::completeRequests(bool resources) {
+    auto& queue = resources ? pendingResources_ : pending_;
+    auto batch = std::move(queue);
+    queue.clear();
+    for (auto& s : batch) {
+        if (s->isListing) {
+            s->status = s->listingFailed ? AsyncStatus::Failed : AsyncStatus::Succeeded;
+        } else if (s->isResource) {
+            auto r = loadResourceNow(s->type, s->ids.empty() ? "" : s->ids[0]);
+            if (r) {
+                s->results.push_back(r);
+                s->status = AsyncStatus::Succeeded;
+            } else {
+                s->status = AsyncStatus::Failed;
+                s->error = "Resource not found: " + (s->ids.empty() ? "" : s->ids[0]);
+            }
+        } else {
+            s->status = AsyncStatus::Succeeded;
+            std::vector<std::string> resolved;
+            for (auto& key : s->ids) {
+                std::string err;
+                auto a = loadNow(s->type, key, err);
+                if (!a) {
+                    s->status = AsyncStatus::Failed;
+                    s->error = err;
+                    s->results.clear();
+                    break;
+                }
+                s->results.push_back(a);
+                resolved.push_back(find(key)->id);
+            }
+            if (s->status == AsyncStatus::Succeeded) {
+                for (auto& id : resolved) ++cache_[id].handles;
+                s->ids = resolved;
+            } else {
+                log::error("Asset load failed: " + s->error);
+                for (auto& id : resolved)
+                    if (cache_[id].handles == 0) cache_[id].strong.reset();
+                s->ids.clear();
+            }
+        }
+        s->progress = 1.f;
+        s->done = true;
+        auto callbacks = std::move(s->completed);
+        s->completed.clear();
+        for (auto& cb : callbacks) {
+            try {
+                cb();
+            } catch (const std::exception& e) {
+                log::error(std::string("A catalogue completion callback threw: ") + e.what());
+            }
+        }
+    }
+    if (!resources && !lateCallbacks_.empty()) {
+        auto late = std::move(lateCallbacks_);
+        lateCallbacks_.clear();
+        for (auto& cb : late) {
+            try {
+                cb();
+            } catch (const std::exception& e) {
+                log::error(std::string("A catalogue completion callback threw: ") + e.what());
+            }
+        }
+    }
+}
+
+void Catalog::releaseRequest(AssetRequestState& s) {
+    if (s.released) return;
+    s.released = true;
+    if (!s.isResource && s.done && s.status == AsyncStatus::Succeeded) {
+        for (auto& id : s.ids) {
+            auto it = cache_.find(id);
+            if (it == cache_.end()) continue;
+            if (--it->second.handles <= 0) {
+                it->second.handles = 0;
+                it->second.strong.reset();
+            }
+        }
+    }
+    s.results.clear();
+}
+
+std::string Catalog::resourceFile(const std::string& path) const {
+    if (path.empty() || path.find("..") != std::string::npos) return {};
+    fs::path full = fs::path(root_) / "resources" / path;
+    fs::path dir = full.parent_path();
+    std::string stem = full.filename().string();
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) return {};
+    std::vector<std::string> matches;
+    for (auto& e : fs::directory_iterator(dir, ec)) {
+        if (!e.is_regular_file()) continue;
+        std::string name = e.path().filename().string();
+        if (name.size() > 10 && name.ends_with(".meta.json")) continue;
+        if (e.path().stem().string() == stem) matches.push_back(e.path().string());
+    }
+    std::sort(matches.begin(), matches.end());
+    return matches.empty() ? std::string() : matches.front();
+}
+
+std::vector<std::string> Catalog::resourcePathsIn(const std::string& folder) const {
+    std::vector<std::string> out;
+    fs::path dir = fs::path(root_) / "resources" / folder;
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) return out;
+    for (auto& e : fs::directory_iterator(dir, ec)) {
+        if (!e.is_regular_file()) continue;
+        std::string name = e.path().filename().string();
+        if (name.ends_with(".meta.json")) continue;
+        out.push_back((folder.empty() ? "" : folder + "/") + e.path().stem().string());
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+std::shared_ptr<void> Catalog::loadResourceNow(std::type_index type, const std::string& path, bool quiet) {
+    std::string key = path + "|" + type.name();
+    if (auto it = resources_.find(key); it != resources_.end()) return it->second;
+    const AssetLoader* loader = AssetLoaders::get().byType(type);
+    std::string file = resourceFile(path);
+    if (file.empty() || !loader) {
+        if (!quiet) log::warning("Resource not found: " + path);
+        return nullptr;
+    }
+    std::string err;
+    auto r = loader->load(file, err);
+    if (!r) {
+        if (!quiet) log::warning("Resource " + path + " could not be loaded: " + err);
+        return nullptr;
+    }
+    resources_[key] = r;
+    return r;
+}
+
+void Catalog::unloadResource(const std::string& path) {
+    std::string prefix = path + "|";
+    for (auto it = resources_.begin(); it != resources_.end();) {
+        if (it->first.compare(0, prefix.size(), prefix) == 0) it = resources_.erase(it);
+        else ++it;
+    }
+}
+
+void Catalog::reset() {
+    cache_.clear();
+    resources_.clear();
+    pending_.clear();
+    pendingResources_.clear();
+    lateCallbacks_.clear();
+}
+
+size_t Catalog::liveAssetCount() const {
+    size_t n = 0;
+    for (auto& [id, c] : cache_) n += !c.weak.expired();
+    return n;
+}
+
+}  // namespace engine

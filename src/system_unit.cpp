@@ -1,0 +1,1 @@
+// Keeps the system library non-empty before any of its sources exist.
