@@ -6,11 +6,12 @@ namespace engine {
 
 void Button::press() {
     if (!isActiveAndEnabled() || !isInteractable()) return;
-    onClick.raise();
+    onClick.invoke();
 }
 
 ENGINE_COMPONENT(Button, "Button") {
     t.base<Selectable>();
+    t.field("onClick", &Button::onClick);
     t.op("Press", &Button::press);
 }
 

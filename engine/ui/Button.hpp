@@ -1,13 +1,13 @@
 #pragma once
 // A selectable that raises its click list when pressed and released over it.
-#include "engine/core/Delegate.hpp"
+#include "engine/core/CallbackList.hpp"
 #include "engine/ui/Selectable.hpp"
 
 namespace engine {
 
 class Button : public Selectable {
 public:
-    Delegate<> onClick;
+    CallbackList<> onClick;
 
     // A click: raises the list when the button is interactable.
     void press();

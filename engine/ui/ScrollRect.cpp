@@ -8,6 +8,7 @@
 #include "engine/core/Time.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/Slider.hpp"
+#include "engine/core/RefCodec.hpp"
 #include "engine/ui/UiFields.hpp"
 
 namespace engine {
@@ -252,7 +253,7 @@ void ScrollRect::lateUpdate() {
     }
     if (!hasPrev_ || view_ != prevView_ || content_ != prevContent_ || contentPosition() != prevPosition_) {
         updateScrollbars();
-        if (hasPrev_) onValueChanged.raise(normalizedPosition());
+        if (hasPrev_) onValueChanged.invoke(normalizedPosition());
         prevView_ = view_;
         prevContent_ = content_;
         prevPosition_ = contentPosition();
@@ -278,6 +279,11 @@ void ScrollRect::updateScrollbars() {
     registerEnum<MovementType>({{"Unrestricted", 0}, {"Elastic", 1}, {"Clamped", 2}});
 
 ENGINE_COMPONENT(ScrollRect, "ScrollRect") {
+    t.field("content", &ScrollRect::content);
+    t.field("viewport", &ScrollRect::viewport);
+    t.field("horizontalScrollbar", &ScrollRect::horizontalScrollbar);
+    t.field("verticalScrollbar", &ScrollRect::verticalScrollbar);
+    t.field("onValueChanged", &ScrollRect::onValueChanged);
     t.field("horizontal", &ScrollRect::horizontal);
     t.field("vertical", &ScrollRect::vertical);
     t.field("movementType", &ScrollRect::movementType);

@@ -2,6 +2,7 @@
 // A viewport over a larger content rect, moved by drag, wheel, inertia or code. The normalised position
 // is 0 at the left / bottom and 1 at the right / top; "value changed" is raised on every position change.
 #include "engine/core/Component.hpp"
+#include "engine/core/CallbackList.hpp"
 #include "engine/core/Delegate.hpp"
 #include "engine/core/Handle.hpp"
 #include "engine/core/Types.hpp"
@@ -36,7 +37,7 @@ public:
     Ref<Scrollbar> horizontalScrollbar;
     Ref<Scrollbar> verticalScrollbar;
 
-    Delegate<Vec2> onValueChanged;
+    CallbackList<Vec2> onValueChanged;
     Delegate<> dragStarted;
     Delegate<> dragEnded;
 

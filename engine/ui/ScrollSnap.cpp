@@ -117,7 +117,7 @@ void ScrollSnap::settle() {
     if (ScrollRect* sr = scrollRect()) sr->stopMovement();
     int prev = previous_;
     previous_ = target_;
-    onPanelCentered.raise(target_, prev);
+    onPanelCentered.invoke(target_, prev);
 }
 
 void ScrollSnap::onDragStarted() {
@@ -166,6 +166,7 @@ void ScrollSnap::lateUpdate() {
 }
 
 ENGINE_COMPONENT(ScrollSnap, "ScrollSnap") {
+    t.field("onPanelCentered", &ScrollSnap::onPanelCentered);
     t.field("startingPanel", &ScrollSnap::startingPanel);
     t.field("vertical", &ScrollSnap::vertical);
     t.field("swipeVelocityThreshold", &ScrollSnap::swipeVelocityThreshold);

@@ -3,7 +3,7 @@
 // raises "panel centred" (new panel, previously centred panel) once. A fast swipe moves one panel in
 // its direction; a slow release settles on the nearest panel.
 #include "engine/core/Component.hpp"
-#include "engine/core/Delegate.hpp"
+#include "engine/core/CallbackList.hpp"
 #include "engine/core/Types.hpp"
 
 namespace engine {
@@ -20,7 +20,7 @@ public:
     // How fast the view closes in on its target panel (per second).
     float snapSpeed = 12.f;
 
-    Delegate<int, int> onPanelCentered;
+    CallbackList<int, int> onPanelCentered;
 
     int panelCount() const;
     RectTransform* panel(int i) const;

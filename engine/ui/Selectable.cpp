@@ -3,6 +3,7 @@
 #include "engine/core/Object.hpp"
 #include "engine/ui/CanvasGroup.hpp"
 #include "engine/ui/Graphic.hpp"
+#include "engine/core/RefCodec.hpp"
 #include "engine/ui/UiFields.hpp"
 
 namespace engine {
@@ -70,9 +71,21 @@ void Selectable::applyTransition() {
 [[maybe_unused]] static const bool kTransitionEnum =
     registerEnum<Transition>({{"None", 0}, {"ColorTint", 1}, {"SpriteSwap", 2}});
 
+ENGINE_RECORD(ColorBlock, "ColorBlock") {
+    t.field("normalColor", &ColorBlock::normalColor);
+    t.field("highlightedColor", &ColorBlock::highlightedColor);
+    t.field("pressedColor", &ColorBlock::pressedColor);
+    t.field("selectedColor", &ColorBlock::selectedColor);
+    t.field("disabledColor", &ColorBlock::disabledColor);
+    t.field("colorMultiplier", &ColorBlock::colorMultiplier);
+    t.field("fadeDuration", &ColorBlock::fadeDuration);
+}
+
 ENGINE_COMPONENT(Selectable, "Selectable") {
     ui::property<Selectable, bool>(t, "interactable", &Selectable::interactable, &Selectable::setInteractable);
     t.field("transition", &Selectable::transition);
+    t.field("colors", &Selectable::colors);
+    t.field("targetGraphic", &Selectable::targetGraphic);
     t.op("set_interactable", &Selectable::setInteractable);
     t.op("SetInteractable", &Selectable::setInteractable);
 }

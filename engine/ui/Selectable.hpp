@@ -20,6 +20,7 @@ struct ColorBlock {
     float fadeDuration = 0.1f;
 };
 
+
 enum class SelectionState { Normal, Highlighted, Pressed, Selected, Disabled };
 
 class Selectable : public Component {

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/ui/RectTransform.hpp"
+#include "engine/core/RefCodec.hpp"
 #include "engine/ui/UiFields.hpp"
 
 namespace engine {
@@ -49,7 +50,7 @@ void Slider::set(float v, bool notify) {
     if (c == value_) return;
     value_ = c;
     updateVisuals();
-    if (notify) onValueChanged.raise(value_);
+    if (notify) onValueChanged.invoke(value_);
 }
 
 void Slider::setValue(float v) { set(v, true); }
@@ -109,7 +110,7 @@ void Scrollbar::setValue(float v) {
     if (c == value_) return;
     value_ = c;
     updateVisuals();
-    onValueChanged.raise(value_);
+    onValueChanged.invoke(value_);
 }
 void Scrollbar::setValueWithoutNotify(float v) {
     value_ = std::clamp(v, 0.f, 1.f);
@@ -137,6 +138,9 @@ void Scrollbar::updateVisuals() {
 ENGINE_COMPONENT(Slider, "Slider") {
     t.base<Selectable>();
     t.field("direction", &Slider::direction);
+    t.field("fillRect", &Slider::fillRect);
+    t.field("handleRect", &Slider::handleRect);
+    t.field("onValueChanged", &Slider::onValueChanged);
     ui::property<Slider, float>(t, "minValue", &Slider::minValue, &Slider::setMinValue);
     ui::property<Slider, float>(t, "maxValue", &Slider::maxValue, &Slider::setMaxValue);
     ui::property<Slider, bool>(t, "wholeNumbers", &Slider::wholeNumbers, &Slider::setWholeNumbers);
@@ -149,6 +153,8 @@ ENGINE_COMPONENT(Slider, "Slider") {
 ENGINE_COMPONENT(Scrollbar, "Scrollbar") {
     t.base<Selectable>();
     t.field("direction", &Scrollbar::direction);
+    t.field("handleRect", &Scrollbar::handleRect);
+    t.field("onValueChanged", &Scrollbar::onValueChanged);
     t.field("numberOfSteps", &Scrollbar::numberOfSteps);
     ui::property<Scrollbar, float>(t, "value", &Scrollbar::value, &Scrollbar::setValueWithoutNotify);
     ui::property<Scrollbar, float>(t, "size", &Scrollbar::size, &Scrollbar::setSize);

@@ -1,7 +1,7 @@
 #pragma once
 // A value between min and max (clamped, optionally whole numbers) shown by a fill and a handle;
 // "value changed" is raised on every change of the value, whether by dragging or by code.
-#include "engine/core/Delegate.hpp"
+#include "engine/core/CallbackList.hpp"
 #include "engine/ui/Selectable.hpp"
 
 namespace engine {
@@ -13,7 +13,7 @@ enum class SliderDirection { LeftToRight, RightToLeft, BottomToTop, TopToBottom 
 
 class Slider : public Selectable {
 public:
-    Delegate<float> onValueChanged;
+    CallbackList<float> onValueChanged;
     Ref<RectTransform> fillRect;
     Ref<RectTransform> handleRect;
     SliderDirection direction = SliderDirection::LeftToRight;
@@ -45,7 +45,7 @@ private:
 
 class Scrollbar : public Selectable {
 public:
-    Delegate<float> onValueChanged;
+    CallbackList<float> onValueChanged;
     Ref<RectTransform> handleRect;
     SliderDirection direction = SliderDirection::LeftToRight;
     int numberOfSteps = 0;

@@ -3,23 +3,24 @@
 #include <algorithm>
 
 #include "engine/ui/Graphic.hpp"
+#include "engine/core/RefCodec.hpp"
 #include "engine/ui/UiFields.hpp"
 
 namespace engine {
 
 void Toggle::set(bool on, bool notify) {
     if (on == isOn_) return;
-    if (!on && group_ && !group_->allowSwitchOff && isActiveAndEnabled()) {
+    if (!on && groupRef && !groupRef->allowSwitchOff && isActiveAndEnabled()) {
         // The last toggle on in a strict group stays on.
         bool othersOn = false;
-        for (Toggle* t : group_->activeToggles())
+        for (Toggle* t : groupRef->activeToggles())
             if (t != this && t->isOn()) othersOn = true;
         if (!othersOn) return;
     }
     isOn_ = on;
     updateGraphic();
-    if (on && group_) group_->notifyToggleOn(*this, notify);
-    if (notify) onValueChanged.raise(isOn_);
+    if (on && groupRef) groupRef->notifyToggleOn(*this, notify);
+    if (notify) onValueChanged.invoke(isOn_);
 }
 
 void Toggle::setIsOn(bool on) { set(on, true); }
@@ -31,8 +32,8 @@ void Toggle::pointerClick() {
 }
 
 void Toggle::setGroup(ToggleGroup* g) {
-    if (group_) group_->unregisterToggle(*this);
-    group_ = g;
+    if (groupRef) groupRef->unregisterToggle(*this);
+    groupRef = g;
     if (g && isActiveAndEnabled()) {
         g->registerToggle(*this);
         if (isOn_) g->notifyToggleOn(*this);
@@ -41,12 +42,12 @@ void Toggle::setGroup(ToggleGroup* g) {
 
 void Toggle::onEnable() {
     Selectable::onEnable();
-    if (group_) group_->registerToggle(*this);
+    if (groupRef) groupRef->registerToggle(*this);
     updateGraphic();
 }
 void Toggle::onDisable() {
     Selectable::onDisable();
-    if (group_) group_->unregisterToggle(*this);
+    if (groupRef) groupRef->unregisterToggle(*this);
 }
 
 void Toggle::updateGraphic() {
@@ -90,6 +91,9 @@ void ToggleGroup::setAllTogglesOff(bool notify) {
 
 ENGINE_COMPONENT(Toggle, "Toggle") {
     t.base<Selectable>();
+    t.field("onValueChanged", &Toggle::onValueChanged);
+    t.field("graphic", &Toggle::graphic);
+    t.field("group", &Toggle::groupRef);
     ui::property<Toggle, bool>(t, "isOn", &Toggle::isOn, &Toggle::setIsOnWithoutNotify);
     t.op("set_isOn", &Toggle::setIsOn);
     t.op("SetIsOn", &Toggle::setIsOn);

@@ -3,7 +3,7 @@
 // group are exclusive.
 #include <vector>
 
-#include "engine/core/Delegate.hpp"
+#include "engine/core/CallbackList.hpp"
 #include "engine/ui/Selectable.hpp"
 
 namespace engine {
@@ -12,7 +12,7 @@ class ToggleGroup;
 
 class Toggle : public Selectable {
 public:
-    Delegate<bool> onValueChanged;
+    CallbackList<bool> onValueChanged;
     // Shown while on (its alpha follows the value).
     Ref<Graphic> graphic;
 
@@ -21,7 +21,9 @@ public:
     void setIsOnWithoutNotify(bool on);
     void pointerClick();
 
-    ToggleGroup* group() const { return group_.get(); }
+    // The group read from content; setGroup changes it at run time.
+    Ref<ToggleGroup> groupRef;
+    ToggleGroup* group() const { return groupRef.get(); }
     void setGroup(ToggleGroup* g);
 
     void onEnable() override;
@@ -31,7 +33,6 @@ private:
     void set(bool on, bool notify);
     void updateGraphic();
     bool isOn_ = true;
-    Ref<ToggleGroup> group_;
 };
 
 class ToggleGroup : public Component {

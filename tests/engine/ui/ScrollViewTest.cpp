@@ -36,7 +36,7 @@ TEST_F(ScrollViewTest, NormalisedPositionMapsTheHiddenContent) {
     scroll_ = view->object().addComponent<ScrollRect>();
     scroll_->horizontal = false;
     std::vector<Vec2> changes;
-    scroll_->onValueChanged.add([&](Vec2 v) { changes.push_back(v); });
+    scroll_->onValueChanged.addListener([&](Vec2 v) { changes.push_back(v); });
     frames(1);
 
     EXPECT_NEAR(scroll_->verticalNormalizedPosition(), 1.f, 1e-4f) << "top of the content shows first";
@@ -102,7 +102,7 @@ protected:
         scroll_->vertical = false;
         snap_ = view->object().addComponent<ScrollSnap>();
         snap_->startingPanel = starting;
-        snap_->onPanelCentered.add([this](int now, int before) { events_.emplace_back(now, before); });
+        snap_->onPanelCentered.addListener([this](int now, int before) { events_.emplace_back(now, before); });
     }
     void dragBy(float dx, int overFrames) {
         scroll_->beginDrag({400, 300}, nullptr);

@@ -20,7 +20,7 @@ TEST_F(WidgetTest, ButtonClicksOnlyWhenInteractable) {
     r->object().addComponent<Graphic>();
     auto* b = r->object().addComponent<Button>();
     int clicks = 0;
-    b->onClick.add([&] { ++clicks; });
+    b->onClick.addListener([&] { ++clicks; });
     b->press();
     EXPECT_EQ(clicks, 1);
     ASSERT_TRUE(TypeRegistry::get().invoke(r->object(), "Button", "set_interactable", OpArg{ArgKind::Bool, false}));
@@ -42,7 +42,7 @@ TEST_F(WidgetTest, ToggleRaisesOnlyOnChangeAndCanBeSetSilently) {
     auto* canvas = makeCanvas();
     auto* t = makeRect("Toggle", &canvas->transform())->object().addComponent<Toggle>();
     std::vector<bool> seen;
-    t->onValueChanged.add([&](bool v) { seen.push_back(v); });
+    t->onValueChanged.addListener([&](bool v) { seen.push_back(v); });
     t->setIsOn(true);  // already on
     EXPECT_TRUE(seen.empty());
     t->setIsOn(false);
@@ -72,7 +72,7 @@ TEST_F(WidgetTest, SliderClampsRoundsAndReportsEveryChange) {
     auto* canvas = makeCanvas();
     auto* s = makeRect("Slider", &canvas->transform(), {200, 20})->object().addComponent<Slider>();
     std::vector<float> seen;
-    s->onValueChanged.add([&](float v) { seen.push_back(v); });
+    s->onValueChanged.addListener([&](float v) { seen.push_back(v); });
     s->setMaxValue(10);
     s->setValue(4.4f);
     s->setValue(40);
