@@ -55,6 +55,11 @@ void Graphic::populateMesh(UiMesh& mesh) {
     mesh.addQuad({r.x, r.y}, {r.xMax(), r.yMax()}, {0, 0}, {1, 1}, finalColor());
 }
 
+void Graphic::buildMeshes(std::vector<UiMesh>& out) {
+    out.emplace_back();
+    populateMesh(out.back());
+}
+
 ENGINE_COMPONENT(Graphic, "Graphic") {
     t.field("color", &Graphic::color);
     t.field("raycastTarget", &Graphic::raycastTarget);

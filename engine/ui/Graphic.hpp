@@ -1,6 +1,7 @@
 #pragma once
 // Base of everything a canvas draws: a colour, ray-cast targeting and a mesh in the rect's local space.
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "engine/core/Component.hpp"
@@ -12,6 +13,7 @@ namespace engine {
 class Camera;
 class Canvas;
 class RectTransform;
+class Texture;
 
 struct UiVertex {
     Vec3 position;  // rect local space
@@ -23,13 +25,11 @@ struct UiVertex {
 struct UiMesh {
     std::vector<UiVertex> vertices;
     std::vector<uint32_t> indices;
-    AnyRef texture;            // a render texture or sprite texture when set
-    const void* picture = nullptr;  // a CPU picture (glyph atlases) when set
+    std::shared_ptr<Texture> texture;
     void clear() {
         vertices.clear();
         indices.clear();
         texture.reset();
-        picture = nullptr;
     }
     // Adds a quad: bottom-left, top-left, top-right, bottom-right.
     void addQuad(Vec2 min, Vec2 max, Vec2 uvMin, Vec2 uvMax, Color c);
@@ -58,6 +58,8 @@ public:
     virtual bool raycast(Vec2 screen, const Camera* cam) const;
     // Fills the mesh in local space; the default is the rect in the colour.
     virtual void populateMesh(UiMesh& mesh);
+    // The meshes to draw, effects applied (a graphic with several textures fills several).
+    virtual void buildMeshes(std::vector<UiMesh>& out);
 
     // Enabled graphics of active objects, in enable order.
     static const std::vector<Graphic*>& all();
