@@ -4,11 +4,11 @@
 #include <vector>
 
 #include "engine/core/Handle.hpp"
+#include "engine/core/Object.hpp"
 #include "engine/core/Types.hpp"
 
 namespace engine {
 
-class Object;
 class Raycaster;
 
 // Which family of ray caster produced a hit; UI hits always come before world hits.
