@@ -153,7 +153,9 @@ bool CallbackListBase::readEntries(const nlohmann::json& j, ReadContext& ctx, st
             stored->arg.asset = loadAssetReference(ctx, stored->assetReference, typeid(void));
         }
     }
-    return ok;
+    // Bad entries are logged one by one above; the list itself was read.
+    (void)ok;
+    return true;
 }
 
 nlohmann::json CallbackListBase::writeEntries(WriteContext& ctx) const {

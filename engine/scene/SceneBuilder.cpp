@@ -221,7 +221,10 @@ Object* SceneBuilder::build(const nlohmann::json& j, Transform* parent, const st
         std::map<std::string, int> seen;
         for (auto& c : *it) {
             std::string childName = c.is_object() ? c.value("name", std::string()) : std::string();
-            if (childName.empty() && c.is_object() && !c.contains("template")) childName = "GameObject";
+            if (childName.empty() && c.is_object())
+                childName = c.contains("template") && c["template"].is_string()
+                                ? "[" + c["template"].get<std::string>() + "]"
+                                : std::string("GameObject");
             int k = seen[childName]++;
             std::string childPath = myPath + "/" + childName + (k ? "#" + std::to_string(k) : "");
             build(c, &o->transform(), childPath);
@@ -388,8 +391,20 @@ bool patch(nlohmann::json& cur, std::string_view sub, const nlohmann::json& valu
         if (sub[i] == '.') {
             size_t end = sub.find_first_of(".[", i + 1);
             std::string key(sub.substr(i + 1, end == std::string_view::npos ? std::string_view::npos : end - i - 1));
-            if (!node->is_object()) return false;
-            node = &(*node)[key];
+            if (node->is_array()) {
+                // Vectors and colours written as arrays take their component names.
+                static const std::string_view names[2] = {"xyzw", "rgba"};
+                size_t idx = std::string_view::npos;
+                if (key.size() == 1)
+                    for (auto n : names)
+                        if (auto f = n.find(key[0]); f != std::string_view::npos) idx = f;
+                if (idx == std::string_view::npos || idx >= node->size()) return false;
+                node = &(*node)[idx];
+            } else if (node->is_object()) {
+                node = &(*node)[key];
+            } else {
+                return false;
+            }
             i = end == std::string_view::npos ? sub.size() : end;
         } else if (sub[i] == '[') {
             size_t end = sub.find(']', i);
