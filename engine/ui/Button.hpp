@@ -5,13 +5,16 @@
 
 namespace engine {
 
-class Button : public Selectable {
+class Button : public Selectable, public IPointerClickHandler {
 public:
     CallbackList<> onClick;
 
     // A click: raises the list when the button is interactable.
     void press();
     void pointerClick() { press(); }
+    void onPointerClick(PointerEventData& e) override {
+        if (e.button == InputButton::Left) press();
+    }
 };
 
 }  // namespace engine

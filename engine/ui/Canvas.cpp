@@ -8,7 +8,10 @@
 #include "engine/core/Screen.hpp"
 #include "engine/core/World.hpp"
 #include "engine/render/Camera.hpp"
+#include "engine/render/Graphics.hpp"
+#include "engine/ui/CanvasRendering.hpp"
 #include "engine/ui/CanvasScaler.hpp"
+#include "engine/ui/GraphicRaycaster.hpp"
 #include "engine/ui/Layout.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/UiFields.hpp"
@@ -27,6 +30,11 @@ const std::vector<Canvas*>& Canvas::all() { return canvases(); }
 void Canvas::awake() {
     ui::ensureSystems();
     if (!dynamic_cast<RectTransform*>(&transform())) object().replaceTransform(std::make_unique<RectTransform>());
+}
+
+void Canvas::start() {
+    // Root canvases take pointers unless content gave them a caster of their own.
+    if (isRootCanvas() && !object().getComponent<GraphicRaycaster>()) object().addComponent<GraphicRaycaster>();
 }
 
 void Canvas::onEnable() {
@@ -169,6 +177,8 @@ void updateCanvases() {
 void ensureSystems() {
     static bool installed = [] {
         World::get().addSystem(Phase::Render, -100, "ui.canvases", [] { updateCanvases(); });
+        render::addOverlaySource([](DrawList& list, Vec2 size) { addOverlayItems(list, size); });
+        render::addDrawSource([](const Camera& cam, DrawList& list) { addCameraItems(cam, list); });
         return true;
     }();
     (void)installed;

@@ -61,6 +61,7 @@ public:
     static std::vector<Canvas*> overlayDrawOrder();
 
     void awake() override;
+    void start() override;
     void onEnable() override;
     void onDisable() override;
 

@@ -6,6 +6,7 @@
 
 #include "engine/core/Object.hpp"
 #include "engine/core/Time.hpp"
+#include "engine/ui/CanvasRendering.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/Slider.hpp"
 #include "engine/core/RefCodec.hpp"
@@ -201,6 +202,16 @@ void ScrollRect::endDrag() {
     if (!dragging_) return;
     dragging_ = false;
     dragEnded.raise();
+}
+
+void ScrollRect::onBeginDrag(PointerEventData& e) {
+    if (e.button == InputButton::Left) beginDrag(e.position, ui::eventCameraOf(*this));
+}
+void ScrollRect::onDrag(PointerEventData& e) {
+    if (e.button == InputButton::Left) drag(e.position, ui::eventCameraOf(*this));
+}
+void ScrollRect::onEndDrag(PointerEventData& e) {
+    if (e.button == InputButton::Left) endDrag();
 }
 
 void ScrollRect::scroll(Vec2 delta) {

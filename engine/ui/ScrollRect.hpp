@@ -6,6 +6,7 @@
 #include "engine/core/Delegate.hpp"
 #include "engine/core/Handle.hpp"
 #include "engine/core/Types.hpp"
+#include "engine/input/EventHandlers.hpp"
 
 namespace engine {
 
@@ -22,7 +23,12 @@ struct Bounds2 {
     friend bool operator==(const Bounds2&, const Bounds2&) = default;
 };
 
-class ScrollRect : public Component {
+class ScrollRect : public Component,
+                   public IInitializePotentialDragHandler,
+                   public IBeginDragHandler,
+                   public IDragHandler,
+                   public IEndDragHandler,
+                   public IScrollHandler {
 public:
     // Content defaults to the viewport's first child; viewport to a child named "Viewport", else self.
     Ref<RectTransform> content;
@@ -59,6 +65,12 @@ public:
     void drag(Vec2 screen, const Camera* cam);
     void endDrag();
     void scroll(Vec2 wheelDelta);
+
+    void onInitializePotentialDrag(PointerEventData&) override { pointerDown(); }
+    void onBeginDrag(PointerEventData& e) override;
+    void onDrag(PointerEventData& e) override;
+    void onEndDrag(PointerEventData& e) override;
+    void onScroll(PointerEventData& e) override { scroll(e.scrollDelta); }
 
     // A snapper that bounds the movement itself turns the elastic / clamped bounds off.
     void setBoundsEnforced(bool on) { boundsEnforced_ = on; }

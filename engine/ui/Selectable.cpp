@@ -38,6 +38,11 @@ void Selectable::pointerDown() {
     down_ = true;
     applyTransition();
 }
+void Selectable::onPointerDown(PointerEventData& e) {
+    if (e.button != InputButton::Left) return;
+    pointerDown();
+}
+
 void Selectable::pointerUp() {
     down_ = false;
     applyTransition();

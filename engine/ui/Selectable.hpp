@@ -3,6 +3,7 @@
 #include "engine/core/Component.hpp"
 #include "engine/core/Handle.hpp"
 #include "engine/core/Types.hpp"
+#include "engine/input/EventHandlers.hpp"
 
 namespace engine {
 
@@ -23,7 +24,11 @@ struct ColorBlock {
 
 enum class SelectionState { Normal, Highlighted, Pressed, Selected, Disabled };
 
-class Selectable : public Component {
+class Selectable : public Component,
+                   public IPointerEnterHandler,
+                   public IPointerExitHandler,
+                   public IPointerDownHandler,
+                   public IPointerUpHandler {
 public:
     Transition transition = Transition::ColorTint;
     ColorBlock colors;
@@ -40,6 +45,10 @@ public:
     virtual void pointerExit();
     virtual void pointerDown();
     virtual void pointerUp();
+    void onPointerEnter(PointerEventData&) override { pointerEnter(); }
+    void onPointerExit(PointerEventData&) override { pointerExit(); }
+    void onPointerDown(PointerEventData& e) override;
+    void onPointerUp(PointerEventData&) override { pointerUp(); }
     bool isPointerInside() const { return inside_; }
     bool isPointerDown() const { return down_; }
 

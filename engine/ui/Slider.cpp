@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/ui/CanvasRendering.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "engine/core/RefCodec.hpp"
 #include "engine/ui/UiFields.hpp"
@@ -91,6 +92,15 @@ void Slider::setValueFromScreenPoint(Vec2 screen, const Camera* cam) {
     float t = ((axis == 0 ? local.x - r.x : local.y - r.y)) / extent;
     t = std::clamp(t, 0.f, 1.f);
     setNormalizedValue(reversed(direction) ? 1 - t : t);
+}
+
+void Slider::onPointerDown(PointerEventData& e) {
+    Selectable::onPointerDown(e);
+    if (e.button == InputButton::Left) setValueFromScreenPoint(e.position, ui::eventCameraOf(*this));
+}
+
+void Slider::onDrag(PointerEventData& e) {
+    if (e.button == InputButton::Left) setValueFromScreenPoint(e.position, ui::eventCameraOf(*this));
 }
 
 void Slider::updateVisuals() {

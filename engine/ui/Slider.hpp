@@ -11,7 +11,7 @@ class RectTransform;
 
 enum class SliderDirection { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
 
-class Slider : public Selectable {
+class Slider : public Selectable, public IDragHandler, public IInitializePotentialDragHandler {
 public:
     CallbackList<float> onValueChanged;
     Ref<RectTransform> fillRect;
@@ -32,6 +32,10 @@ public:
 
     // Dragging: the value under a screen point along the slider's rect (or its fill area).
     void setValueFromScreenPoint(Vec2 screen, const Camera* cam);
+
+    void onPointerDown(PointerEventData& e) override;
+    void onDrag(PointerEventData& e) override;
+    void onInitializePotentialDrag(PointerEventData& e) override { e.useDragThreshold = false; }
 
     void onEnable() override;
 

@@ -10,7 +10,7 @@ namespace engine {
 
 class ToggleGroup;
 
-class Toggle : public Selectable {
+class Toggle : public Selectable, public IPointerClickHandler {
 public:
     CallbackList<bool> onValueChanged;
     // Shown while on (its alpha follows the value).
@@ -20,6 +20,9 @@ public:
     void setIsOn(bool on);
     void setIsOnWithoutNotify(bool on);
     void pointerClick();
+    void onPointerClick(PointerEventData& e) override {
+        if (e.button == InputButton::Left) pointerClick();
+    }
 
     // The group read from content; setGroup changes it at run time.
     Ref<ToggleGroup> groupRef;
