@@ -8,6 +8,7 @@
 #include "engine/core/Screen.hpp"
 #include "engine/core/World.hpp"
 #include "engine/render/Camera.hpp"
+#include "engine/input/Input.hpp"
 #include "engine/render/Graphics.hpp"
 #include "engine/ui/CanvasRendering.hpp"
 #include "engine/ui/CanvasScaler.hpp"
@@ -179,6 +180,14 @@ void ensureSystems() {
         World::get().addSystem(Phase::Render, -100, "ui.canvases", [] { updateCanvases(); });
         render::addOverlaySource([](DrawList& list, Vec2 size) { addOverlayItems(list, size); });
         render::addDrawSource([](const Camera& cam, DrawList& list) { addCameraItems(cam, list); });
+        input::setUIScreenPointResolver([](const Object& o, Vec2& out) {
+            auto* rt = dynamic_cast<const RectTransform*>(&o.transform());
+            if (!rt) return false;
+            Rect r = rt->rect();
+            Vec3 w = rt->localPointToWorld({r.x + r.width * 0.5f, r.y + r.height * 0.5f});
+            out = Canvas::worldToScreenPoint(eventCameraOf(*rt), w);
+            return true;
+        });
         return true;
     }();
     (void)installed;
