@@ -3,6 +3,9 @@
 #include "engine/core/TypeRegistry.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/CanvasGroup.hpp"
+#include "engine/ui/Dropdown.hpp"
+#include "engine/ui/SafeArea.hpp"
+#include "engine/ui/Text.hpp"
 #include "engine/ui/Graphic.hpp"
 #include "engine/ui/Slider.hpp"
 #include "engine/ui/Toggle.hpp"
@@ -89,6 +92,39 @@ TEST_F(WidgetTest, SliderClampsRoundsAndReportsEveryChange) {
     s->setValueFromScreenPoint({400 + 50, 300}, nullptr);
     EXPECT_FLOAT_EQ(s->value(), 8.f);  // 7.5 rounds to 8
     EXPECT_EQ(seen.back(), 8.f);
+}
+
+TEST_F(WidgetTest, SafeAreaFollowsASimulatedInsetFromTheNextFrame) {
+    auto* canvas = makeCanvas();
+    auto* r = makeRect("Safe", &canvas->transform());
+    auto* safe = r->object().addComponent<SafeArea>();
+    frames(1);
+    EXPECT_NEAR(r->size().x, 800, 1e-3f);
+    Screen::setSafeArea({0, 40, 800, 520});  // a notch on top, a home bar below
+    frames(1);
+    EXPECT_NEAR(r->size().y, 520, 1e-3f);
+    EXPECT_NEAR(r->worldCorners()[0].y, 40, 1e-3f);
+    safe->conformY = false;
+    safe->apply();
+    EXPECT_NEAR(r->size().y, 600, 1e-3f);
+    Screen::clearSafeAreaOverride();
+    EXPECT_EQ(SafeArea::orientation(), ScreenOrientation::Landscape);
+}
+
+TEST_F(WidgetTest, DropdownOptionsValueAndCaption) {
+    auto* canvas = makeCanvas();
+    auto* d = makeRect("Dropdown", &canvas->transform())->object().addComponent<Dropdown>();
+    auto* caption = makeRect("Label", &d->transform())->object().addComponent<Text>();
+    d->captionText = caption;
+    std::vector<int> seen;
+    d->onValueChanged.addListener([&](int v) { seen.push_back(v); });
+    d->addOptions({"English", "Fran\u00e7ais", "\u0627\u0644\u0639\u0631\u0628\u064a\u0629"});
+    EXPECT_EQ(caption->text(), "English");
+    d->setValue(2);
+    d->setValue(7);  // clamped to the last option: no change
+    EXPECT_EQ(seen, (std::vector<int>{2}));
+    d->clearOptions();
+    EXPECT_EQ(caption->text(), "");
 }
 
 }  // namespace
