@@ -50,8 +50,31 @@ void ScrollRect::awake() {
 
 void ScrollRect::onEnable() {
     hasPrev_ = false;
+    bindScrollbars();
 }
+
+// Moving a bound scrollbar moves the view.
+void ScrollRect::bindScrollbars() {
+    unbindScrollbars();
+    if (Scrollbar* h = horizontalScrollbar.get()) {
+        hBarBound_ = h;
+        hBar_ = h->onValueChanged.addListener(AnyRef(this), [this](float v) { setNormalized(0, v); });
+    }
+    if (Scrollbar* v = verticalScrollbar.get()) {
+        vBarBound_ = v;
+        vBar_ = v->onValueChanged.addListener(AnyRef(this), [this](float x) { setNormalized(1, x); });
+    }
+}
+
+void ScrollRect::unbindScrollbars() {
+    if (Scrollbar* h = hBarBound_.get()) h->onValueChanged.removeListener(hBar_);
+    if (Scrollbar* v = vBarBound_.get()) v->onValueChanged.removeListener(vBar_);
+    hBarBound_.reset();
+    vBarBound_.reset();
+}
+
 void ScrollRect::onDisable() {
+    unbindScrollbars();
     dragging_ = false;
     velocity_ = {0, 0};
 }

@@ -106,6 +106,10 @@ private:
     bool scrolling_ = false;
     bool boundsEnforced_ = true;
     bool hasPrev_ = false;
+    ListenerHandle hBar_ = 0, vBar_ = 0;
+    Ref<Scrollbar> hBarBound_, vBarBound_;
+    void bindScrollbars();
+    void unbindScrollbars();
 };
 
 }  // namespace engine

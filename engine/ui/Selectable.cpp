@@ -3,6 +3,7 @@
 #include "engine/core/Object.hpp"
 #include "engine/ui/CanvasGroup.hpp"
 #include "engine/ui/Graphic.hpp"
+#include "engine/ui/Image.hpp"
 #include "engine/core/RefCodec.hpp"
 #include "engine/ui/UiFields.hpp"
 
@@ -58,6 +59,24 @@ void Selectable::onDisable() {
 }
 
 void Selectable::applyTransition() {
+    if (transition == Transition::SpriteSwap) {
+        auto* img = dynamic_cast<Image*>(targetGraphic.get());
+        if (!img) return;
+        if (!normalSpriteKnown_) {
+            normalSprite_ = img->sprite.asset;
+            normalSpriteKnown_ = true;
+        }
+        const AssetRef<Sprite>* swap = nullptr;
+        switch (currentState()) {
+            case SelectionState::Highlighted: swap = &spriteState.highlightedSprite; break;
+            case SelectionState::Pressed: swap = &spriteState.pressedSprite; break;
+            case SelectionState::Selected: swap = &spriteState.selectedSprite; break;
+            case SelectionState::Disabled: swap = &spriteState.disabledSprite; break;
+            default: break;
+        }
+        img->sprite.asset = swap && swap->asset ? swap->asset : normalSprite_;
+        return;
+    }
     if (transition != Transition::ColorTint) return;
     Graphic* g = targetGraphic.get();
     if (!g) return;
@@ -86,11 +105,19 @@ ENGINE_RECORD(ColorBlock, "ColorBlock") {
     t.field("fadeDuration", &ColorBlock::fadeDuration);
 }
 
+ENGINE_RECORD(SpriteState, "SpriteState") {
+    t.field("highlightedSprite", &SpriteState::highlightedSprite);
+    t.field("pressedSprite", &SpriteState::pressedSprite);
+    t.field("selectedSprite", &SpriteState::selectedSprite);
+    t.field("disabledSprite", &SpriteState::disabledSprite);
+}
+
 ENGINE_COMPONENT(Selectable, "Selectable") {
     ui::property<Selectable, bool>(t, "interactable", &Selectable::interactable, &Selectable::setInteractable);
     t.field("transition", &Selectable::transition);
     t.field("colors", &Selectable::colors);
     t.field("targetGraphic", &Selectable::targetGraphic);
+    t.field("spriteState", &Selectable::spriteState);
     t.op("set_interactable", &Selectable::setInteractable);
     t.op("SetInteractable", &Selectable::setInteractable);
 }

@@ -1,6 +1,9 @@
 #pragma once
 // Base of the interactive widgets: interactable flag, pointer state and the visual transition.
+#include <memory>
+
 #include "engine/core/Component.hpp"
+#include "engine/core/RefCodec.hpp"
 #include "engine/core/Handle.hpp"
 #include "engine/core/Types.hpp"
 #include "engine/input/EventHandlers.hpp"
@@ -8,6 +11,7 @@
 namespace engine {
 
 class Graphic;
+class Sprite;
 
 enum class Transition { None, ColorTint, SpriteSwap };
 
@@ -22,6 +26,14 @@ struct ColorBlock {
 };
 
 
+// Sprites a sprite-swap transition shows on the target image (empty: keep the normal sprite).
+struct SpriteState {
+    AssetRef<Sprite> highlightedSprite;
+    AssetRef<Sprite> pressedSprite;
+    AssetRef<Sprite> selectedSprite;
+    AssetRef<Sprite> disabledSprite;
+};
+
 enum class SelectionState { Normal, Highlighted, Pressed, Selected, Disabled };
 
 class Selectable : public Component,
@@ -33,6 +45,7 @@ public:
     Transition transition = Transition::ColorTint;
     ColorBlock colors;
     Ref<Graphic> targetGraphic;
+    SpriteState spriteState;
 
     bool interactable() const { return interactable_; }
     void setInteractable(bool on);
@@ -60,6 +73,8 @@ protected:
     void applyTransition();
 
 private:
+    std::shared_ptr<Sprite> normalSprite_;
+    bool normalSpriteKnown_ = false;
     bool interactable_ = true;
     bool inside_ = false;
     bool down_ = false;

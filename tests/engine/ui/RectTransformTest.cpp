@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/core/TypeRegistry.hpp"
+#include "engine/render/Camera.hpp"
 #include "engine/ui/CanvasScaler.hpp"
 #include "tests/engine/ui/UiTestSupport.hpp"
 
@@ -171,6 +172,55 @@ TEST_F(CanvasScalerTest, CanvasRootScaleFollowsTheScreenSize) {
     frames(1);
     EXPECT_FLOAT_EQ(canvas->transform().localScale().x, 3.f);
     expectVec(Vec2(canvas->transform().position()), {600, 450}, "centred on the screen");
+}
+
+}  // namespace
+
+namespace {
+
+class CanvasModesTest : public UiTest {};
+
+TEST_F(CanvasModesTest, CameraCanvasFillsTheViewAndPointsConvertBothWays) {
+    Object* camObj = Object::create("Cam");
+    camObj->transform().setPosition({0, 0, -10});
+    auto* cam = camObj->addComponent<Camera>();
+    cam->orthographicSize = 3;  // 6 world units over 600 pixels
+    auto* canvas = makeCanvas();
+    canvas->setRenderMode(RenderMode::ScreenSpaceCamera);
+    canvas->setWorldCamera(cam);
+    canvas->planeDistance = 5;
+    frames(1);
+    auto* root = canvas->rectTransform();
+    EXPECT_NEAR(root->size().x, 800, 1e-3f);
+    EXPECT_NEAR(root->localScale().x, 0.01f, 1e-6f);
+    EXPECT_NEAR(root->position().z, -5, 1e-4f);
+    auto* r = makeRect("Box", root, {100, 100});
+    r->setAnchoredPosition({200, 100});
+    // Its centre on the screen, and back to the rect's local point.
+    Vec2 screen = Canvas::worldToScreenPoint(cam, r->position());
+    EXPECT_NEAR(screen.x, 600, 0.01f);
+    EXPECT_NEAR(screen.y, 400, 0.01f);
+    Vec2 local;
+    ASSERT_TRUE(Canvas::screenPointToLocalPointInRectangle(*r, screen + Vec2(10, -20), cam, local));
+    EXPECT_NEAR(local.x, 10, 1e-3f);
+    EXPECT_NEAR(local.y, -20, 1e-3f);
+    EXPECT_TRUE(Canvas::rectangleContainsScreenPoint(*r, screen + Vec2(49, 49), cam));
+    EXPECT_FALSE(Canvas::rectangleContainsScreenPoint(*r, screen + Vec2(51, 0), cam));
+}
+
+TEST_F(CanvasModesTest, OverlayOrderAndNestedOverrideSorting) {
+    auto* a = makeCanvas("A");
+    a->sortingOrder = 3;
+    auto* b = makeCanvas("B");
+    b->sortingOrder = -1;
+    auto* nested = makeRect("Nested", &a->transform())->object().addComponent<Canvas>();
+    EXPECT_EQ(nested->sortingCanvas(), a) << "draws inside its parent by default";
+    nested->overrideSorting = true;
+    EXPECT_EQ(nested->sortingCanvas(), nested);
+    auto order = Canvas::overlayDrawOrder();
+    ASSERT_EQ(order.size(), 2u);
+    EXPECT_EQ(order[0], b);
+    EXPECT_EQ(order[1], a);
 }
 
 }  // namespace
