@@ -69,7 +69,17 @@ void RectTransform::onTransformChanged() {
     }
 }
 
-void RectTransform::awake() { refreshHierarchy(); }
+void RectTransform::awake() {
+    // A placed transform swapped for a rect one keeps where it was: its local position becomes the
+    // anchored one. Fresh objects (at their parent's origin) keep the default anchored position.
+    if (!applied_ && localPosition() != Vec3(0)) {
+        Vec3 lp = localPosition();
+        anchoredPosition_ = Vec2(lp) - anchorReference();
+        lastApplied_ = lp;
+        applied_ = true;
+    }
+    refreshHierarchy();
+}
 
 void RectTransform::setAnchorMin(Vec2 v) {
     anchorMin_ = v;

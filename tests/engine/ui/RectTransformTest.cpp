@@ -3,6 +3,7 @@
 #include "engine/core/TypeRegistry.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/ui/CanvasScaler.hpp"
+#include "engine/ui/Graphic.hpp"
 #include "tests/engine/ui/UiTestSupport.hpp"
 
 using namespace engine;
@@ -223,4 +224,20 @@ TEST_F(CanvasModesTest, OverlayOrderAndNestedOverrideSorting) {
     EXPECT_EQ(order[1], a);
 }
 
+}  // namespace
+
+namespace {
+class RectConversionTest : public UiTest {};
+
+TEST_F(RectConversionTest, AGraphicOnAPlainTransformKeepsItsPlace) {
+    auto* canvas = makeCanvas();
+    Object* o = Object::create("Old", &canvas->transform());
+    o->transform().setLocalPosition({30, -12, 0});
+    o->addComponent<Graphic>();
+    auto* r = dynamic_cast<RectTransform*>(&o->transform());
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->anchoredPosition(), Vec2(30, -12));
+    frames(1);
+    EXPECT_EQ(Vec2(r->localPosition()), Vec2(30, -12));
+}
 }  // namespace
