@@ -39,7 +39,8 @@ void BM_LayoutScroll200(benchmark::State& state) {
     group->spacing = 4;
     group->childForceExpandHeight = false;
     group->childControlHeight = false;
-    content->object().addComponent<ContentSizeFitter>()->verticalFit = ContentSizeFitter::FitMode::PreferredSize;
+    content->object().addComponent<ContentSizeFitter>()->verticalFit =
+        ContentSizeFitter::FitMode::PreferredSize;
     for (int i = 0; i < 200; ++i) {
         auto* row = rect("Row", content, {0, 40});
         auto* label = rect("Label", row, {200, 30});
@@ -63,12 +64,14 @@ BENCHMARK(BM_LayoutScroll200)->Unit(benchmark::kMicrosecond);
 // Shaping and laying out a 200-character string (mixed Latin and Arabic) wrapped to a width.
 void BM_TextShape(benchmark::State& state) {
     std::string s;
-    while (decodeUtf8(s).size() < 200) s += "Colour the page \u0644\u0648\u0651\u0646 \u0627\u0644\u0635\u0648\u0631\u0629 123 ";
+    while (decodeUtf8(s).size() < 200)
+        s += "Colour the page \u0644\u0648\u0651\u0646 \u0627\u0644\u0635\u0648\u0631\u0629 123 ";
     std::u32string u = decodeUtf8(s);
     u.resize(200);
     std::string text;
     for (char32_t c : u) {
-        if (c < 0x80) text += static_cast<char>(c);
+        if (c < 0x80)
+            text += static_cast<char>(c);
         else if (c < 0x800) {
             text += static_cast<char>(0xC0 | (c >> 6));
             text += static_cast<char>(0x80 | (c & 0x3F));

@@ -3,9 +3,8 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "engine/assets/Catalog.hpp"
 #include "engine/core/Log.hpp"
@@ -18,14 +17,33 @@ namespace engine {
 namespace {
 const std::map<std::string, std::string>& nativeNames() {
     static const std::map<std::string, std::string> m = {
-        {"en", "English"}, {"ar", "\u0627\u0644\u0639\u0631\u0628\u064a\u0629"}, {"de", "Deutsch"},
-        {"es", "Espa\u00f1ol"}, {"fr", "Fran\u00e7ais"}, {"he", "\u05e2\u05d1\u05e8\u05d9\u05ea"},
-        {"it", "Italiano"}, {"ja", "\u65e5\u672c\u8a9e"}, {"ko", "\ud55c\uad6d\uc5b4"}, {"nl", "Nederlands"},
-        {"pl", "Polski"}, {"pt", "Portugu\u00eas"}, {"pt-BR", "Portugu\u00eas (Brasil)"}, {"ru", "\u0420\u0443\u0441\u0441\u043a\u0438\u0439"},
-        {"tr", "T\u00fcrk\u00e7e"}, {"zh", "\u4e2d\u6587"}, {"zh-Hans", "\u7b80\u4f53\u4e2d\u6587"}, {"sv", "Svenska"},
-        {"da", "Dansk"}, {"fi", "Suomi"}, {"nb", "Norsk"}, {"uk", "\u0423\u043a\u0440\u0430\u0457\u043d\u0441\u044c\u043a\u0430"},
-        {"hi", "\u0939\u093f\u0928\u094d\u0926\u0940"}, {"id", "Bahasa Indonesia"}, {"th", "\u0e44\u0e17\u0e22"},
-        {"vi", "Ti\u1ebfng Vi\u1ec7t"}, {"fa", "\u0641\u0627\u0631\u0633\u06cc"}};
+        {"en", "English"},
+        {"ar", "\u0627\u0644\u0639\u0631\u0628\u064a\u0629"},
+        {"de", "Deutsch"},
+        {"es", "Espa\u00f1ol"},
+        {"fr", "Fran\u00e7ais"},
+        {"he", "\u05e2\u05d1\u05e8\u05d9\u05ea"},
+        {"it", "Italiano"},
+        {"ja", "\u65e5\u672c\u8a9e"},
+        {"ko", "\ud55c\uad6d\uc5b4"},
+        {"nl", "Nederlands"},
+        {"pl", "Polski"},
+        {"pt", "Portugu\u00eas"},
+        {"pt-BR", "Portugu\u00eas (Brasil)"},
+        {"ru", "\u0420\u0443\u0441\u0441\u043a\u0438\u0439"},
+        {"tr", "T\u00fcrk\u00e7e"},
+        {"zh", "\u4e2d\u6587"},
+        {"zh-Hans", "\u7b80\u4f53\u4e2d\u6587"},
+        {"sv", "Svenska"},
+        {"da", "Dansk"},
+        {"fi", "Suomi"},
+        {"nb", "Norsk"},
+        {"uk", "\u0423\u043a\u0440\u0430\u0457\u043d\u0441\u044c\u043a\u0430"},
+        {"hi", "\u0939\u093f\u0928\u094d\u0926\u0940"},
+        {"id", "Bahasa Indonesia"},
+        {"th", "\u0e44\u0e17\u0e22"},
+        {"vi", "Ti\u1ebfng Vi\u1ec7t"},
+        {"fa", "\u0641\u0627\u0631\u0633\u06cc"}};
     return m;
 }
 
@@ -196,7 +214,8 @@ bool Localization::setSelectedLocale(const std::string& code) {
 void Localization::loadTable(const std::string& table) {
     if (!impl_->systemInstalled) {
         impl_->systemInstalled = true;
-        World::get().addSystem(Phase::Async, 25, "localization", [] { Localization::get().processPending(); });
+        World::get().addSystem(Phase::Async, 25, "localization",
+                               [] { Localization::get().processPending(); });
     }
     Table& t = impl_->tables[table];
     if (t.loaded || t.loading) return;
@@ -235,7 +254,8 @@ std::vector<std::string> Localization::keys(const std::string& table) const {
     return it->second.keyOrder;
 }
 
-std::shared_ptr<LocalizedStringRequest> Localization::requestString(const std::string& table, const std::string& key,
+std::shared_ptr<LocalizedStringRequest> Localization::requestString(const std::string& table,
+                                                                    const std::string& key,
                                                                     const std::string& locale) {
     auto r = std::make_shared<LocalizedStringRequest>();
     r->table_ = table;

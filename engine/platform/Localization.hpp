@@ -19,7 +19,7 @@ struct LocaleInfo {
 
 // A string asked for one locale; done on a later frame.
 class LocalizedStringRequest {
-public:
+  public:
     bool isDone() const { return done_; }
     bool succeeded() const { return ok_; }
     const std::string& result() const { return result_; }
@@ -27,7 +27,7 @@ public:
     void release();
     bool released() const { return released_; }
 
-private:
+  private:
     friend class Localization;
     std::string table_, key_, locale_;
     bool done_ = false, ok_ = false, released_ = false;
@@ -35,7 +35,7 @@ private:
 };
 
 class Localization {
-public:
+  public:
     static Localization& get();
 
     // Folder of the table files; defaults to "<content root>/localization" of the open catalogue.
@@ -81,7 +81,7 @@ public:
 
     struct Impl;
 
-private:
+  private:
     Localization();
     std::unique_ptr<Impl> impl_;
 };

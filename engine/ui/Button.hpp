@@ -6,7 +6,7 @@
 namespace engine {
 
 class Button : public Selectable, public IPointerClickHandler {
-public:
+  public:
     CallbackList<> onClick;
 
     // A click: raises the list when the button is interactable.

@@ -7,8 +7,8 @@
 #include "engine/core/ProjectSettings.hpp"
 #include "engine/core/Screen.hpp"
 #include "engine/core/World.hpp"
-#include "engine/render/Camera.hpp"
 #include "engine/input/Input.hpp"
+#include "engine/render/Camera.hpp"
 #include "engine/render/Graphics.hpp"
 #include "engine/ui/CanvasRendering.hpp"
 #include "engine/ui/CanvasScaler.hpp"
@@ -30,12 +30,14 @@ const std::vector<Canvas*>& Canvas::all() { return canvases(); }
 
 void Canvas::awake() {
     ui::ensureSystems();
-    if (!dynamic_cast<RectTransform*>(&transform())) object().replaceTransform(std::make_unique<RectTransform>());
+    if (!dynamic_cast<RectTransform*>(&transform()))
+        object().replaceTransform(std::make_unique<RectTransform>());
 }
 
 void Canvas::start() {
     // Root canvases take pointers unless content gave them a caster of their own.
-    if (isRootCanvas() && !object().getComponent<GraphicRaycaster>()) object().addComponent<GraphicRaycaster>();
+    if (isRootCanvas() && !object().getComponent<GraphicRaycaster>())
+        object().addComponent<GraphicRaycaster>();
 }
 
 void Canvas::onEnable() {
@@ -80,9 +82,12 @@ void Canvas::setWorldCamera(Camera* cam) {
 
 Camera* Canvas::eventCamera() const {
     switch (renderMode) {
-        case RenderMode::ScreenSpaceOverlay: return nullptr;
-        case RenderMode::ScreenSpaceCamera: return worldCamera.get();
-        case RenderMode::WorldSpace: return worldCamera ? worldCamera.get() : Camera::main();
+        case RenderMode::ScreenSpaceOverlay:
+            return nullptr;
+        case RenderMode::ScreenSpaceCamera:
+            return worldCamera.get();
+        case RenderMode::WorldSpace:
+            return worldCamera ? worldCamera.get() : Camera::main();
     }
     return nullptr;
 }
@@ -195,8 +200,8 @@ void ensureSystems() {
 
 }  // namespace ui
 
-[[maybe_unused]] static const bool kRenderModeRegistered = registerEnum<RenderMode>(
-    {{"ScreenSpaceOverlay", 0}, {"ScreenSpaceCamera", 1}, {"WorldSpace", 2}});
+[[maybe_unused]] static const bool kRenderModeRegistered =
+    registerEnum<RenderMode>({{"ScreenSpaceOverlay", 0}, {"ScreenSpaceCamera", 1}, {"WorldSpace", 2}});
 
 ENGINE_COMPONENT(Canvas, "Canvas") {
     t.field("renderMode", &Canvas::renderMode);

@@ -16,7 +16,7 @@ class RectTransform;
 enum class RenderMode { ScreenSpaceOverlay, ScreenSpaceCamera, WorldSpace };
 
 class Canvas : public Component {
-public:
+  public:
     RenderMode renderMode = RenderMode::ScreenSpaceOverlay;
     // The render camera in camera mode, the event camera in world mode.
     Ref<Camera> worldCamera;
@@ -65,7 +65,7 @@ public:
     void onEnable() override;
     void onDisable() override;
 
-private:
+  private:
     float scaleFactor_ = 1.f;
 };
 

@@ -45,7 +45,8 @@ void visit(Object& o, Canvas* sorting, bool clipped, Rect clip, const Camera* ca
            std::vector<GraphicEntry>& out) {
     if (!o.activeInHierarchy() || o.isMarkedDestroyed()) return;
     if (!isRoot)
-        if (auto* c = o.getComponent<Canvas>(); c && c->isActiveAndEnabled() && c->overrideSorting) sorting = c;
+        if (auto* c = o.getComponent<Canvas>(); c && c->isActiveAndEnabled() && c->overrideSorting)
+            sorting = c;
     if (auto* mask = o.getComponent<RectMask2D>(); mask && mask->isActiveAndEnabled())
         if (auto* rt = dynamic_cast<RectTransform*>(&o.transform())) {
             Rect r = screenRectOf(*rt, cam, mask->padding);
@@ -97,8 +98,9 @@ void addItems(DrawList& list, Canvas& root, const Camera* cam, bool overlay) {
             lv.sequence = (uint64_t{1} << 40) + ++sequenceCounter();
             if (e.clipped) {
                 item.hasScissor = true;
-                item.scissor = {static_cast<int>(std::floor(e.clip.x)), static_cast<int>(std::floor(e.clip.y)),
-                                static_cast<int>(std::ceil(e.clip.width)), static_cast<int>(std::ceil(e.clip.height))};
+                item.scissor = {
+                    static_cast<int>(std::floor(e.clip.x)), static_cast<int>(std::floor(e.clip.y)),
+                    static_cast<int>(std::ceil(e.clip.width)), static_cast<int>(std::ceil(e.clip.height))};
             }
             (void)cam;
         }

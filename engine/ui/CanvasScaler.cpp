@@ -18,15 +18,18 @@ float CanvasScaler::scaleForScreen(Vec2 screen, Vec2 ref, ScreenMatchMode mode, 
             float m = std::clamp(match, 0.f, 1.f);
             return std::exp2((1.f - m) * std::log2(rw) + m * std::log2(rh));
         }
-        case ScreenMatchMode::Expand: return std::min(rw, rh);
-        case ScreenMatchMode::Shrink: return std::max(rw, rh);
+        case ScreenMatchMode::Expand:
+            return std::min(rw, rh);
+        case ScreenMatchMode::Shrink:
+            return std::max(rw, rh);
     }
     return 1.f;
 }
 
 float CanvasScaler::computeScaleFactor(Vec2 screen) const {
     switch (uiScaleMode) {
-        case ScaleMode::ConstantPixelSize: return scaleFactor;
+        case ScaleMode::ConstantPixelSize:
+            return scaleFactor;
         case ScaleMode::ScaleWithScreenSize:
             return scaleForScreen(screen, referenceResolution, screenMatchMode, matchWidthOrHeight);
         case ScaleMode::ConstantPhysicalSize: {
@@ -49,7 +52,8 @@ void CanvasScaler::refresh() {
 void CanvasScaler::onEnable() { refresh(); }
 
 [[maybe_unused]] static const bool kScaleEnums =
-    registerEnum<ScaleMode>({{"ConstantPixelSize", 0}, {"ScaleWithScreenSize", 1}, {"ConstantPhysicalSize", 2}}) &&
+    registerEnum<ScaleMode>(
+        {{"ConstantPixelSize", 0}, {"ScaleWithScreenSize", 1}, {"ConstantPhysicalSize", 2}}) &&
     registerEnum<ScreenMatchMode>({{"MatchWidthOrHeight", 0}, {"Expand", 1}, {"Shrink", 2}});
 
 ENGINE_COMPONENT(CanvasScaler, "CanvasScaler") {

@@ -10,7 +10,7 @@ enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize, ConstantPhysicalS
 enum class ScreenMatchMode { MatchWidthOrHeight, Expand, Shrink };
 
 class CanvasScaler : public Component {
-public:
+  public:
     ScaleMode uiScaleMode = ScaleMode::ConstantPixelSize;
     float scaleFactor = 1.f;
     Vec2 referenceResolution{800, 600};

@@ -35,8 +35,9 @@ void Dropdown::addOptions(const std::vector<std::string>& texts) {
 
 void Dropdown::refreshShownValue() {
     if (Text* t = captionText.get())
-        t->setText(value_ >= 0 && value_ < static_cast<int>(options.size()) ? options[static_cast<size_t>(value_)].text
-                                                                            : std::string());
+        t->setText(value_ >= 0 && value_ < static_cast<int>(options.size())
+                       ? options[static_cast<size_t>(value_)].text
+                       : std::string());
 }
 
 void Dropdown::onEnable() {

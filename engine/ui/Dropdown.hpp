@@ -16,7 +16,7 @@ struct OptionData {
 };
 
 class Dropdown : public Selectable {
-public:
+  public:
     std::vector<OptionData> options;
     Ref<Text> captionText;
     CallbackList<int> onValueChanged;
@@ -31,7 +31,7 @@ public:
 
     void onEnable() override;
 
-private:
+  private:
     void set(int v, bool notify);
     int value_ = 0;
 };

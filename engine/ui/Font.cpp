@@ -1,8 +1,8 @@
 #include "engine/ui/Font.hpp"
 
-#include <filesystem>
-
 #include <ft2build.h>
+
+#include <filesystem>
 #include FT_FREETYPE_H
 #include <hb-ft.h>
 #include <hb.h>
@@ -101,7 +101,9 @@ const std::vector<std::shared_ptr<Font>>& Font::fallbackChain() {
 
 void Font::clearCache() { cache().clear(); }
 
-bool Font::hasGlyph(uint32_t cp) const { return impl_ && impl_->face && FT_Get_Char_Index(impl_->face, cp) != 0; }
+bool Font::hasGlyph(uint32_t cp) const {
+    return impl_ && impl_->face && FT_Get_Char_Index(impl_->face, cp) != 0;
+}
 
 FontFace& Font::face(int pixelSize) {
     pixelSize = std::max(1, pixelSize);
@@ -168,7 +170,8 @@ const GlyphInfo& FontFace::glyph(uint32_t index) {
         const unsigned char* src = bm.buffer + static_cast<ptrdiff_t>(r) * bm.pitch;
         uint8_t* dst = pic.row(yBottom + (h - 1 - r)) + static_cast<size_t>(x) * 4;
         for (int c = 0; c < w; ++c) {
-            uint8_t v = bm.pixel_mode == FT_PIXEL_MODE_MONO ? ((src[c >> 3] >> (7 - (c & 7))) & 1) * 255 : src[c];
+            uint8_t v =
+                bm.pixel_mode == FT_PIXEL_MODE_MONO ? ((src[c >> 3] >> (7 - (c & 7))) & 1) * 255 : src[c];
             dst[c * 4 + 0] = 255;
             dst[c * 4 + 1] = 255;
             dst[c * 4 + 2] = 255;

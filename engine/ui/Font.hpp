@@ -15,7 +15,7 @@ class Texture;
 class FontFace;
 
 class Font {
-public:
+  public:
     // Loads (once per path) a font by file path, or by file name without extension from the system
     // font folders. Null, with a log line naming the font, when it cannot be read.
     static std::shared_ptr<Font> load(const std::string& pathOrName);
@@ -34,7 +34,7 @@ public:
 
     struct Impl;
 
-private:
+  private:
     Font() = default;
     std::string path_;
     std::string family_;
@@ -50,7 +50,7 @@ struct GlyphInfo {
 };
 
 class FontFace {
-public:
+  public:
     FontFace(Font& font, int pixelSize);
     ~FontFace();
     Font& font() const { return font_; }
@@ -66,7 +66,7 @@ public:
     void* ftFace() const;
     void* hbFont() const;
 
-private:
+  private:
     Font& font_;
     int size_;
     float ascender_ = 0, descender_ = 0, lineHeight_ = 0;

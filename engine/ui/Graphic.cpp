@@ -27,7 +27,8 @@ std::vector<Graphic*>& graphics() {
 const std::vector<Graphic*>& Graphic::all() { return graphics(); }
 
 void Graphic::awake() {
-    if (!dynamic_cast<RectTransform*>(&transform())) object().replaceTransform(std::make_unique<RectTransform>());
+    if (!dynamic_cast<RectTransform*>(&transform()))
+        object().replaceTransform(std::make_unique<RectTransform>());
 }
 void Graphic::onEnable() { graphics().push_back(this); }
 void Graphic::onDisable() { std::erase(graphics(), this); }

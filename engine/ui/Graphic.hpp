@@ -36,7 +36,7 @@ struct UiMesh {
 };
 
 class Graphic : public Component {
-public:
+  public:
     Color color = Color::white();
     bool raycastTarget = true;
 
@@ -68,7 +68,7 @@ public:
     void onEnable() override;
     void onDisable() override;
 
-private:
+  private:
     Color tint_ = Color::white();
 };
 

@@ -40,10 +40,13 @@ void GraphicRaycaster::raycast(const PointerEventData& e, std::vector<RaycastRes
         r.kind = RaycasterKind::UI;
         r.screenPosition = e.position;
         Vec2 local;
-        if (rt && rt->screenPointToLocal(e.position, cam, local)) r.worldPosition = rt->localPointToWorld(local);
-        r.distance = cam ? glm::dot(r.worldPosition - cam->transform().position(), cam->transform().forward()) : 0.f;
+        if (rt && rt->screenPointToLocal(e.position, cam, local))
+            r.worldPosition = rt->localPointToWorld(local);
+        r.distance =
+            cam ? glm::dot(r.worldPosition - cam->transform().position(), cam->transform().forward()) : 0.f;
         Canvas* sc = en.sortingCanvas ? en.sortingCanvas : canvas;
-        r.sortOrder = overlay ? 1000000 + sc->sortingOrder : sc->sortingLayerValue() * 40000 + sc->sortingOrder;
+        r.sortOrder =
+            overlay ? 1000000 + sc->sortingOrder : sc->sortingLayerValue() * 40000 + sc->sortingOrder;
         r.depth = static_cast<int>(i);
         r.sequence = g->sequence();
         r.layer = g->object().layer();

@@ -6,7 +6,7 @@
 namespace engine {
 
 class GraphicRaycaster : public Raycaster {
-public:
+  public:
     bool ignoreReversedGraphics = true;
 
     RaycasterKind kind() const override { return RaycasterKind::UI; }

@@ -83,7 +83,8 @@ void Image::populateMesh(UiMesh& mesh) {
             for (int j = 0; j < 3; ++j) {
                 if (i == 1 && j == 1 && !fillCenter) continue;
                 if (xs[i + 1] - xs[i] <= 0 || ys[j + 1] - ys[j] <= 0) continue;
-                mesh.addQuad({xs[i], ys[j]}, {xs[i + 1], ys[j + 1]}, {us[i], vs[j]}, {us[i + 1], vs[j + 1]}, c);
+                mesh.addQuad({xs[i], ys[j]}, {xs[i + 1], ys[j + 1]}, {us[i], vs[j]}, {us[i + 1], vs[j + 1]},
+                             c);
             }
         return;
     }
@@ -94,10 +95,13 @@ void Image::populateMesh(UiMesh& mesh) {
             int a = fillMethod == FillMethod::Horizontal ? 0 : 1;
             Vec2 mn(r.x, r.y), mx(r.xMax(), r.yMax());
             Vec2 tmn(0), tmx(1);
-            if (fillOrigin == 0) tmx[a] = fillAmount_;
-            else tmn[a] = 1.f - fillAmount_;
+            if (fillOrigin == 0)
+                tmx[a] = fillAmount_;
+            else
+                tmn[a] = 1.f - fillAmount_;
             Vec2 size = mx - mn;
-            mesh.addQuad(mn + size * tmn, mn + size * tmx, lerp2(uvMin, uvMax, tmn), lerp2(uvMin, uvMax, tmx), c);
+            mesh.addQuad(mn + size * tmn, mn + size * tmx, lerp2(uvMin, uvMax, tmn), lerp2(uvMin, uvMax, tmx),
+                         c);
             return;
         }
         // Radial: a fan from the centre, starting at the origin side and sweeping the fill.
@@ -132,7 +136,8 @@ void RawImage::populateMesh(UiMesh& mesh) {
     if (!rt) return;
     Rect r = rt->rect();
     mesh.texture = texture;
-    mesh.addQuad({r.x, r.y}, {r.xMax(), r.yMax()}, {uvRect.x, uvRect.y}, {uvRect.xMax(), uvRect.yMax()}, finalColor());
+    mesh.addQuad({r.x, r.y}, {r.xMax(), r.yMax()}, {uvRect.x, uvRect.y}, {uvRect.xMax(), uvRect.yMax()},
+                 finalColor());
 }
 
 void Shadow::addCopy(UiMesh& mesh, size_t vertexCount, size_t indexCount, Vec2 offset) const {
@@ -150,12 +155,14 @@ void Shadow::addCopy(UiMesh& mesh, size_t vertexCount, size_t indexCount, Vec2 o
 namespace {
 // Copies are drawn first: move the original triangles to the end.
 void originalLast(UiMesh& mesh, size_t vertexCount, size_t indexCount) {
-    std::vector<UiVertex> verts(mesh.vertices.begin() + static_cast<std::ptrdiff_t>(vertexCount), mesh.vertices.end());
+    std::vector<UiVertex> verts(mesh.vertices.begin() + static_cast<std::ptrdiff_t>(vertexCount),
+                                mesh.vertices.end());
     std::vector<uint32_t> idx;
     auto shift = static_cast<uint32_t>(vertexCount);
     for (size_t i = indexCount; i < mesh.indices.size(); ++i) idx.push_back(mesh.indices[i] - shift);
     auto copies = static_cast<uint32_t>(verts.size());
-    verts.insert(verts.end(), mesh.vertices.begin(), mesh.vertices.begin() + static_cast<std::ptrdiff_t>(vertexCount));
+    verts.insert(verts.end(), mesh.vertices.begin(),
+                 mesh.vertices.begin() + static_cast<std::ptrdiff_t>(vertexCount));
     for (size_t i = 0; i < indexCount; ++i) idx.push_back(mesh.indices[i] + copies);
     mesh.vertices = std::move(verts);
     mesh.indices = std::move(idx);
@@ -173,13 +180,15 @@ void Outline::modifyMesh(UiMesh& mesh) {
     size_t vc = mesh.vertices.size(), ic = mesh.indices.size();
     if (vc == 0) return;
     Vec2 d = effectDistance;
-    for (Vec2 o : {Vec2(d.x, d.y), Vec2(d.x, -d.y), Vec2(-d.x, d.y), Vec2(-d.x, -d.y)}) addCopy(mesh, vc, ic, o);
+    for (Vec2 o : {Vec2(d.x, d.y), Vec2(d.x, -d.y), Vec2(-d.x, d.y), Vec2(-d.x, -d.y)})
+        addCopy(mesh, vc, ic, o);
     originalLast(mesh, vc, ic);
 }
 
 [[maybe_unused]] static const bool kImageEnums =
     registerEnum<ImageType>({{"Simple", 0}, {"Sliced", 1}, {"Tiled", 2}, {"Filled", 3}}) &&
-    registerEnum<FillMethod>({{"Horizontal", 0}, {"Vertical", 1}, {"Radial90", 2}, {"Radial180", 3}, {"Radial360", 4}});
+    registerEnum<FillMethod>(
+        {{"Horizontal", 0}, {"Vertical", 1}, {"Radial90", 2}, {"Radial180", 3}, {"Radial360", 4}});
 
 ENGINE_COMPONENT(Image, "Image") {
     t.base<Graphic>();

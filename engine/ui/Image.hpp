@@ -14,7 +14,7 @@ enum class ImageType { Simple, Sliced, Tiled, Filled };
 enum class FillMethod { Horizontal, Vertical, Radial90, Radial180, Radial360 };
 
 class Image : public Graphic, public ILayoutElement {
-public:
+  public:
     AssetRef<Sprite> sprite;
     ImageType type = ImageType::Simple;
     FillMethod fillMethod = FillMethod::Radial360;
@@ -41,13 +41,13 @@ public:
 
     void populateMesh(UiMesh& mesh) override;
 
-private:
+  private:
     float fillAmount_ = 1.f;
     bool ownMaterial_ = false;
 };
 
 class RawImage : public Graphic {
-public:
+  public:
     std::shared_ptr<Texture> texture;
     Rect uvRect{0, 0, 1, 1};
     void populateMesh(UiMesh& mesh) override;
@@ -55,29 +55,29 @@ public:
 
 // Clips the graphics below it to its rect (scroll viewports).
 class RectMask2D : public Component {
-public:
+  public:
     Vec4 padding{0, 0, 0, 0};  // left, bottom, right, top
 };
 
 // Mesh effects: a shadow copy offset by the distance, or four copies around the graphic.
 class BaseMeshEffect : public Component {
-public:
+  public:
     virtual void modifyMesh(UiMesh& mesh) = 0;
 };
 
 class Shadow : public BaseMeshEffect {
-public:
+  public:
     Color effectColor{0, 0, 0, 0.5f};
     Vec2 effectDistance{1, -1};
     bool useGraphicAlpha = true;
     void modifyMesh(UiMesh& mesh) override;
 
-protected:
+  protected:
     void addCopy(UiMesh& mesh, size_t vertexCount, size_t indexCount, Vec2 offset) const;
 };
 
 class Outline : public Shadow {
-public:
+  public:
     void modifyMesh(UiMesh& mesh) override;
 };
 

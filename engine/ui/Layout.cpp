@@ -37,7 +37,8 @@ float property(const RectTransform& rt, G get, float fallback) {
 }  // namespace
 
 float minSize(const RectTransform& rt, int axis) {
-    return axis == 0 ? property(rt, &ILayoutElement::minWidth, 0) : property(rt, &ILayoutElement::minHeight, 0);
+    return axis == 0 ? property(rt, &ILayoutElement::minWidth, 0)
+                     : property(rt, &ILayoutElement::minHeight, 0);
 }
 float preferredSize(const RectTransform& rt, int axis) {
     float pref = axis == 0 ? property(rt, &ILayoutElement::preferredWidth, 0)
@@ -72,16 +73,20 @@ void runControllers(RectTransform& rt, bool horizontal) {
             if (!c->isActiveAndEnabled()) continue;
             auto* ctl = dynamic_cast<ILayoutController*>(c);
             if (!ctl || ctl->isSelfController() != (pass == 0)) continue;
-            if (horizontal) ctl->setLayoutHorizontal();
-            else ctl->setLayoutVertical();
+            if (horizontal)
+                ctl->setLayoutHorizontal();
+            else
+                ctl->setLayoutVertical();
         }
 }
 void calcInputs(RectTransform& rt, bool horizontal) {
     for (Component* c : rt.object().components()) {
         if (!c->isActiveAndEnabled()) continue;
         if (auto* e = dynamic_cast<ILayoutElement*>(c)) {
-            if (horizontal) e->calculateLayoutInputHorizontal();
-            else e->calculateLayoutInputVertical();
+            if (horizontal)
+                e->calculateLayoutInputHorizontal();
+            else
+                e->calculateLayoutInputVertical();
         }
     }
 }

@@ -9,7 +9,7 @@ class RectTransform;
 class Object;
 
 class ILayoutElement {
-public:
+  public:
     virtual ~ILayoutElement() = default;
     virtual void calculateLayoutInputHorizontal() {}
     virtual void calculateLayoutInputVertical() {}
@@ -24,7 +24,7 @@ public:
 };
 
 class ILayoutController {
-public:
+  public:
     virtual ~ILayoutController() = default;
     virtual void setLayoutHorizontal() = 0;
     virtual void setLayoutVertical() = 0;

@@ -6,7 +6,7 @@
 namespace engine {
 
 class LayoutElement : public Component, public ILayoutElement {
-public:
+  public:
     bool ignoreLayout = false;
     float minWidthValue = -1, minHeightValue = -1;
     float preferredWidthValue = -1, preferredHeightValue = -1;

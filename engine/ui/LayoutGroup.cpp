@@ -62,7 +62,8 @@ float LayoutGroup::alignmentOnAxis(int axis) const {
 
 float LayoutGroup::startOffset(int axis, float requiredSpaceWithoutPadding) const {
     RectTransform* rt = rectTransform();
-    float required = requiredSpaceWithoutPadding + static_cast<float>(axis == 0 ? padding.horizontal() : padding.vertical());
+    float required = requiredSpaceWithoutPadding +
+                     static_cast<float>(axis == 0 ? padding.horizontal() : padding.vertical());
     float available = rt ? rt->size()[axis] : 0.f;
     float surplus = available - required;
     return static_cast<float>(axis == 0 ? padding.left : padding.top) + surplus * alignmentOnAxis(axis);
@@ -91,8 +92,9 @@ void LayoutGroup::setChildAlongAxis(RectTransform& child, int axis, float pos) {
 
 // ---- Horizontal / vertical ----
 
-void HorizontalOrVerticalLayoutGroup::childSizes(RectTransform& child, int axis, bool control, bool forceExpand,
-                                                 float& min, float& preferred, float& flexible) const {
+void HorizontalOrVerticalLayoutGroup::childSizes(RectTransform& child, int axis, bool control,
+                                                 bool forceExpand, float& min, float& preferred,
+                                                 float& flexible) const {
     if (!control) {
         min = preferred = child.sizeDelta()[axis];
         flexible = 0;
@@ -158,8 +160,10 @@ void HorizontalOrVerticalLayoutGroup::setChildrenAlongAxis(int axis, bool isVert
             float s = useScale ? c->localScale()[axis] : 1.f;
             float required = std::clamp(inner, mn, std::max(mn, fx > 0 ? size : pr));
             float start = startOffset(axis, required * s);
-            if (control) setChildAlongAxis(*c, axis, start, required);
-            else setChildAlongAxis(*c, axis, start + (required - c->sizeDelta()[axis]) * align);
+            if (control)
+                setChildAlongAxis(*c, axis, start, required);
+            else
+                setChildAlongAxis(*c, axis, start + (required - c->sizeDelta()[axis]) * align);
         }
         return;
     }
@@ -169,8 +173,9 @@ void HorizontalOrVerticalLayoutGroup::setChildrenAlongAxis(int axis, bool isVert
     float surplus = size - totalPreferred_[axis];
     if (surplus > 0) {
         if (totalFlexible_[axis] == 0)
-            pos = startOffset(axis, totalPreferred_[axis] -
-                                        static_cast<float>(axis == 0 ? padding.horizontal() : padding.vertical()));
+            pos =
+                startOffset(axis, totalPreferred_[axis] - static_cast<float>(axis == 0 ? padding.horizontal()
+                                                                                       : padding.vertical()));
         else
             flexMul = surplus / totalFlexible_[axis];
     }
@@ -183,8 +188,10 @@ void HorizontalOrVerticalLayoutGroup::setChildrenAlongAxis(int axis, bool isVert
         childSizes(*c, axis, control, expand, mn, pr, fx);
         float s = useScale ? c->localScale()[axis] : 1.f;
         float childSize = mn + (pr - mn) * lerp + fx * flexMul;
-        if (control) setChildAlongAxis(*c, axis, pos, childSize);
-        else setChildAlongAxis(*c, axis, pos + (childSize - c->sizeDelta()[axis]) * align);
+        if (control)
+            setChildAlongAxis(*c, axis, pos, childSize);
+        else
+            setChildAlongAxis(*c, axis, pos + (childSize - c->sizeDelta()[axis]) * align);
         pos += childSize * s + spacing;
     }
 }
@@ -214,13 +221,15 @@ void GridLayoutGroup::calculateLayoutInputHorizontal() {
     if (constraint == Constraint::FixedColumnCount) {
         minCols = prefCols = std::max(1, constraintCount);
     } else if (constraint == Constraint::FixedRowCount) {
-        minCols = prefCols = static_cast<int>(std::ceil(n / static_cast<float>(std::max(1, constraintCount)) - 0.001f));
+        minCols = prefCols =
+            static_cast<int>(std::ceil(n / static_cast<float>(std::max(1, constraintCount)) - 0.001f));
     } else {
         minCols = 1;
         prefCols = static_cast<int>(std::ceil(std::sqrt(static_cast<float>(n))));
     }
     auto width = [&](int cols) {
-        return static_cast<float>(padding.horizontal()) + (cellSize.x + spacing.x) * static_cast<float>(cols) - spacing.x;
+        return static_cast<float>(padding.horizontal()) +
+               (cellSize.x + spacing.x) * static_cast<float>(cols) - spacing.x;
     };
     setTotals(0, width(minCols), width(prefCols), -1);
 }
@@ -235,11 +244,14 @@ void GridLayoutGroup::calculateLayoutInputVertical() {
     } else {
         RectTransform* rt = rectTransform();
         float w = rt ? rt->size().x : 0.f;
-        int cols = std::max(1, static_cast<int>(std::floor((w - static_cast<float>(padding.horizontal()) + spacing.x + 0.001f) /
-                                                           (cellSize.x + spacing.x))));
+        int cols = std::max(
+            1,
+            static_cast<int>(std::floor((w - static_cast<float>(padding.horizontal()) + spacing.x + 0.001f) /
+                                        (cellSize.x + spacing.x))));
         rows = static_cast<int>(std::ceil(n / static_cast<float>(cols)));
     }
-    float h = static_cast<float>(padding.vertical()) + (cellSize.y + spacing.y) * static_cast<float>(rows) - spacing.y;
+    float h = static_cast<float>(padding.vertical()) + (cellSize.y + spacing.y) * static_cast<float>(rows) -
+              spacing.y;
     setTotals(1, h, h, -1);
 }
 
@@ -266,7 +278,9 @@ void GridLayoutGroup::setLayoutVertical() {
         cellsX = static_cast<int>(std::ceil(n / static_cast<float>(cellsY) - 0.001f));
     } else {
         auto fit = [](float avail, float cell, float sp) {
-            return cell + sp <= 0 ? 1 : std::max(1, static_cast<int>(std::floor((avail + sp + 0.001f) / (cell + sp))));
+            return cell + sp <= 0
+                       ? 1
+                       : std::max(1, static_cast<int>(std::floor((avail + sp + 0.001f) / (cell + sp))));
         };
         cellsX = fit(size.x - static_cast<float>(padding.horizontal()), cellSize.x, spacing.x);
         cellsY = fit(size.y - static_cast<float>(padding.vertical()), cellSize.y, spacing.y);
@@ -297,8 +311,10 @@ void GridLayoutGroup::setLayoutVertical() {
         }
         if (cornerX == 1) px = actualX - 1 - px;
         if (cornerY == 1) py = actualY - 1 - py;
-        setChildAlongAxis(*children_[static_cast<size_t>(i)], 0, start.x + (cellSize.x + spacing.x) * static_cast<float>(px), cellSize.x);
-        setChildAlongAxis(*children_[static_cast<size_t>(i)], 1, start.y + (cellSize.y + spacing.y) * static_cast<float>(py), cellSize.y);
+        setChildAlongAxis(*children_[static_cast<size_t>(i)], 0,
+                          start.x + (cellSize.x + spacing.x) * static_cast<float>(px), cellSize.x);
+        setChildAlongAxis(*children_[static_cast<size_t>(i)], 1,
+                          start.y + (cellSize.y + spacing.y) * static_cast<float>(py), cellSize.y);
     }
 }
 
@@ -321,12 +337,20 @@ void ContentSizeFitter::setLayoutVertical() { fit(*this, 1, verticalFit); }
 // ---- Registration ----
 
 [[maybe_unused]] static const bool kLayoutEnums =
-    registerEnum<TextAnchor>({{"UpperLeft", 0}, {"UpperCenter", 1}, {"UpperRight", 2}, {"MiddleLeft", 3},
-                              {"MiddleCenter", 4}, {"MiddleRight", 5}, {"LowerLeft", 6}, {"LowerCenter", 7},
+    registerEnum<TextAnchor>({{"UpperLeft", 0},
+                              {"UpperCenter", 1},
+                              {"UpperRight", 2},
+                              {"MiddleLeft", 3},
+                              {"MiddleCenter", 4},
+                              {"MiddleRight", 5},
+                              {"LowerLeft", 6},
+                              {"LowerCenter", 7},
                               {"LowerRight", 8}}) &&
-    registerEnum<GridLayoutGroup::Corner>({{"UpperLeft", 0}, {"UpperRight", 1}, {"LowerLeft", 2}, {"LowerRight", 3}}) &&
+    registerEnum<GridLayoutGroup::Corner>(
+        {{"UpperLeft", 0}, {"UpperRight", 1}, {"LowerLeft", 2}, {"LowerRight", 3}}) &&
     registerEnum<GridLayoutGroup::Axis>({{"Horizontal", 0}, {"Vertical", 1}}) &&
-    registerEnum<GridLayoutGroup::Constraint>({{"Flexible", 0}, {"FixedColumnCount", 1}, {"FixedRowCount", 2}}) &&
+    registerEnum<GridLayoutGroup::Constraint>(
+        {{"Flexible", 0}, {"FixedColumnCount", 1}, {"FixedRowCount", 2}}) &&
     registerEnum<ContentSizeFitter::FitMode>({{"Unconstrained", 0}, {"MinSize", 1}, {"PreferredSize", 2}});
 
 ENGINE_COMPONENT(LayoutGroup, "LayoutGroup") {
@@ -347,7 +371,9 @@ ENGINE_COMPONENT(HorizontalOrVerticalLayoutGroup, "HorizontalOrVerticalLayoutGro
     t.field("reverseArrangement", &H::reverseArrangement);
 }
 
-ENGINE_COMPONENT(HorizontalLayoutGroup, "HorizontalLayoutGroup") { t.base<HorizontalOrVerticalLayoutGroup>(); }
+ENGINE_COMPONENT(HorizontalLayoutGroup, "HorizontalLayoutGroup") {
+    t.base<HorizontalOrVerticalLayoutGroup>();
+}
 ENGINE_COMPONENT(VerticalLayoutGroup, "VerticalLayoutGroup") { t.base<HorizontalOrVerticalLayoutGroup>(); }
 
 ENGINE_COMPONENT(GridLayoutGroup, "GridLayoutGroup") {

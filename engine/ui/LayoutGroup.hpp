@@ -25,10 +25,20 @@ struct FieldCodec<RectOffset> {
     static nlohmann::json write(const RectOffset& v, WriteContext& ctx);
 };
 
-enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+enum class TextAnchor {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
 
 class LayoutGroup : public Component, public ILayoutElement, public ILayoutController {
-public:
+  public:
     RectOffset padding;
     TextAnchor childAlignment = TextAnchor::UpperLeft;
 
@@ -44,7 +54,7 @@ public:
     // Active children that take part in the layout, in sibling order.
     const std::vector<RectTransform*>& rectChildren() const { return children_; }
 
-protected:
+  protected:
     void setTotals(int axis, float min, float preferred, float flexible);
     // 0 = start (left or top), 0.5 = centre, 1 = end, for the child alignment.
     float alignmentOnAxis(int axis) const;
@@ -60,7 +70,7 @@ protected:
 };
 
 class HorizontalOrVerticalLayoutGroup : public LayoutGroup {
-public:
+  public:
     float spacing = 0;  // negative overlaps children
     bool childForceExpandWidth = true;
     bool childForceExpandHeight = true;
@@ -70,15 +80,15 @@ public:
     bool childScaleHeight = false;
     bool reverseArrangement = false;
 
-protected:
+  protected:
     void calcAlongAxis(int axis, bool isVertical);
     void setChildrenAlongAxis(int axis, bool isVertical);
-    void childSizes(RectTransform& child, int axis, bool control, bool forceExpand, float& min, float& preferred,
-                    float& flexible) const;
+    void childSizes(RectTransform& child, int axis, bool control, bool forceExpand, float& min,
+                    float& preferred, float& flexible) const;
 };
 
 class HorizontalLayoutGroup : public HorizontalOrVerticalLayoutGroup {
-public:
+  public:
     void calculateLayoutInputHorizontal() override;
     void calculateLayoutInputVertical() override;
     void setLayoutHorizontal() override;
@@ -86,7 +96,7 @@ public:
 };
 
 class VerticalLayoutGroup : public HorizontalOrVerticalLayoutGroup {
-public:
+  public:
     void calculateLayoutInputHorizontal() override;
     void calculateLayoutInputVertical() override;
     void setLayoutHorizontal() override;
@@ -94,7 +104,7 @@ public:
 };
 
 class GridLayoutGroup : public LayoutGroup {
-public:
+  public:
     enum class Corner { UpperLeft, UpperRight, LowerLeft, LowerRight };
     enum class Axis { Horizontal, Vertical };
     enum class Constraint { Flexible, FixedColumnCount, FixedRowCount };
@@ -113,7 +123,7 @@ public:
 };
 
 class ContentSizeFitter : public Component, public ILayoutController {
-public:
+  public:
     enum class FitMode { Unconstrained, MinSize, PreferredSize };
     FitMode horizontalFit = FitMode::Unconstrained;
     FitMode verticalFit = FitMode::Unconstrained;

@@ -29,7 +29,9 @@ Vec2 RectTransform::anchorReference() const {
     return Vec2(pr.x, pr.y) + a * Vec2(pr.width, pr.height);
 }
 
-Vec3 RectTransform::anchoredPosition3D() const { return {anchoredPosition_.x, anchoredPosition_.y, localPosition().z}; }
+Vec3 RectTransform::anchoredPosition3D() const {
+    return {anchoredPosition_.x, anchoredPosition_.y, localPosition().z};
+}
 
 void RectTransform::applyPosition() {
     Vec2 p = anchorReference() + anchoredPosition_;
@@ -173,7 +175,9 @@ bool solveInPlane(const Plane& pl, Vec3 p, Vec2& out) {
 }
 }  // namespace
 
-bool RectTransform::worldPointToLocal(Vec3 world, Vec2& local) const { return solveInPlane(planeOf(*this), world, local); }
+bool RectTransform::worldPointToLocal(Vec3 world, Vec2& local) const {
+    return solveInPlane(planeOf(*this), world, local);
+}
 
 bool RectTransform::screenPointToLocal(Vec2 screen, const Camera* cam, Vec2& local) const {
     Plane pl = planeOf(*this);
@@ -202,14 +206,19 @@ bool RectTransform::containsScreenPoint(Vec2 screen, const Camera* cam) const {
 
 ENGINE_COMPONENT(RectTransform, "RectTransform") {
     t.base<Transform>();
-    ui::property<RectTransform, Vec2>(t, "anchorMin", &RectTransform::anchorMin, &RectTransform::setAnchorMin);
-    ui::property<RectTransform, Vec2>(t, "anchorMax", &RectTransform::anchorMax, &RectTransform::setAnchorMax);
+    ui::property<RectTransform, Vec2>(t, "anchorMin", &RectTransform::anchorMin,
+                                      &RectTransform::setAnchorMin);
+    ui::property<RectTransform, Vec2>(t, "anchorMax", &RectTransform::anchorMax,
+                                      &RectTransform::setAnchorMax);
     ui::property<RectTransform, Vec2>(t, "pivot", &RectTransform::pivot, &RectTransform::setPivot);
     ui::property<RectTransform, Vec3>(t, "anchoredPosition", &RectTransform::anchoredPosition3D,
                                       &RectTransform::setAnchoredPosition3D);
-    ui::property<RectTransform, Vec2>(t, "sizeDelta", &RectTransform::sizeDelta, &RectTransform::setSizeDelta);
-    ui::property<RectTransform, Vec2>(t, "offsetMin", &RectTransform::offsetMin, &RectTransform::setOffsetMin);
-    ui::property<RectTransform, Vec2>(t, "offsetMax", &RectTransform::offsetMax, &RectTransform::setOffsetMax);
+    ui::property<RectTransform, Vec2>(t, "sizeDelta", &RectTransform::sizeDelta,
+                                      &RectTransform::setSizeDelta);
+    ui::property<RectTransform, Vec2>(t, "offsetMin", &RectTransform::offsetMin,
+                                      &RectTransform::setOffsetMin);
+    ui::property<RectTransform, Vec2>(t, "offsetMax", &RectTransform::offsetMax,
+                                      &RectTransform::setOffsetMax);
 }
 
 }  // namespace engine

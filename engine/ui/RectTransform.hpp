@@ -12,7 +12,7 @@ namespace engine {
 class Camera;
 
 class RectTransform : public Transform {
-public:
+  public:
     RectTransform() = default;
 
     Vec2 anchorMin() const { return anchorMin_; }
@@ -61,7 +61,7 @@ public:
     void onTransformChanged() override;
     void awake() override;
 
-private:
+  private:
     void applyPosition();
     void childrenRectChanged();
     Rect parentRect() const;

@@ -49,8 +49,10 @@ void RecyclingList::scrollToIndex(int i) {
     i = std::clamp(i, 0, std::max(0, count_ - 1));
     Vec2 p = sr->contentPosition();
     float offset = static_cast<float>(i) * (itemSize + spacing);
-    if (vertical) p.y = offset;
-    else p.x = -offset;
+    if (vertical)
+        p.y = offset;
+    else
+        p.x = -offset;
     sr->stopMovement();
     sr->setContentPosition(p);
     updateVisible(false);
@@ -73,7 +75,8 @@ void RecyclingList::updateVisible(bool rebindAll) {
     // Scrolled distance from the start edge.
     float scrolled = vertical ? c->anchoredPosition().y : -c->anchoredPosition().x;
     int first = std::max(0, static_cast<int>(std::floor(scrolled / stride)) - extraItems);
-    int last = std::min(count_ - 1, static_cast<int>(std::floor((scrolled + viewLength) / stride)) + extraItems);
+    int last =
+        std::min(count_ - 1, static_cast<int>(std::floor((scrolled + viewLength) / stride)) + extraItems);
     int needed = std::max(0, last - first + 1);
 
     std::erase_if(pool_, [](const Item& it) { return !it.rect; });

@@ -14,7 +14,7 @@ class RectTransform;
 class ScrollRect;
 
 class RecyclingList : public Component {
-public:
+  public:
     bool vertical = true;
     float itemSize = 100.f;
     float spacing = 0.f;
@@ -37,7 +37,7 @@ public:
     void start() override;
     void lateUpdate() override;
 
-private:
+  private:
     ScrollRect* scrollRect() const;
     void layoutContent();
     void updateVisible(bool rebindAll);

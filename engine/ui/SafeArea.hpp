@@ -9,7 +9,7 @@ namespace engine {
 enum class ScreenOrientation { Portrait, Landscape };
 
 class SafeArea : public Component {
-public:
+  public:
     bool conformX = true;
     bool conformY = true;
 
@@ -20,7 +20,7 @@ public:
     void onEnable() override;
     void update() override;
 
-private:
+  private:
     Rect lastArea_{-1, -1, -1, -1};
     Vec2 lastScreen_{-1, -1};
 };

@@ -5,11 +5,11 @@
 #include <limits>
 
 #include "engine/core/Object.hpp"
+#include "engine/core/RefCodec.hpp"
 #include "engine/core/Time.hpp"
 #include "engine/ui/CanvasRendering.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/Slider.hpp"
-#include "engine/core/RefCodec.hpp"
 #include "engine/ui/UiFields.hpp"
 
 namespace engine {
@@ -146,12 +146,16 @@ Vec2 ScrollRect::calculateOffset(Vec2 delta) const {
     if (effectiveMovement() == MovementType::Unrestricted) return offset;
     Vec2 mn = content_.min + delta, mx = content_.max + delta;
     if (horizontal) {
-        if (mn.x > view_.min.x) offset.x = view_.min.x - mn.x;
-        else if (mx.x < view_.max.x) offset.x = view_.max.x - mx.x;
+        if (mn.x > view_.min.x)
+            offset.x = view_.min.x - mn.x;
+        else if (mx.x < view_.max.x)
+            offset.x = view_.max.x - mx.x;
     }
     if (vertical) {
-        if (mx.y < view_.max.y) offset.y = view_.max.y - mx.y;
-        else if (mn.y > view_.min.y) offset.y = view_.min.y - mn.y;
+        if (mx.y < view_.max.y)
+            offset.y = view_.max.y - mx.y;
+        else if (mn.y > view_.min.y)
+            offset.y = view_.min.y - mn.y;
     }
     return offset;
 }
@@ -299,12 +303,14 @@ void ScrollRect::lateUpdate() {
 void ScrollRect::updateScrollbars() {
     if (Scrollbar* h = horizontalScrollbar.get()) {
         float cs = content_.size().x;
-        h->setSize(cs > 0 ? std::clamp((view_.size().x - std::fabs(calculateOffset({0, 0}).x)) / cs, 0.f, 1.f) : 1.f);
+        h->setSize(cs > 0 ? std::clamp((view_.size().x - std::fabs(calculateOffset({0, 0}).x)) / cs, 0.f, 1.f)
+                          : 1.f);
         h->setValueWithoutNotify(normalized(0));
     }
     if (Scrollbar* v = verticalScrollbar.get()) {
         float cs = content_.size().y;
-        v->setSize(cs > 0 ? std::clamp((view_.size().y - std::fabs(calculateOffset({0, 0}).y)) / cs, 0.f, 1.f) : 1.f);
+        v->setSize(cs > 0 ? std::clamp((view_.size().y - std::fabs(calculateOffset({0, 0}).y)) / cs, 0.f, 1.f)
+                          : 1.f);
         v->setValueWithoutNotify(normalized(1));
     }
 }

@@ -1,8 +1,8 @@
 #pragma once
 // A viewport over a larger content rect, moved by drag, wheel, inertia or code. The normalised position
 // is 0 at the left / bottom and 1 at the right / top; "value changed" is raised on every position change.
-#include "engine/core/Component.hpp"
 #include "engine/core/CallbackList.hpp"
+#include "engine/core/Component.hpp"
 #include "engine/core/Delegate.hpp"
 #include "engine/core/Handle.hpp"
 #include "engine/core/Types.hpp"
@@ -29,7 +29,7 @@ class ScrollRect : public Component,
                    public IDragHandler,
                    public IEndDragHandler,
                    public IScrollHandler {
-public:
+  public:
     // Content defaults to the viewport's first child; viewport to a child named "Viewport", else self.
     Ref<RectTransform> content;
     Ref<RectTransform> viewport;
@@ -88,13 +88,15 @@ public:
     void onDisable() override;
     void lateUpdate() override;
 
-private:
+  private:
     void updateBounds();
     Vec2 calculateOffset(Vec2 delta) const;
     void setNormalized(int axis, float v);
     float normalized(int axis);
     void updateScrollbars();
-    MovementType effectiveMovement() const { return boundsEnforced_ ? movementType : MovementType::Unrestricted; }
+    MovementType effectiveMovement() const {
+        return boundsEnforced_ ? movementType : MovementType::Unrestricted;
+    }
 
     Bounds2 view_, content_;
     Bounds2 prevView_, prevContent_;

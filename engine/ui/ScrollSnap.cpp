@@ -66,7 +66,8 @@ float ScrollSnap::targetPositionFor(int i) const {
     if (!p || !v) return axisPosition();
     Rect pr = p->rect();
     Vec2 centreLocal;
-    if (!v->worldPointToLocal(p->localPointToWorld({pr.x + pr.width * 0.5f, pr.y + pr.height * 0.5f}), centreLocal))
+    if (!v->worldPointToLocal(p->localPointToWorld({pr.x + pr.width * 0.5f, pr.y + pr.height * 0.5f}),
+                              centreLocal))
         return axisPosition();
     Rect vr = v->rect();
     Vec2 viewCentre(vr.x + vr.width * 0.5f, vr.y + vr.height * 0.5f);

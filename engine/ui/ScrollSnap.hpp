@@ -2,8 +2,8 @@
 // A scroll view whose panels are its content's children: it comes to rest centred on a panel and then
 // raises "panel centred" (new panel, previously centred panel) once. A fast swipe moves one panel in
 // its direction; a slow release settles on the nearest panel.
-#include "engine/core/Component.hpp"
 #include "engine/core/CallbackList.hpp"
+#include "engine/core/Component.hpp"
 #include "engine/core/Types.hpp"
 
 namespace engine {
@@ -12,7 +12,7 @@ class RectTransform;
 class ScrollRect;
 
 class ScrollSnap : public Component {
-public:
+  public:
     int startingPanel = 0;
     bool vertical = false;
     // Content speed (canvas units per second) above which a release counts as a swipe.
@@ -43,7 +43,7 @@ public:
     void lateUpdate() override;
     void onDestroy() override;
 
-private:
+  private:
     void onDragStarted();
     void onDragEnded();
     float axisPosition() const;

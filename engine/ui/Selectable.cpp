@@ -1,10 +1,10 @@
 #include "engine/ui/Selectable.hpp"
 
 #include "engine/core/Object.hpp"
+#include "engine/core/RefCodec.hpp"
 #include "engine/ui/CanvasGroup.hpp"
 #include "engine/ui/Graphic.hpp"
 #include "engine/ui/Image.hpp"
-#include "engine/core/RefCodec.hpp"
 #include "engine/ui/UiFields.hpp"
 
 namespace engine {
@@ -55,7 +55,8 @@ void Selectable::awake() {
 void Selectable::onEnable() { applyTransition(); }
 void Selectable::onDisable() {
     inside_ = down_ = false;
-    if (Graphic* g = targetGraphic.get(); g && transition == Transition::ColorTint) g->setTint(Color::white());
+    if (Graphic* g = targetGraphic.get(); g && transition == Transition::ColorTint)
+        g->setTint(Color::white());
 }
 
 void Selectable::applyTransition() {
@@ -68,11 +69,20 @@ void Selectable::applyTransition() {
         }
         const AssetRef<Sprite>* swap = nullptr;
         switch (currentState()) {
-            case SelectionState::Highlighted: swap = &spriteState.highlightedSprite; break;
-            case SelectionState::Pressed: swap = &spriteState.pressedSprite; break;
-            case SelectionState::Selected: swap = &spriteState.selectedSprite; break;
-            case SelectionState::Disabled: swap = &spriteState.disabledSprite; break;
-            default: break;
+            case SelectionState::Highlighted:
+                swap = &spriteState.highlightedSprite;
+                break;
+            case SelectionState::Pressed:
+                swap = &spriteState.pressedSprite;
+                break;
+            case SelectionState::Selected:
+                swap = &spriteState.selectedSprite;
+                break;
+            case SelectionState::Disabled:
+                swap = &spriteState.disabledSprite;
+                break;
+            default:
+                break;
         }
         img->sprite.asset = swap && swap->asset ? swap->asset : normalSprite_;
         return;
@@ -82,11 +92,21 @@ void Selectable::applyTransition() {
     if (!g) return;
     Color c = colors.normalColor;
     switch (currentState()) {
-        case SelectionState::Normal: c = colors.normalColor; break;
-        case SelectionState::Highlighted: c = colors.highlightedColor; break;
-        case SelectionState::Pressed: c = colors.pressedColor; break;
-        case SelectionState::Selected: c = colors.selectedColor; break;
-        case SelectionState::Disabled: c = colors.disabledColor; break;
+        case SelectionState::Normal:
+            c = colors.normalColor;
+            break;
+        case SelectionState::Highlighted:
+            c = colors.highlightedColor;
+            break;
+        case SelectionState::Pressed:
+            c = colors.pressedColor;
+            break;
+        case SelectionState::Selected:
+            c = colors.selectedColor;
+            break;
+        case SelectionState::Disabled:
+            c = colors.disabledColor;
+            break;
     }
     float m = colors.colorMultiplier;
     g->setTint({c.r * m, c.g * m, c.b * m, c.a * m});
@@ -113,7 +133,8 @@ ENGINE_RECORD(SpriteState, "SpriteState") {
 }
 
 ENGINE_COMPONENT(Selectable, "Selectable") {
-    ui::property<Selectable, bool>(t, "interactable", &Selectable::interactable, &Selectable::setInteractable);
+    ui::property<Selectable, bool>(t, "interactable", &Selectable::interactable,
+                                   &Selectable::setInteractable);
     t.field("transition", &Selectable::transition);
     t.field("colors", &Selectable::colors);
     t.field("targetGraphic", &Selectable::targetGraphic);

@@ -3,8 +3,8 @@
 #include <memory>
 
 #include "engine/core/Component.hpp"
-#include "engine/core/RefCodec.hpp"
 #include "engine/core/Handle.hpp"
+#include "engine/core/RefCodec.hpp"
 #include "engine/core/Types.hpp"
 #include "engine/input/EventHandlers.hpp"
 
@@ -25,7 +25,6 @@ struct ColorBlock {
     float fadeDuration = 0.1f;
 };
 
-
 // Sprites a sprite-swap transition shows on the target image (empty: keep the normal sprite).
 struct SpriteState {
     AssetRef<Sprite> highlightedSprite;
@@ -41,7 +40,7 @@ class Selectable : public Component,
                    public IPointerExitHandler,
                    public IPointerDownHandler,
                    public IPointerUpHandler {
-public:
+  public:
     Transition transition = Transition::ColorTint;
     ColorBlock colors;
     Ref<Graphic> targetGraphic;
@@ -69,10 +68,10 @@ public:
     void onEnable() override;
     void onDisable() override;
 
-protected:
+  protected:
     void applyTransition();
 
-private:
+  private:
     std::shared_ptr<Sprite> normalSprite_;
     bool normalSpriteKnown_ = false;
     bool interactable_ = true;

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/RefCodec.hpp"
 #include "engine/ui/CanvasRendering.hpp"
 #include "engine/ui/RectTransform.hpp"
-#include "engine/core/RefCodec.hpp"
 #include "engine/ui/UiFields.hpp"
 
 namespace engine {
@@ -14,7 +14,9 @@ namespace {
 int axisOf(SliderDirection d) {
     return d == SliderDirection::LeftToRight || d == SliderDirection::RightToLeft ? 0 : 1;
 }
-bool reversed(SliderDirection d) { return d == SliderDirection::RightToLeft || d == SliderDirection::TopToBottom; }
+bool reversed(SliderDirection d) {
+    return d == SliderDirection::RightToLeft || d == SliderDirection::TopToBottom;
+}
 // Sets a rect's anchors to cover [0, t] (or [1 - t, 1] reversed) along the axis.
 void fillAnchors(RectTransform& r, SliderDirection d, float t) {
     int axis = axisOf(d);
@@ -116,7 +118,8 @@ void Slider::onEnable() {
 
 void Scrollbar::setValue(float v) {
     float c = std::clamp(v, 0.f, 1.f);
-    if (numberOfSteps > 1) c = std::round(c * static_cast<float>(numberOfSteps - 1)) / static_cast<float>(numberOfSteps - 1);
+    if (numberOfSteps > 1)
+        c = std::round(c * static_cast<float>(numberOfSteps - 1)) / static_cast<float>(numberOfSteps - 1);
     if (c == value_) return;
     value_ = c;
     updateVisuals();

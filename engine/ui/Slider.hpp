@@ -12,7 +12,7 @@ class RectTransform;
 enum class SliderDirection { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
 
 class Slider : public Selectable, public IDragHandler, public IInitializePotentialDragHandler {
-public:
+  public:
     CallbackList<float> onValueChanged;
     Ref<RectTransform> fillRect;
     Ref<RectTransform> handleRect;
@@ -39,7 +39,7 @@ public:
 
     void onEnable() override;
 
-private:
+  private:
     float clampValue(float v) const;
     void set(float v, bool notify);
     void updateVisuals();
@@ -48,7 +48,7 @@ private:
 };
 
 class Scrollbar : public Selectable {
-public:
+  public:
     CallbackList<float> onValueChanged;
     Ref<RectTransform> handleRect;
     SliderDirection direction = SliderDirection::LeftToRight;
@@ -60,7 +60,7 @@ public:
     float size() const { return size_; }
     void setSize(float s);
 
-private:
+  private:
     void updateVisuals();
     float value_ = 0, size_ = 0.2f;
 };

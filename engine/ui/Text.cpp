@@ -21,8 +21,10 @@ void Text::setFontName(std::string name) {
         font_ = Font::defaultFont();
         return;
     }
-    if (auto f = Font::load(fontName_)) font_ = std::move(f);
-    else font_ = Font::defaultFont();
+    if (auto f = Font::load(fontName_))
+        font_ = std::move(f);
+    else
+        font_ = Font::defaultFont();
 }
 
 void Text::setFont(std::shared_ptr<Font> f) {
@@ -115,7 +117,8 @@ void Text::buildMeshes(std::vector<UiMesh>& out) {
         float lineX = r.x + (r.width - L.lineWidths[static_cast<size_t>(g.line)]) * ax;
         float x0 = lineX + g.pen.x + info.bearing.x * unit;
         float yTop = top - (g.pen.y - info.bearing.y * unit);
-        float w = static_cast<float>(info.atlasRect.width) * unit, h = static_cast<float>(info.atlasRect.height) * unit;
+        float w = static_cast<float>(info.atlasRect.width) * unit,
+              h = static_cast<float>(info.atlasRect.height) * unit;
         float as = static_cast<float>(g.face->atlasSize());
         Vec2 uv0(static_cast<float>(info.atlasRect.x) / as, static_cast<float>(info.atlasRect.y) / as);
         Vec2 uv1(static_cast<float>(info.atlasRect.x + info.atlasRect.width) / as,

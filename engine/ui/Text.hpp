@@ -18,7 +18,7 @@ enum class HorizontalWrapMode { Wrap, Overflow };
 enum class VerticalWrapMode { Truncate, Overflow };
 
 class Text : public Graphic, public ILayoutElement {
-public:
+  public:
     Text();
 
     const std::string& text() const { return text_; }
@@ -48,7 +48,7 @@ public:
 
     void buildMeshes(std::vector<UiMesh>& out) override;
 
-private:
+  private:
     struct Key {
         std::string text;
         const Font* font = nullptr;

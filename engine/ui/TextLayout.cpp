@@ -1,10 +1,10 @@
 #include "engine/ui/TextLayout.hpp"
 
-#include <algorithm>
-#include <cmath>
-
 #include <fribidi.h>
 #include <hb.h>
+
+#include <algorithm>
+#include <cmath>
 
 #include "engine/ui/Font.hpp"
 
@@ -18,11 +18,23 @@ std::u32string decodeUtf8(const std::string& s) {
         auto c = static_cast<unsigned char>(s[i]);
         char32_t cp;
         int extra;
-        if (c < 0x80) { cp = c; extra = 0; }
-        else if ((c >> 5) == 6) { cp = c & 0x1F; extra = 1; }
-        else if ((c >> 4) == 14) { cp = c & 0x0F; extra = 2; }
-        else if ((c >> 3) == 30) { cp = c & 0x07; extra = 3; }
-        else { out.push_back(0xFFFD); ++i; continue; }
+        if (c < 0x80) {
+            cp = c;
+            extra = 0;
+        } else if ((c >> 5) == 6) {
+            cp = c & 0x1F;
+            extra = 1;
+        } else if ((c >> 4) == 14) {
+            cp = c & 0x0F;
+            extra = 2;
+        } else if ((c >> 3) == 30) {
+            cp = c & 0x07;
+            extra = 3;
+        } else {
+            out.push_back(0xFFFD);
+            ++i;
+            continue;
+        }
         bool ok = true;
         for (int k = 1; k <= extra; ++k) {
             if (i + static_cast<size_t>(k) >= s.size() || (static_cast<unsigned char>(s[i + k]) >> 6) != 2) {
@@ -146,8 +158,10 @@ TextLayoutResult layoutText(const std::string& utf8, const TextSettings& s) {
             Font* f = fontFor(para[static_cast<size_t>(i)], primary, prev);
             prev = f;
             int lv = levels[static_cast<size_t>(i)];
-            if (!runs.empty() && runs.back().level == lv && runs.back().font == f) runs.back().end = i + 1;
-            else runs.push_back({i, i + 1, lv, f});
+            if (!runs.empty() && runs.back().level == lv && runs.back().font == f)
+                runs.back().end = i + 1;
+            else
+                runs.push_back({i, i + 1, lv, f});
         }
 
         // Advances per character for wrapping.
@@ -208,7 +222,8 @@ TextLayoutResult layoutText(const std::string& utf8, const TextSettings& s) {
                     if (lr[i].level >= lvl) {
                         size_t j = i;
                         while (j < lr.size() && lr[j].level >= lvl) ++j;
-                        std::reverse(lr.begin() + static_cast<std::ptrdiff_t>(i), lr.begin() + static_cast<std::ptrdiff_t>(j));
+                        std::reverse(lr.begin() + static_cast<std::ptrdiff_t>(i),
+                                     lr.begin() + static_cast<std::ptrdiff_t>(j));
                         i = j;
                     } else {
                         ++i;
@@ -222,8 +237,12 @@ TextLayoutResult layoutText(const std::string& utf8, const TextSettings& s) {
                 bool rtl = r.level % 2 == 1;
                 shapeRun(para, r.start, r.end, rtl, face, unit, shaped);
                 for (auto& g : shaped) {
-                    res.glyphs.push_back({&face, g.glyph, {x + g.xOffset, baseline - g.yOffset},
-                                          static_cast<int>(paraStart) + g.cluster, line, rtl});
+                    res.glyphs.push_back({&face,
+                                          g.glyph,
+                                          {x + g.xOffset, baseline - g.yOffset},
+                                          static_cast<int>(paraStart) + g.cluster,
+                                          line,
+                                          rtl});
                     x += g.advance;
                 }
             }

@@ -31,13 +31,13 @@ struct LaidGlyph {
 };
 
 struct TextLayoutResult {
-    std::u32string text;  // the code points, in logical order, lines joined by '\n'
+    std::u32string text;            // the code points, in logical order, lines joined by '\n'
     std::vector<LaidGlyph> glyphs;  // visual order within each line, lines top to bottom
     std::vector<float> lineWidths;
     float lineHeight = 0;
     float ascender = 0;
-    float width = 0;   // widest line
-    float height = 0;  // lines x line height
+    float width = 0;                    // widest line
+    float height = 0;                   // lines x line height
     bool rightToLeftParagraph = false;  // of the first paragraph
     // Cluster indices of the glyphs of one line, left to right (tests read the visual order).
     std::vector<int> visualClusters(int line) const;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "engine/ui/Graphic.hpp"
 #include "engine/core/RefCodec.hpp"
+#include "engine/ui/Graphic.hpp"
 #include "engine/ui/UiFields.hpp"
 
 namespace engine {
@@ -71,8 +71,10 @@ std::vector<Toggle*> ToggleGroup::activeToggles() const {
 void ToggleGroup::notifyToggleOn(Toggle& on, bool notify) {
     for (Toggle* t : activeToggles())
         if (t != &on && t->isOn()) {
-            if (notify) t->setIsOn(false);
-            else t->setIsOnWithoutNotify(false);
+            if (notify)
+                t->setIsOn(false);
+            else
+                t->setIsOnWithoutNotify(false);
         }
 }
 bool ToggleGroup::anyTogglesOn() const {
@@ -83,8 +85,10 @@ void ToggleGroup::setAllTogglesOff(bool notify) {
     bool keep = allowSwitchOff;
     allowSwitchOff = true;
     for (Toggle* t : activeToggles()) {
-        if (notify) t->setIsOn(false);
-        else t->setIsOnWithoutNotify(false);
+        if (notify)
+            t->setIsOn(false);
+        else
+            t->setIsOnWithoutNotify(false);
     }
     allowSwitchOff = keep;
 }

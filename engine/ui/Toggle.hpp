@@ -11,7 +11,7 @@ namespace engine {
 class ToggleGroup;
 
 class Toggle : public Selectable, public IPointerClickHandler {
-public:
+  public:
     CallbackList<bool> onValueChanged;
     // Shown while on (its alpha follows the value).
     Ref<Graphic> graphic;
@@ -32,14 +32,14 @@ public:
     void onEnable() override;
     void onDisable() override;
 
-private:
+  private:
     void set(bool on, bool notify);
     void updateGraphic();
     bool isOn_ = true;
 };
 
 class ToggleGroup : public Component {
-public:
+  public:
     bool allowSwitchOff = false;
     // Turns the others off when one turns on.
     void notifyToggleOn(Toggle& t, bool notify = true);
@@ -49,7 +49,7 @@ public:
     void setAllTogglesOff(bool notify = true);
     std::vector<Toggle*> activeToggles() const;
 
-private:
+  private:
     std::vector<Ref<Toggle>> toggles_;
 };
 

@@ -1,16 +1,16 @@
 #include <gtest/gtest.h>
 
+#include "UiTestSupport.hpp"
 #include "engine/ui/Layout.hpp"
 #include "engine/ui/LayoutElement.hpp"
 #include "engine/ui/LayoutGroup.hpp"
-#include "UiTestSupport.hpp"
 
 using namespace engine;
 
 namespace {
 
 class LayoutGroupTest : public UiTest {
-protected:
+  protected:
     RectTransform* group_ = nullptr;
     std::vector<RectTransform*> kids_;
     void build(Vec2 groupSize, std::vector<Vec2> childSizes) {

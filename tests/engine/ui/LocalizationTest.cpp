@@ -12,7 +12,7 @@ using namespace engine;
 namespace {
 
 class LocalizationTest : public EngineTest {
-protected:
+  protected:
     std::filesystem::path dir_;
     void SetUp() override {
         EngineTest::SetUp();
@@ -23,7 +23,8 @@ protected:
               "play": {"en": "Play", "ar": "\u0627\u0644\u0639\u0628", "fr": "Jouer"},
               "gallery": {"en": "Gallery", "fr": "Galerie"},
               "back": {"en": "Back"}}})";
-        std::ofstream(dir_ / "FontTable.json") << R"({"fonts": {"ar": "NotoSansArabic-Regular", "en": "DejaVuSans"}})";
+        std::ofstream(dir_ / "FontTable.json")
+            << R"({"fonts": {"ar": "NotoSansArabic-Regular", "en": "DejaVuSans"}})";
         Localization::get().setTableFolder(dir_.string());
         Localization::get().setSystemLocaleOverride("fr");
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "UiTestSupport.hpp"
 #include "engine/input/EventSystem.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/ui/Button.hpp"
@@ -7,14 +8,13 @@
 #include "engine/ui/Image.hpp"
 #include "engine/ui/ScrollRect.hpp"
 #include "engine/ui/Slider.hpp"
-#include "UiTestSupport.hpp"
 
 using namespace engine;
 
 namespace {
 
 class PointerTest : public UiTest {
-protected:
+  protected:
     Button* makeButton(const std::string& name, Transform* parent, Vec2 pos, int* clicks) {
         auto* r = makeRect(name, parent, {100, 40});
         r->setAnchoredPosition(pos);

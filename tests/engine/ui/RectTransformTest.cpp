@@ -26,16 +26,56 @@ class RectTransformMath : public UiTest {};
 
 TEST_F(RectTransformMath, AnchorsPivotPositionAndSizeGiveRectAndOffsets) {
     const RectCase cases[] = {
-        {"centred point anchors", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 50},
-         {100, 50}, {0, 0}, {-50, -25}, {50, 25}},
-        {"bottom-left anchor, pivot corner", {0, 0}, {0, 0}, {0, 0}, {10, 20}, {30, 40},
-         {30, 40}, {-190, -80}, {10, 20}, {40, 60}},
-        {"full stretch with inset", {0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {-20, -10},
-         {380, 190}, {0, 0}, {10, 5}, {-10, -5}},
-        {"horizontal stretch, top pivot", {0, 1}, {1, 1}, {0.5f, 1}, {0, -5}, {0, 30},
-         {400, 30}, {0, 95}, {0, -35}, {0, -5}},
-        {"stretch with off-centre pivot", {0.25f, 0}, {0.75f, 1}, {0, 0}, {5, 5}, {10, 0},
-         {210, 200}, {-95, -95}, {5, 5}, {15, 5}},
+        {"centred point anchors",
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {0.5f, 0.5f},
+         {0, 0},
+         {100, 50},
+         {100, 50},
+         {0, 0},
+         {-50, -25},
+         {50, 25}},
+        {"bottom-left anchor, pivot corner",
+         {0, 0},
+         {0, 0},
+         {0, 0},
+         {10, 20},
+         {30, 40},
+         {30, 40},
+         {-190, -80},
+         {10, 20},
+         {40, 60}},
+        {"full stretch with inset",
+         {0, 0},
+         {1, 1},
+         {0.5f, 0.5f},
+         {0, 0},
+         {-20, -10},
+         {380, 190},
+         {0, 0},
+         {10, 5},
+         {-10, -5}},
+        {"horizontal stretch, top pivot",
+         {0, 1},
+         {1, 1},
+         {0.5f, 1},
+         {0, -5},
+         {0, 30},
+         {400, 30},
+         {0, 95},
+         {0, -35},
+         {0, -5}},
+        {"stretch with off-centre pivot",
+         {0.25f, 0},
+         {0.75f, 1},
+         {0, 0},
+         {5, 5},
+         {10, 0},
+         {210, 200},
+         {-95, -95},
+         {5, 5},
+         {15, 5}},
     };
     auto* canvas = makeCanvas();
     auto* parent = makeRect("Parent", &canvas->transform(), {400, 200});
@@ -143,16 +183,17 @@ TEST_F(CanvasScalerTest, MatchFactorBlendsWidthAndHeightLogarithmically) {
         float match;
         float expected;
     } cases[] = {
-        {{1600, 1200}, 0.f, 2.f},                // width only: 1600 / 800
-        {{1600, 600}, 1.f, 1.f},                 // height only: 600 / 600
-        {{1600, 600}, 0.5f, std::sqrt(2.f)},     // geometric mean of 2 and 1
-        {{400, 1200}, 0.5f, 1.f},                // 0.5 and 2 cancel out
+        {{1600, 1200}, 0.f, 2.f},             // width only: 1600 / 800
+        {{1600, 600}, 1.f, 1.f},              // height only: 600 / 600
+        {{1600, 600}, 0.5f, std::sqrt(2.f)},  // geometric mean of 2 and 1
+        {{400, 1200}, 0.5f, 1.f},             // 0.5 and 2 cancel out
         {{3200, 600}, 0.25f, std::exp2(0.75f * 2.f)},
-        {{1600, 600}, 2.f, 1.f},                 // match clamped to 1
+        {{1600, 600}, 2.f, 1.f},  // match clamped to 1
     };
     for (const auto& c : cases) {
-        EXPECT_NEAR(CanvasScaler::scaleForScreen(c.screen, {800, 600}, ScreenMatchMode::MatchWidthOrHeight, c.match),
-                    c.expected, 1e-4f)
+        EXPECT_NEAR(
+            CanvasScaler::scaleForScreen(c.screen, {800, 600}, ScreenMatchMode::MatchWidthOrHeight, c.match),
+            c.expected, 1e-4f)
             << c.screen.x << "x" << c.screen.y << " m=" << c.match;
     }
     EXPECT_FLOAT_EQ(CanvasScaler::scaleForScreen({1600, 600}, {800, 600}, ScreenMatchMode::Expand, 0), 1.f);

@@ -1,18 +1,18 @@
 #include <gtest/gtest.h>
 
+#include "UiTestSupport.hpp"
 #include "engine/ui/Layout.hpp"
 #include "engine/ui/LayoutGroup.hpp"
 #include "engine/ui/RecyclingList.hpp"
 #include "engine/ui/ScrollRect.hpp"
 #include "engine/ui/ScrollSnap.hpp"
-#include "UiTestSupport.hpp"
 
 using namespace engine;
 
 namespace {
 
 class ScrollViewTest : public UiTest {
-protected:
+  protected:
     ScrollRect* scroll_ = nullptr;
     RectTransform* content_ = nullptr;
     // A 200 x 200 view centred on the 800 x 600 screen; its content is created by the caller.
@@ -28,7 +28,8 @@ protected:
 
 TEST_F(ScrollViewTest, NormalisedPositionMapsTheHiddenContent) {
     RectTransform* view = makeView();
-    content_ = makeRect("Content", view->find("Viewport") ? static_cast<RectTransform*>(view->find("Viewport")) : view,
+    content_ = makeRect("Content",
+                        view->find("Viewport") ? static_cast<RectTransform*>(view->find("Viewport")) : view,
                         {0, 1000});
     content_->setAnchorMin({0, 1});
     content_->setAnchorMax({1, 1});
@@ -73,8 +74,10 @@ TEST_F(ScrollViewTest, ElasticContentReturnsInsideAndClampedNeverLeaves) {
         frames(1);
         scroll_->beginDrag({400, 300}, nullptr);
         scroll_->drag({400, 200}, nullptr);  // pull the top edge down, past the start
-        if (type == MovementType::Clamped) EXPECT_NEAR(content_->anchoredPosition().y, 0, 1e-3f);
-        else EXPECT_LT(content_->anchoredPosition().y, 0) << "rubber band lets it stretch";
+        if (type == MovementType::Clamped)
+            EXPECT_NEAR(content_->anchoredPosition().y, 0, 1e-3f);
+        else
+            EXPECT_LT(content_->anchoredPosition().y, 0) << "rubber band lets it stretch";
         scroll_->endDrag();
         seconds(2);
         EXPECT_NEAR(content_->anchoredPosition().y, 0, 0.5f);
@@ -82,7 +85,7 @@ TEST_F(ScrollViewTest, ElasticContentReturnsInsideAndClampedNeverLeaves) {
 }
 
 class SnapTest : public ScrollViewTest {
-protected:
+  protected:
     ScrollSnap* snap_ = nullptr;
     std::vector<std::pair<int, int>> events_;
     void build(int panels, int starting) {
@@ -96,13 +99,15 @@ protected:
         row->childControlWidth = row->childControlHeight = false;
         row->childForceExpandWidth = row->childForceExpandHeight = false;
         row->spacing = 20;
-        content_->object().addComponent<ContentSizeFitter>()->horizontalFit = ContentSizeFitter::FitMode::PreferredSize;
+        content_->object().addComponent<ContentSizeFitter>()->horizontalFit =
+            ContentSizeFitter::FitMode::PreferredSize;
         for (int i = 0; i < panels; ++i) makeRect("Panel" + std::to_string(i), content_, {200, 200});
         scroll_ = view->object().addComponent<ScrollRect>();
         scroll_->vertical = false;
         snap_ = view->object().addComponent<ScrollSnap>();
         snap_->startingPanel = starting;
-        snap_->onPanelCentered.addListener([this](int now, int before) { events_.emplace_back(now, before); });
+        snap_->onPanelCentered.addListener(
+            [this](int now, int before) { events_.emplace_back(now, before); });
     }
     void dragBy(float dx, int overFrames) {
         scroll_->beginDrag({400, 300}, nullptr);

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "UiTestSupport.hpp"
 #include "engine/ui/Font.hpp"
 #include "engine/ui/Text.hpp"
 #include "engine/ui/TextLayout.hpp"
-#include "UiTestSupport.hpp"
 
 using namespace engine;
 
@@ -32,7 +32,8 @@ TEST(TextLayoutTest, MixedStringKeepsLatinRunsLeftToRightAroundAReversedRun) {
     EXPECT_FALSE(L.rightToLeftParagraph);
     auto v = L.visualClusters(0);
     ASSERT_EQ(v.size(), 10u);
-    std::vector<int> head(v.begin(), v.begin() + 3), mid(v.begin() + 3, v.begin() + 7), tail(v.begin() + 7, v.end());
+    std::vector<int> head(v.begin(), v.begin() + 3), mid(v.begin() + 3, v.begin() + 7),
+        tail(v.begin() + 7, v.end());
     EXPECT_EQ(head, (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(mid, (std::vector<int>{6, 5, 4, 3}));
     EXPECT_EQ(tail, (std::vector<int>{7, 8, 9}));

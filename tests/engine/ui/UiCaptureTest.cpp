@@ -2,6 +2,7 @@
 // left). Skipped where no GL context can be created. The capture is written next to the binaries.
 #include <gtest/gtest.h>
 
+#include "UiTestSupport.hpp"
 #include "engine/core/Screen.hpp"
 #include "engine/image/Png.hpp"
 #include "engine/render/Camera.hpp"
@@ -15,7 +16,6 @@
 #include "engine/ui/Slider.hpp"
 #include "engine/ui/Text.hpp"
 #include "engine/ui/Toggle.hpp"
-#include "UiTestSupport.hpp"
 
 using namespace engine;
 
@@ -34,10 +34,11 @@ std::shared_ptr<Sprite> roundedSprite(Color32 c) {
 }
 
 class UiCaptureTest : public UiTest {
-protected:
+  protected:
     void SetUp() override {
         UiTest::SetUp();
-        if (!render::useOffscreenGL()) GTEST_SKIP() << "offscreen OpenGL ES 3.0 (EGL surfaceless) is not available here";
+        if (!render::useOffscreenGL())
+            GTEST_SKIP() << "offscreen OpenGL ES 3.0 (EGL surfaceless) is not available here";
         Screen::setSize(480, 360);
         Object* camObj = Object::create("Main Camera");
         camObj->transform().setPosition({0, 0, -10});
@@ -56,8 +57,8 @@ protected:
         r->setAnchoredPosition(pos);
         return r;
     }
-    Text* label(const std::string& name, Transform* parent, const std::string& s, Vec2 pos, Vec2 size, int fontSize,
-                Color c = {0.1f, 0.1f, 0.2f, 1}) {
+    Text* label(const std::string& name, Transform* parent, const std::string& s, Vec2 pos, Vec2 size,
+                int fontSize, Color c = {0.1f, 0.1f, 0.2f, 1}) {
         auto* r = at(makeRect(name, parent, size), pos);
         auto* t = r->object().addComponent<Text>();
         t->setText(s);
@@ -158,7 +159,8 @@ TEST_F(UiCaptureTest, OneOfEachWidgetWithTextInThreeLanguages) {
     list->padding = {6, 6, 6, 6};
     list->childForceExpandHeight = false;
     list->childControlHeight = false;
-    content->object().addComponent<ContentSizeFitter>()->verticalFit = ContentSizeFitter::FitMode::PreferredSize;
+    content->object().addComponent<ContentSizeFitter>()->verticalFit =
+        ContentSizeFitter::FitMode::PreferredSize;
     for (int i = 0; i < 5; ++i) {
         auto* row = makeRect("Row" + std::to_string(i), content, {0, 30});
         auto* le = row->object().addComponent<Image>();
@@ -172,8 +174,8 @@ TEST_F(UiCaptureTest, OneOfEachWidgetWithTextInThreeLanguages) {
     // Three languages, one right to left.
     label("English", panel, "Colour the picture!", {240, -140}, {200, 30}, 18);
     label("French", panel, "Colorie le dessin !", {240, -175}, {200, 30}, 18);
-    Text* arabic = label("Arabic", panel, "\u0644\u0648\u0651\u0646 \u0627\u0644\u0635\u0648\u0631\u0629!", {240, -210},
-                         {200, 34}, 22);
+    Text* arabic = label("Arabic", panel, "\u0644\u0648\u0651\u0646 \u0627\u0644\u0635\u0648\u0631\u0629!",
+                         {240, -210}, {200, 34}, 22);
     arabic->alignment = TextAnchor::MiddleRight;
 
     frames(3);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "UiTestSupport.hpp"
 #include "engine/scene/SceneBuilder.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/CanvasScaler.hpp"
@@ -7,14 +8,13 @@
 #include "engine/ui/Slider.hpp"
 #include "engine/ui/Text.hpp"
 #include "engine/ui/Toggle.hpp"
-#include "UiTestSupport.hpp"
 
 using namespace engine;
 
 namespace {
 
 class UiSceneFileTest : public UiTest {
-protected:
+  protected:
     std::vector<Object*> load(const char* text) {
         auto j = nlohmann::json::parse(text);
         Object* staging = Object::create("staging");

@@ -10,7 +10,7 @@
 #include "support/EngineTest.hpp"
 
 class UiTest : public EngineTest {
-protected:
+  protected:
     void SetUp() override {
         EngineTest::SetUp();
         engine::Screen::setSize(800, 600);
@@ -21,9 +21,11 @@ protected:
     }
     static engine::RectTransform* rectOf(engine::Object* o) {
         if (auto* r = dynamic_cast<engine::RectTransform*>(&o->transform())) return r;
-        return static_cast<engine::RectTransform*>(o->replaceTransform(std::make_unique<engine::RectTransform>()));
+        return static_cast<engine::RectTransform*>(
+            o->replaceTransform(std::make_unique<engine::RectTransform>()));
     }
-    static engine::RectTransform* makeRect(const std::string& name, engine::Transform* parent, engine::Vec2 size = {100, 100}) {
+    static engine::RectTransform* makeRect(const std::string& name, engine::Transform* parent,
+                                           engine::Vec2 size = {100, 100}) {
         engine::Object* o = engine::Object::create(name, parent);
         auto* r = rectOf(o);
         r->setSizeDelta(size);

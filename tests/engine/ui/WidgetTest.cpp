@@ -1,15 +1,15 @@
 #include <gtest/gtest.h>
 
+#include "UiTestSupport.hpp"
 #include "engine/core/TypeRegistry.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/CanvasGroup.hpp"
 #include "engine/ui/Dropdown.hpp"
-#include "engine/ui/SafeArea.hpp"
-#include "engine/ui/Text.hpp"
 #include "engine/ui/Graphic.hpp"
+#include "engine/ui/SafeArea.hpp"
 #include "engine/ui/Slider.hpp"
+#include "engine/ui/Text.hpp"
 #include "engine/ui/Toggle.hpp"
-#include "UiTestSupport.hpp"
 
 using namespace engine;
 
@@ -26,7 +26,8 @@ TEST_F(WidgetTest, ButtonClicksOnlyWhenInteractable) {
     b->onClick.addListener([&] { ++clicks; });
     b->press();
     EXPECT_EQ(clicks, 1);
-    ASSERT_TRUE(TypeRegistry::get().invoke(r->object(), "Button", "set_interactable", OpArg{ArgKind::Bool, false}));
+    ASSERT_TRUE(
+        TypeRegistry::get().invoke(r->object(), "Button", "set_interactable", OpArg{ArgKind::Bool, false}));
     b->press();
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(b->currentState(), SelectionState::Disabled);
