@@ -5,6 +5,7 @@
 #include "engine/core/Log.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/core/Time.hpp"
+#include "engine/core/RefCodec.hpp"
 #include "engine/core/TypeRegistry.hpp"
 #include "foundation/PluginManager.hpp"
 
@@ -28,7 +29,13 @@ void TheInitializer::start() {
     for (auto& m : _moduleInitializers)
         if (m) _moduleInitializerQueue.push_back(m);
     _startTime = Time::time();
-    startRoutine(RunQueue());
+    StartQueueRun();
+}
+
+void TheInitializer::StartQueueRun() {
+    // One run works the main queue at a time, so modules still start one after another.
+    if (_queueRun.isRunning()) return;
+    _queueRun = startRoutine(RunQueue());
 }
 
 Routine TheInitializer::RunQueue() {
@@ -57,12 +64,12 @@ void TheInitializer::update() {
     if (_noInternetModuleQueue.empty() || Time::time() - _startTime < INTERNET_CHECK_TIME) return;
     _startTime = Time::time();
     if (!PluginManager::HasInternetConnection()) return;
-    bool wasEmpty = _moduleInitializerQueue.empty();
     while (!_noInternetModuleQueue.empty()) {
         _moduleInitializerQueue.push_back(_noInternetModuleQueue.front());
         _noInternetModuleQueue.pop_front();
     }
-    if (wasEmpty) startRoutine(RunQueue());
+    // A run still waiting for its module picks the moved modules up after it.
+    StartQueueRun();
 }
 
-ENGINE_COMPONENT(TheInitializer, "TheInitializer") {}
+ENGINE_COMPONENT(TheInitializer, "TheInitializer") { t.field("_moduleInitializers", &TheInitializer::_moduleInitializers); }

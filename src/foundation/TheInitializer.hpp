@@ -20,9 +20,12 @@ public:
 
     size_t MainQueueSize() const { return _moduleInitializerQueue.size(); }
     size_t OfflineQueueSize() const { return _noInternetModuleQueue.size(); }
+    bool QueueRunActive() const { return _queueRun.isRunning(); }
 
 private:
     engine::Routine RunQueue();
+    void StartQueueRun();
+    engine::RoutineHandle _queueRun;
     std::deque<engine::Ref<ModuleInitializer>> _moduleInitializerQueue;
     std::deque<engine::Ref<ModuleInitializer>> _noInternetModuleQueue;
     float _startTime = 0;

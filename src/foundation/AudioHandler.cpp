@@ -1,0 +1,205 @@
+#include "foundation/AudioHandler.hpp"
+
+#include "engine/core/FieldCodec.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/core/Random.hpp"
+#include "engine/core/RefCodec.hpp"
+#include "engine/core/Time.hpp"
+#include "engine/core/TypeRegistry.hpp"
+#include "foundation/PreferencesHandler.hpp"
+
+using namespace engine;
+using Plovik::PreferencesHandler;
+using Plovik::PrefsAttribute;
+
+namespace Plovik::Modules::AudioHandler {
+
+namespace {
+bool soundsOn() { return PreferencesHandler::GetStatus(PrefsAttribute::SoundsStatus); }
+bool musicOn() { return PreferencesHandler::GetStatus(PrefsAttribute::MusicStatus); }
+}  // namespace
+
+void AudioHandler::start() {
+    std::vector<Component*> sources;
+    for (Component* c : object().components())
+        if (!c->isMarkedDestroyed() && dynamic_cast<ISoundSource*>(c)) sources.push_back(c);
+    set_ = true;
+    if (sources.size() < 2) {
+        log::error(format("AudioHandler on {0} needs two audio sources (music, sounds) and has {1}", object().path(),
+                          sources.size()));
+        return;
+    }
+    _bgAudioSource = sources[0];
+    _soundsAudioSource = sources[1];
+    MusicSource()->SetVolume(MUSIC_VOLUME);
+    for (auto& pair : commonSounds)
+        if (!pair.clip && !pair.audioClip.empty() && SoundSources::loadClip) pair.clip = SoundSources::loadClip(pair.audioClip);
+}
+
+bool AudioHandler::IsReady() const { return MusicSource() && SoundsSource(); }
+
+bool AudioHandler::ready(const char* operation) const {
+    if (IsReady()) return true;
+    log::error(format("AudioHandler.{0} called {1}; nothing played", operation,
+                      set_ ? "without its two audio sources" : "before its first frame"));
+    return false;
+}
+
+void AudioHandler::PlayBgMusic() {
+    if (ready("PlayBgMusic")) MusicSource()->Play();
+}
+
+void AudioHandler::PauseBgMusic() {
+    if (ready("PauseBgMusic")) MusicSource()->Pause();
+}
+
+void AudioHandler::ChangeBgMusic(const SoundClip& bgAudioClip) {
+    if (!ready("ChangeBgMusic")) return;
+    ISoundSource* music = MusicSource();
+    music->Pause();
+    // The clip stays assigned while music is off, so switching music on plays it.
+    music->SetClip(bgAudioClip);
+    if (musicOn()) music->Play();
+}
+
+void AudioHandler::PlayDefaultBgMusic() { ChangeBgMusic(GetCommonAudioClip(CommonSound::MainAppBgMusic)); }
+void AudioHandler::PlayInGameBgMusic() { ChangeBgMusic(GetCommonAudioClip(CommonSound::InGameBGMusic)); }
+
+void AudioHandler::PlaySound(const SoundClip& soundAudioClip) {
+    if (!ready("PlaySound") || !soundsOn()) return;
+    ISoundSource* s = SoundsSource();
+    s->SetVolume(1);
+    s->SetPitch(1);
+    if (soundAudioClip) s->PlayOneShot(soundAudioClip);
+    else log::warning("AudioHandler.PlaySound: no clip");
+}
+
+void AudioHandler::PlaySound(const SoundClip& soundAudioClip, float fadeInDuration) {
+    if (!ready("PlaySound") || !soundsOn()) return;
+    ISoundSource* s = SoundsSource();
+    s->SetVolume(0);
+    if (soundAudioClip) s->PlayOneShot(soundAudioClip);
+    startRoutine(Fade(1, fadeInDuration, false));
+}
+
+void AudioHandler::PlaySoundWithVariation(const SoundClip& soundAudioClip) {
+    if (!ready("PlaySoundWithVariation") || !soundsOn()) return;
+    ISoundSource* s = SoundsSource();
+    s->SetVolume(Random::range(1 - AUDIO_VARIATION_MULTIPLIER, 1.f));
+    s->SetPitch(Random::range(1 - AUDIO_VARIATION_MULTIPLIER, 1 + AUDIO_VARIATION_MULTIPLIER));
+    if (soundAudioClip) s->PlayOneShot(soundAudioClip);
+}
+
+void AudioHandler::PlaySoundOneShotOnLoop(const SoundClip& soundAudioClip) {
+    if (!ready("PlaySoundOneShotOnLoop") || !soundsOn()) return;
+    ISoundSource* s = SoundsSource();
+    if (s->IsPlaying() || !soundAudioClip) return;
+    s->PlayOneShot(soundAudioClip);
+}
+
+void AudioHandler::StopSound() {
+    if (ready("StopSound")) SoundsSource()->Stop();
+}
+
+void AudioHandler::StopSound(float fadeDuration) {
+    if (ready("StopSound")) startRoutine(Fade(0, fadeDuration, true));
+}
+
+Routine AudioHandler::Fade(float target, float duration, bool stopAtEnd) {
+    float from = SoundsSource() ? SoundsSource()->Volume() : 0.f;
+    float elapsed = 0;
+    while (elapsed < duration) {
+        co_await nextFrame();
+        elapsed += Time::deltaTime();
+        ISoundSource* s = SoundsSource();
+        if (!s) co_return;
+        float k = duration > 0 ? std::min(1.f, elapsed / duration) : 1.f;
+        s->SetVolume(from + (target - from) * k);
+    }
+    if (ISoundSource* s = SoundsSource()) {
+        s->SetVolume(target);
+        if (stopAtEnd) {
+            s->Stop();
+            s->SetVolume(1);
+        }
+    }
+}
+
+SoundClip AudioHandler::GetCommonAudioClip(CommonSound soundName) const {
+    for (auto& p : commonSounds)
+        if (p.name == soundName) return p.clip;
+    return nullptr;
+}
+
+void AudioHandler::PlayWrongSound() { PlaySound(GetCommonAudioClip(CommonSound::WrongFeedback)); }
+void AudioHandler::PlayRightSound() { PlaySound(GetCommonAudioClip(CommonSound::RightFeedback)); }
+void AudioHandler::PlayButtonClickSound() { PlaySound(GetCommonAudioClip(CommonSound::PlayButtonClick)); }
+void AudioHandler::ButtonClickSound() { PlaySound(GetCommonAudioClip(CommonSound::ButtonClick)); }
+void AudioHandler::PlayItemTapSound() { PlaySound(GetCommonAudioClip(CommonSound::ItemPick)); }
+
+}  // namespace Plovik::Modules::AudioHandler
+
+void PlayCommonAudio::awake() {
+    if (!createNewSource) return;
+    if (!SoundSources::create) {
+        log::error(format("PlayCommonAudio on {0}: no audio layer to make its own source", object().path()));
+        return;
+    }
+    if (ISoundSource* s = SoundSources::create(object())) {
+        s->SetPlayOnAwake(false);
+        s->SetLoop(false);
+        _audioSource = dynamic_cast<Component*>(s);
+    }
+}
+
+void PlayCommonAudio::PlaySound() {
+    using Plovik::Modules::AudioHandler::AudioHandler;
+    if (createNewSource) {
+        auto* own = dynamic_cast<ISoundSource*>(_audioSource.get());
+        if (!own || !AudioHandler::HasInstance()) return;
+        // A child who turned sounds off hears none, also from a button's own source.
+        if (!PreferencesHandler::GetStatus(PrefsAttribute::SoundsStatus)) return;
+        own->SetClip(AudioHandler::Instance()->GetCommonAudioClip(commonSound));
+        own->Play();
+        return;
+    }
+    log::info("played sound!");
+    if (AudioHandler::HasInstance())
+        AudioHandler::Instance()->PlaySound(AudioHandler::Instance()->GetCommonAudioClip(commonSound));
+}
+
+[[maybe_unused]] static const bool kCommonSoundEnum = registerEnum<CommonSound>(
+    {{"MainAppBgMusic", 0}, {"PlayButtonClick", 1}, {"ButtonClick", 2}, {"RightFeedback", 3}, {"WrongFeedback", 4},
+     {"ItemPick", 5}, {"InGameBGMusic", 6}, {"Error", 7}, {"CameraClick", 8}, {"PencilPick", 9},
+     {"ExtraButtonClick1", 10}, {"ExtraButtonClick2", 11}, {"Brush", 12}, {"Eraser", 13}, {"BucketFill", 14},
+     {"Spray", 15}});
+
+using AudioPairs = Plovik::Modules::AudioHandler::AudioHandler::AudioPairs;
+ENGINE_RECORD(AudioPairs, "AudioPairs") {
+    t.field("name", &AudioPairs::name);
+    t.field("audioClip", &AudioPairs::audioClip);
+}
+
+using PlovikAudioHandler = Plovik::Modules::AudioHandler::AudioHandler;
+static void describeAudioHandler(TypeBuilder<PlovikAudioHandler>& t) {
+    t.field("commonSounds", &PlovikAudioHandler::commonSounds);
+    t.op("PlayWrongSound", &PlovikAudioHandler::PlayWrongSound);
+    t.op("PlayRightSound", &PlovikAudioHandler::PlayRightSound);
+    t.op("PlayButtonClickSound", &PlovikAudioHandler::PlayButtonClickSound);
+    t.op("ButtonClickSound", &PlovikAudioHandler::ButtonClickSound);
+    t.op("PlayItemTapSound", &PlovikAudioHandler::PlayItemTapSound);
+    t.op("PlayDefaultBgMusic", &PlovikAudioHandler::PlayDefaultBgMusic);
+    t.op("PlayInGameBgMusic", &PlovikAudioHandler::PlayInGameBgMusic);
+    t.op("PlayBgMusic", &PlovikAudioHandler::PlayBgMusic);
+    t.op("PauseBgMusic", &PlovikAudioHandler::PauseBgMusic);
+}
+[[maybe_unused]] static const bool kAudioHandlerType =
+    (registerComponentType<PlovikAudioHandler>("AudioHandler", "Plovik.Modules.AudioHandler.AudioHandler",
+                                               &describeAudioHandler),
+     true);
+
+ENGINE_COMPONENT(PlayCommonAudio, "PlayCommonAudio") {
+    t.field("commonSound", &PlayCommonAudio::commonSound);
+    t.field("createNewSource", &PlayCommonAudio::createNewSource);
+    t.op("PlaySound", &PlayCommonAudio::PlaySound);
+}
