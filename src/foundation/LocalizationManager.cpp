@@ -75,7 +75,7 @@ void LocalizationManager::LoadTables() {
     State& s = state();
     if (s.loaded || s.loading) return;
     if (!Catalog::get().isOpen()) {
-        log::warning(format("Localisation table {0} not loaded: the asset catalogue is not open", TABLE_NAME));
+        log::info(format("Localisation table {0} not loaded: the asset catalogue is not open", TABLE_NAME));
         return;
     }
     s.loading = true;
