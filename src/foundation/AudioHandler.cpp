@@ -6,6 +6,7 @@
 #include "engine/core/RefCodec.hpp"
 #include "engine/core/Time.hpp"
 #include "engine/core/TypeRegistry.hpp"
+#include "engine/core/World.hpp"
 #include "foundation/PreferencesHandler.hpp"
 
 using namespace engine;
@@ -154,18 +155,19 @@ void PlayCommonAudio::awake() {
 
 void PlayCommonAudio::PlaySound() {
     using Plovik::Modules::AudioHandler::AudioHandler;
+    // The service only when one exists; none is made for a button.
+    AudioHandler* service = AudioHandler::HasInstance() ? AudioHandler::Instance() : World::get().findFirst<AudioHandler>();
     if (createNewSource) {
         auto* own = dynamic_cast<ISoundSource*>(_audioSource.get());
-        if (!own || !AudioHandler::HasInstance()) return;
+        if (!own || !service) return;
         // A child who turned sounds off hears none, also from a button's own source.
         if (!PreferencesHandler::GetStatus(PrefsAttribute::SoundsStatus)) return;
-        own->SetClip(AudioHandler::Instance()->GetCommonAudioClip(commonSound));
+        own->SetClip(service->GetCommonAudioClip(commonSound));
         own->Play();
         return;
     }
     log::info("played sound!");
-    if (AudioHandler::HasInstance())
-        AudioHandler::Instance()->PlaySound(AudioHandler::Instance()->GetCommonAudioClip(commonSound));
+    if (service) service->PlaySound(service->GetCommonAudioClip(commonSound));
 }
 
 [[maybe_unused]] static const bool kCommonSoundEnum = registerEnum<CommonSound>(
