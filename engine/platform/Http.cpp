@@ -321,6 +321,8 @@ struct HttpInternals {
                 HttpError err = classify(code, static_cast<int>(status));
                 std::string text;
                 if (t->overCap) {
+                    // A cut-off body is of no use to anyone: none is kept.
+                    t->body.clear();
                     err = HttpError::DataProcessing;
                     text = format("body larger than {0} bytes", t->maxBytes);
                 } else if (code != CURLE_OK)

@@ -78,13 +78,19 @@ Routine GameLoader::LoadActivity() {
     log::debug("GameLoader loads: " + _gameAssetName);
     // The name is looked up in the catalogue's listing, so wait for it.
     AssetCatalogHelper::Instance();
-    if (auto init = AssetCatalogHelper::WaitForInit()) co_await init;
+    // Waits are polled by hand: capturing awaiters in co_await temporaries are released twice by
+    // this compiler once the routine suspends.
+    if (auto init = AssetCatalogHelper::WaitForInit())
+        while (init->keepWaiting()) co_await nextFrame();
     EnsureTemplateAssetLoader();
     auto kept = std::make_shared<const TemplateData*>(nullptr);
     auto wait = AssetCatalogHelper::LoadAsset<TemplateData>(
         _gameAssetName, [kept](TemplateData* t) { *kept = t; }, false);
-    if (wait) co_await wait;
-    else co_await nextFrame();
+    if (wait) {
+        while (wait->keepWaiting()) co_await nextFrame();
+    } else {
+        co_await nextFrame();
+    }
     if (!*kept) {
         OnLoadFailed("no activity template named \"" + _gameAssetName + "\"");
         co_return;

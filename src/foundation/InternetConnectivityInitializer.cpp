@@ -36,7 +36,7 @@ Routine InternetConnectivityInitializer::ProbeChain() {
     ++probeChains_;
     for (;;) {
         HttpHandle request = Http::head(WEB_REQUEST_TARGET(), PROBE_TIMEOUT);
-        co_await WaitUntil([request] { return request->done(); });
+        while (!request->done()) co_await nextFrame();
         // Any answer counts as online, an HTTP error status included; only no connection is offline.
         // A probe the HTTP layer refused to send (loopback-only runs) proves nothing: offline.
         hasInternet_ = !request->refused() && request->error() != HttpError::Connection &&
@@ -75,15 +75,16 @@ void InitOnlineServices::Initialize(Action onSuccess, std::function<void(const s
 void OnlineServicesInitializer::Initialize(Action onSuccess, Action onFailure) {
     _startTime = Time::time();
     auto flags = std::make_shared<Flags>();
+    flags_ = flags;
     InitOnlineServices::Initialize([flags] { flags->succeeded = true; },
                                    [flags](const std::string&) { flags->failed = true; });
-    startRoutine(Wait(std::move(onSuccess), std::move(onFailure), flags));
+    startRoutine(Wait(std::move(onSuccess), std::move(onFailure)));
 }
 
-Routine OnlineServicesInitializer::Wait(Action onSuccess, Action onFailure, std::shared_ptr<Flags> flags) {
-    co_await WaitUntil([this, flags] {
-        return flags->succeeded || flags->failed || Time::time() - _startTime > TimeoutInSeconds();
-    });
+Routine OnlineServicesInitializer::Wait(Action onSuccess, Action onFailure) {
+    std::shared_ptr<Flags> flags = flags_;
+    while (!(flags->succeeded || flags->failed || Time::time() - _startTime > TimeoutInSeconds()))
+        co_await nextFrame();
     if (flags->succeeded) SetInitialized(true);
     if (IsInitialized()) {
         OnSuccess(onSuccess);

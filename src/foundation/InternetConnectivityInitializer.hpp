@@ -50,6 +50,7 @@ private:
         std::atomic<bool> succeeded{false};
         std::atomic<bool> failed{false};
     };
-    engine::Routine Wait(Action onSuccess, Action onFailure, std::shared_ptr<Flags> flags);
+    engine::Routine Wait(Action onSuccess, Action onFailure);
     float _startTime = 0;
+    std::shared_ptr<Flags> flags_;
 };

@@ -32,35 +32,33 @@ void SceneHandler::Enqueue(Request r) {
     if (!runner_.isRunning()) runner_ = startRoutine(RunSwitches());
 }
 
+// One routine works the queue; waits on handles are polled by hand (capturing awaiters in co_await
+// temporaries are released twice by this compiler once the routine suspends).
 Routine SceneHandler::RunSwitches() {
     while (!queue_.empty()) {
         Request r = std::move(queue_.front());
         queue_.pop_front();
-        co_await Switch(std::move(r));
+        if (r.showLoading) LoadingSceneHandler::Instance()->StartLoading(LoadingTransitionType::DefaultTransition);
+        co_await WaitForSeconds(HALF_SECOND);
+        while (PluginManager::Instance() && PluginManager::Instance()->waitForBackPermission) co_await nextFrame();
+        if (r.behindLoading) r.behindLoading();
+        co_await WaitForSeconds(HALF_SECOND);
+        SceneLoadHandle load = SceneManager::get().loadSceneAsync(r.sceneNo);
+        while (!load.isDone()) co_await nextFrame();
+        if (!load.succeeded()) {
+            // The current scene stays: reveal it, so touch and the back key come back.
+            log::error(format("Scene switch to build index {0} failed: {1}; revealing the current scene", r.sceneNo,
+                              load.error()));
+            RevealScene(nullptr);
+        } else {
+            Log::Print("Scene Loaded.");
+            if (!r.autoReveal) continue;
+            RevealScene(r.afterReveal);
+        }
+        // The next queued switch starts once this one is revealed.
+        while (LoadingSceneHandler::HasInstance() && LoadingSceneHandler::Instance()->RevealPending())
+            co_await nextFrame();
     }
-}
-
-Routine SceneHandler::Switch(Request r) {
-    if (r.showLoading) LoadingSceneHandler::Instance()->StartLoading(LoadingTransitionType::DefaultTransition);
-    co_await WaitForSeconds(HALF_SECOND);
-    co_await WaitWhile([] { return PluginManager::Instance() && PluginManager::Instance()->waitForBackPermission; });
-    if (r.behindLoading) r.behindLoading();
-    co_await WaitForSeconds(HALF_SECOND);
-    SceneLoadHandle load = SceneManager::get().loadSceneAsync(r.sceneNo);
-    co_await load;
-    if (!load.succeeded()) {
-        // The current scene stays: reveal it, so touch and the back key come back.
-        log::error(format("Scene switch to build index {0} failed: {1}; revealing the current scene", r.sceneNo,
-                          load.error()));
-        RevealScene(nullptr);
-        co_await WaitWhile([] { return LoadingSceneHandler::Instance()->RevealPending(); });
-        co_return;
-    }
-    Log::Print("Scene Loaded.");
-    if (!r.autoReveal) co_return;
-    RevealScene(r.afterReveal);
-    // The next queued switch starts once this one is revealed.
-    co_await WaitWhile([] { return LoadingSceneHandler::HasInstance() && LoadingSceneHandler::Instance()->RevealPending(); });
 }
 
 ENGINE_COMPONENT(SceneHandler, "SceneHandler") {}

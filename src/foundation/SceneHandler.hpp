@@ -35,7 +35,6 @@ private:
     };
     void Enqueue(Request r);
     engine::Routine RunSwitches();
-    engine::Routine Switch(Request r);
     std::deque<Request> queue_;
     engine::RoutineHandle runner_;
 };

@@ -56,7 +56,9 @@ Routine TheInitializer::RunQueue() {
                                _moduleInitializerQueue.push_back(ref);
                                *done = true;
                            });
-        co_await WaitUntil([done] { return *done; });
+        // Polled by hand: a capturing lambda in a co_await temporary is released twice by this
+        // compiler once the routine suspends.
+        while (!*done) co_await nextFrame();
     }
 }
 
