@@ -40,9 +40,9 @@ std::string CustomExtensions::ExceptionText(const Object& object, const std::str
     return format("{0} at {1} => {2} => {3}", message, object.path(), file, caller);
 }
 
-void CustomExtensions::ThrowException(const Object& object, const std::string& message,
-                                      const std::source_location& where) {
-    throw std::runtime_error(ExceptionText(object, message, where.function_name(), where.file_name()));
+void CustomExtensions::ThrowException(const Object& object, const std::string& message, const char* caller,
+                                      const char* path) {
+    throw std::runtime_error(ExceptionText(object, message, caller, path));
 }
 
 }  // namespace Library::Extensions

@@ -2,7 +2,6 @@
 // Small stateless operations on objects, transforms, vectors and collections used across the app.
 #include <functional>
 #include <map>
-#include <source_location>
 #include <stdexcept>
 #include <string>
 #include <utility>
@@ -62,7 +61,8 @@ struct CustomExtensions {
     }
     // Always raises: "{message} at {object path} => {file name} => {caller}".
     [[noreturn]] static void ThrowException(const engine::Object& object, const std::string& message,
-                                            const std::source_location& where = std::source_location::current());
+                                            const char* caller = __builtin_FUNCTION(),
+                                            const char* path = __builtin_FILE());
     static std::string ExceptionText(const engine::Object& object, const std::string& message, const std::string& caller,
                                      const std::string& path);
 };

@@ -1,0 +1,203 @@
+#include "AppRuntime.hpp"
+
+#include <charconv>
+#include <filesystem>
+#include <memory>
+
+#include "ScriptRunner.hpp"
+#include "Window.hpp"
+#include "engine/anim/AnimatorController.hpp"
+#include "engine/assets/Catalog.hpp"
+#include "engine/audio/AudioBackend.hpp"
+#include "engine/audio/AudioClip.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/core/Random.hpp"
+#include "engine/core/Screen.hpp"
+#include "engine/core/TextFormat.hpp"
+#include "engine/core/World.hpp"
+#include "engine/image/Png.hpp"
+#include "engine/input/Input.hpp"
+#include "engine/platform/DeviceInfo.hpp"
+#include "engine/platform/FileSystem.hpp"
+#include "engine/platform/Paths.hpp"
+#include "engine/platform/Preferences.hpp"
+#include "engine/render/Graphics.hpp"
+#include "engine/scene/SceneManager.hpp"
+
+#ifndef ENGINE_DEFAULT_CONTENT_DIR
+#define ENGINE_DEFAULT_CONTENT_DIR "content"
+#endif
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+std::function<bool(int)>& appSceneSwitch() {
+    static std::function<bool(int)> fn;
+    return fn;
+}
+
+namespace {
+
+bool parseIndex(const std::string& s, int& out) {
+    return !s.empty() && std::from_chars(s.data(), s.data() + s.size(), out).ec == std::errc() &&
+           std::to_string(out) == s;
+}
+
+// Script points have their origin at the top-left, like screenshots; the engine's at the bottom-left.
+Vec2 fromTopLeft(Vec2 p) { return {p.x, static_cast<float>(Screen::height()) - p.y}; }
+
+ScriptRunner::Hooks scriptHooks() {
+    ScriptRunner::Hooks h;
+    h.tap = [](Vec2 p) {
+        input::tap(fromTopLeft(p));
+        return true;
+    };
+    h.objectScreenPoint = [](const std::string& path) -> std::optional<Vec2> {
+        Vec2 p;
+        if (!input::screenPointOf(path, p)) return std::nullopt;
+        return fromTopLeft(p);
+    };
+    h.drag = [](const std::vector<Vec2>& points, float seconds) {
+        std::vector<Vec2> flipped;
+        for (Vec2 p : points) flipped.push_back(fromTopLeft(p));
+        input::dragPath(flipped, std::max(1, static_cast<int>(seconds * 60.f)));
+        return true;
+    };
+    h.back = [] {
+        input::backKey();
+        return true;
+    };
+    h.capture = [](const std::string& file) {
+        render::Capture c = render::captureScreen();
+        if (!c.ok()) return false;
+        if (!c.hasPixels) log::warning("Capture " + file + " has no pixels: rendering runs without GL");
+        return writePngFile(file, c.picture);
+    };
+    h.sceneReady = [](int n) {
+        Scene* s = World::get().activeScene();
+        return s && s->buildIndex() == n && !SceneManager::get().loadPending();
+    };
+    h.activeScene = [] {
+        Scene* s = World::get().activeScene();
+        return s ? s->buildIndex() : -1;
+    };
+    // Through the app's scene switch when one is installed, else straight to the scene manager.
+    h.switchScene = [](int n) {
+        if (n < 0 || n >= SceneManager::get().sceneCount()) return false;
+        if (appSceneSwitch()) return appSceneSwitch()(n);
+        SceneManager::get().loadSceneAsync(n);
+        return true;
+    };
+    h.fileExists = [](const std::string& rel) { return FileSystem::fileExists(rel); };
+    h.setScreen = [](int w, int h) { Screen::setSize(w, h); };
+    h.quit = [] { World::get().quit(); };
+    return h;
+}
+
+}  // namespace
+
+int runApp(const AppOptions& options) {
+    log::setStderrLevel(LogLevel::Info);
+    std::string content = options.contentDir.empty() ? std::string(ENGINE_DEFAULT_CONTENT_DIR) : options.contentDir;
+    std::string data = options.dataDir.empty() ? Paths::desktopDataFolder(DeviceInfo::packageId()) : options.dataDir;
+    std::error_code ec;
+    fs::create_directories(data, ec);
+    data = fs::absolute(data, ec).lexically_normal().string();
+    content = fs::absolute(content, ec).lexically_normal().string();
+    Paths::setPersistentDataPath(data);
+    Paths::setStreamingAssetsPath(content + "/streaming");
+    Preferences::reload();
+
+    bool headless = options.headless;
+    if (headless) {
+        // Two headless runs of the same script give the same logs and files.
+        Random::setSeed(20261227u);
+        text::setFixedNow(text::DateTime{2026, 1, 15, 10, 30, 0});
+    }
+    Screen::setSize(options.width, options.height);
+
+    if (!Catalog::get().open(content)) log::error("Starting without an asset catalogue from " + content);
+    AudioClip::setContentRoot(content);
+    AnimatorController::setContentRoot(content);
+    if (!headless) audio::setBackend(audio::Backend::Sdl);
+    SceneManager& scenes = SceneManager::get();
+    scenes.setContentRoot(content);
+    if (!scenes.loadProjectSettings()) log::error("Starting with default project settings");
+
+    int index = 0;
+    SceneLoadHandle first;
+    if (options.scene.empty()) first = scenes.loadSceneAsync(0);
+    else if (parseIndex(options.scene, index)) first = scenes.loadSceneAsync(index);
+    else first = scenes.loadSceneFileAsync(options.scene);
+
+    std::unique_ptr<ScriptRunner> script;
+    if (!options.script.empty()) {
+        fs::create_directories(options.captureDir, ec);
+        script = std::make_unique<ScriptRunner>(scriptHooks(), options.captureDir);
+        if (!script->load(options.script)) return 1;
+    }
+
+    app::Window window;
+    if (headless) {
+        if (!render::useOffscreenGL()) log::warning("Offscreen GL is not available; rendering without pixels");
+    } else {
+        WindowOptions wo;
+        wo.title = "Colouring";
+        wo.logicalSize = {options.width, options.height};
+        if (!window.open(wo)) {
+            log::error("The window could not be opened; run with --headless on machines without a display");
+            return 1;
+        }
+        Input::setProfile(InputProfile::Desktop);
+    }
+    auto onWindowEvent = [](const WindowEvent& e) {
+        using T = WindowEvent::Type;
+        switch (e.type) {
+            case T::MouseDown:
+            case T::MouseUp: {
+                int button = e.button == 1 ? 0 : e.button == 3 ? 1 : 2;
+                input::onMouseButton(e.position.x, e.position.y, button, e.type == T::MouseDown);
+                break;
+            }
+            case T::MouseMove: input::onMouseMove(e.position.x, e.position.y); break;
+            case T::MouseWheel: input::onMouseWheel(e.wheel.x, e.wheel.y); break;
+            case T::KeyDown:
+            case T::KeyUp:
+                if (!e.repeat) input::onKey(e.key, e.type == T::KeyDown);
+                break;
+            case T::TouchDown:
+            case T::TouchUp:
+                input::onTouch(static_cast<int>(e.touchId), e.position.x, e.position.y, e.type == T::TouchDown);
+                break;
+            case T::TouchMove: input::onTouchMove(static_cast<int>(e.touchId), e.position.x, e.position.y); break;
+            default: break;
+        }
+    };
+
+    World& world = World::get();
+    long frame = 0;
+    int status = 0;
+    while (!world.quitRequested()) {
+        if (options.frames && frame >= *options.frames) break;
+        if (headless) world.step(1.0 / 60.0);
+        else if (!window.frame(onWindowEvent)) break;
+        ++frame;
+        if (first.failed()) {
+            log::error("The first scene could not be loaded: " + first.error());
+            status = 1;
+            break;
+        }
+        if (script) {
+            auto st = script->step();
+            if (st == ScriptRunner::State::Failed) {
+                status = 1;
+                break;
+            }
+            if (st == ScriptRunner::State::Finished) break;
+        }
+    }
+    world.quit();
+    Preferences::save();
+    log::info(engine::format("Stopped after {0} frames", frame));
+    return status;
+}
