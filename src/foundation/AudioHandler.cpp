@@ -1,5 +1,6 @@
 #include "foundation/AudioHandler.hpp"
 
+#include "engine/audio/AudioSource.hpp"
 #include "engine/core/FieldCodec.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Random.hpp"
@@ -7,6 +8,7 @@
 #include "engine/core/Time.hpp"
 #include "engine/core/TypeRegistry.hpp"
 #include "engine/core/World.hpp"
+#include "foundation/EngineSoundSource.hpp"
 #include "foundation/PreferencesHandler.hpp"
 
 using namespace engine;
@@ -21,20 +23,30 @@ bool musicOn() { return PreferencesHandler::GetStatus(PrefsAttribute::MusicStatu
 }  // namespace
 
 void AudioHandler::start() {
-    std::vector<Component*> sources;
-    for (Component* c : object().components())
-        if (!c->isMarkedDestroyed() && dynamic_cast<ISoundSource*>(c)) sources.push_back(c);
+    // The audio sources on this object in component order: the engine's, or any other source.
+    std::vector<std::pair<Component*, ISoundSource*>> sources;
+    for (Component* c : object().components()) {
+        if (c->isMarkedDestroyed()) continue;
+        if (auto* s = dynamic_cast<ISoundSource*>(c)) {
+            sources.emplace_back(c, s);
+        } else if (auto* a = dynamic_cast<AudioSource*>(c)) {
+            adapters_.push_back(std::make_unique<EngineSoundSource>(a));
+            sources.emplace_back(c, adapters_.back().get());
+        }
+    }
     set_ = true;
     if (sources.size() < 2) {
         log::error(format("AudioHandler on {0} needs two audio sources (music, sounds) and has {1}", object().path(),
                           sources.size()));
         return;
     }
-    _bgAudioSource = sources[0];
-    _soundsAudioSource = sources[1];
+    _bgAudioSource = sources[0].first;
+    music_ = sources[0].second;
+    _soundsAudioSource = sources[1].first;
+    sounds_ = sources[1].second;
     MusicSource()->SetVolume(MUSIC_VOLUME);
     for (auto& pair : commonSounds)
-        if (!pair.clip && !pair.audioClip.empty() && SoundSources::loadClip) pair.clip = SoundSources::loadClip(pair.audioClip);
+        if (!pair.clip) pair.clip = pair.audioClip.asset;
 }
 
 bool AudioHandler::IsReady() const { return MusicSource() && SoundsSource(); }
@@ -142,15 +154,22 @@ void AudioHandler::PlayItemTapSound() { PlaySound(GetCommonAudioClip(CommonSound
 
 void PlayCommonAudio::awake() {
     if (!createNewSource) return;
-    if (!SoundSources::create) {
-        log::error(format("PlayCommonAudio on {0}: no audio layer to make its own source", object().path()));
-        return;
+    ISoundSource* s = nullptr;
+    Component* owner = nullptr;
+    if (SoundSources::create) {
+        s = SoundSources::create(object());
+        owner = dynamic_cast<Component*>(s);
+    } else {
+        auto* a = object().addComponent<AudioSource>();
+        adapter_ = std::make_unique<EngineSoundSource>(a);
+        s = adapter_.get();
+        owner = a;
     }
-    if (ISoundSource* s = SoundSources::create(object())) {
-        s->SetPlayOnAwake(false);
-        s->SetLoop(false);
-        _audioSource = dynamic_cast<Component*>(s);
-    }
+    if (!s || !owner) return;
+    s->SetPlayOnAwake(false);
+    s->SetLoop(false);
+    _audioSource = owner;
+    own_ = s;
 }
 
 void PlayCommonAudio::PlaySound() {
@@ -158,7 +177,7 @@ void PlayCommonAudio::PlaySound() {
     // The service only when one exists; none is made for a button.
     AudioHandler* service = AudioHandler::HasInstance() ? AudioHandler::Instance() : World::get().findFirst<AudioHandler>();
     if (createNewSource) {
-        auto* own = dynamic_cast<ISoundSource*>(_audioSource.get());
+        ISoundSource* own = OwnSource();
         if (!own || !service) return;
         // A child who turned sounds off hears none, also from a button's own source.
         if (!PreferencesHandler::GetStatus(PrefsAttribute::SoundsStatus)) return;

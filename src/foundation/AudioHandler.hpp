@@ -1,8 +1,12 @@
 #pragma once
 // The app's audio service: music on the first audio source of its object, every sound effect on the
 // second, both under the music and sound switches (read on every play).
+#include <memory>
 #include <string>
 #include <vector>
+
+#include "engine/audio/AudioClip.hpp"
+#include "engine/core/RefCodec.hpp"
 
 #include "engine/core/Routine.hpp"
 #include "foundation/CommonSound.hpp"
@@ -15,8 +19,8 @@ class AudioHandler : public SingletonComponent<AudioHandler> {
 public:
     struct AudioPairs {
         CommonSound name = CommonSound::MainAppBgMusic;
-        std::string audioClip;  // reference as written in scene data
-        SoundClip clip;         // loaded at the first frame unless set by code
+        engine::AssetRef<engine::AudioClip> audioClip;  // from scene data (catalogue address or path)
+        SoundClip clip;  // the clip played; audioClip's unless code sets it
     };
 
     static constexpr float AUDIO_VARIATION_MULTIPLIER = 0.35f;
@@ -46,15 +50,19 @@ public:
     void ButtonClickSound();
     void PlayItemTapSound();
 
-    ISoundSource* MusicSource() const { return dynamic_cast<ISoundSource*>(_bgAudioSource.get()); }
-    ISoundSource* SoundsSource() const { return dynamic_cast<ISoundSource*>(_soundsAudioSource.get()); }
+    ISoundSource* MusicSource() const { return _bgAudioSource ? music_ : nullptr; }
+    ISoundSource* SoundsSource() const { return _soundsAudioSource ? sounds_ : nullptr; }
 
 private:
     bool ready(const char* operation) const;
     // Drives the source's volume from its current value to target over duration (scaled time).
     engine::Routine Fade(float target, float duration, bool stopAtEnd);
+    // The source components (for liveness) and how they are driven.
     engine::Ref<engine::Component> _bgAudioSource;
     engine::Ref<engine::Component> _soundsAudioSource;
+    ISoundSource* music_ = nullptr;
+    ISoundSource* sounds_ = nullptr;
+    std::vector<std::unique_ptr<ISoundSource>> adapters_;
     bool set_ = false;
 };
 
@@ -69,6 +77,10 @@ public:
     void awake() override;
     void PlaySound();
 
+    ISoundSource* OwnSource() const { return _audioSource ? own_ : nullptr; }
+
 private:
     engine::Ref<engine::Component> _audioSource;
+    ISoundSource* own_ = nullptr;
+    std::unique_ptr<ISoundSource> adapter_;
 };

@@ -1,9 +1,5 @@
 #include "foundation/GameLoader.hpp"
 
-#include <fstream>
-#include <sstream>
-
-#include "engine/assets/AssetTypes.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Time.hpp"
 #include "engine/core/TypeRegistry.hpp"
@@ -20,22 +16,6 @@
 
 using namespace engine;
 using Library::Extensions::ComponentExtensions;
-
-void EnsureTemplateAssetLoader() {
-    if (AssetLoaders::get().byKind("template")) return;
-    registerAssetLoader<TemplateData>("template", [](const std::string& path, std::string& error) {
-        std::ifstream in(path, std::ios::binary);
-        if (!in) {
-            error = "cannot read " + path;
-            return std::shared_ptr<TemplateData>();
-        }
-        std::stringstream text;
-        text << in.rdbuf();
-        auto t = TemplateLibrary::parse(path, text.str());
-        if (!t) error = "not a template: " + path;
-        return t;
-    });
-}
 
 namespace {
 // One debug line per parameter, then the event.
@@ -82,7 +62,6 @@ Routine GameLoader::LoadActivity() {
     // this compiler once the routine suspends.
     if (auto init = AssetCatalogHelper::WaitForInit())
         while (init->keepWaiting()) co_await nextFrame();
-    EnsureTemplateAssetLoader();
     auto kept = std::make_shared<const TemplateData*>(nullptr);
     auto wait = AssetCatalogHelper::LoadAsset<TemplateData>(
         _gameAssetName, [kept](TemplateData* t) { *kept = t; }, false);

@@ -37,7 +37,3 @@ private:
     engine::Ref<engine::Object> placed_;
     bool loadFinished_ = false;
 };
-
-// The loader of object templates from the catalogue (kind "template"); registered on first use
-// when no other module has registered one.
-void EnsureTemplateAssetLoader();

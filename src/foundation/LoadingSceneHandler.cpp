@@ -1,5 +1,6 @@
 #include "foundation/LoadingSceneHandler.hpp"
 
+#include "engine/anim/Animator.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/RefCodec.hpp"
 #include "engine/core/TypeRegistry.hpp"
@@ -16,6 +17,9 @@ LoadingSceneHandler::OverlayState LoadingSceneHandler::State() const {
 
 void LoadingSceneHandler::PlayOnAnimator(const std::string& label) {
     if (auto* a = dynamic_cast<ITransitionAnimator*>(_transitionAnimator.get())) a->Play(label);
+    else if (auto* animator = dynamic_cast<Animator*>(_transitionAnimator.get())) {
+        if (!animator->play(label)) log::error(format("Loading overlay animator has no state \"{0}\"", label));
+    }
 }
 
 void LoadingSceneHandler::StartLoading(LoadingTransitionType loadingTransitionType) {
@@ -52,7 +56,9 @@ void LoadingSceneHandler::StartLoading(LoadingTransitionType loadingTransitionTy
     }
     _transitionObj = overlay;
     overlay->setActive(true);
-    _transitionAnimator = dynamic_cast<Component*>(overlay->getComponentInChildren<ITransitionAnimator>(true));
+    // The overlay's animator (its closing state's events report the cover), or a timed stand-in.
+    if (auto* animator = overlay->getComponentInChildren<Animator>(true)) _transitionAnimator = animator;
+    else _transitionAnimator = dynamic_cast<Component*>(overlay->getComponentInChildren<ITransitionAnimator>(true));
     state_ = OverlayState::Closing;
     SceneTransitionEventHandler::IsLoadAnimationComplete = false;
     if (_transitionAnimator) {

@@ -62,7 +62,7 @@ void PluginManager::awake() {
 void PluginManager::start() {
     if (!registered_) return;
     Object& o = object();
-    auto take = [&o](auto* typed) -> Ref<Component> { return dynamic_cast<Component*>(typed); };
+    auto take = [](auto* typed) -> Ref<Component> { return dynamic_cast<Component*>(typed); };
     _audioHandler = take(o.getComponent<AudioHandler>());
     _sceneHandler = take(o.getComponent<SceneHandler>());
     _settingsHandler = take(o.getComponent<ISettingsHandler>());

@@ -1,7 +1,6 @@
 #pragma once
-// What the audio service needs of an audio source on its object, and how clips named in scene data
-// become clips. The engine's audio sources plug in through an adapter component; tests use a
-// recording source.
+// What the audio service needs of an audio source on its object. The engine's audio sources are
+// driven through EngineSoundSource; any component implementing this works too (tests record).
 #include <functional>
 #include <memory>
 #include <string>
@@ -37,8 +36,6 @@ public:
 };
 
 struct SoundSources {
-    // Adds a new source component to an object; null when no audio layer is wired.
+    // Adds a new source component to an object; empty: the engine's audio source.
     static inline std::function<ISoundSource*(engine::Object&)> create;
-    // Loads a clip by the reference written in scene data (catalogue address or resource path).
-    static inline std::function<SoundClip(const std::string&)> loadClip;
 };

@@ -5,6 +5,7 @@
 #include "engine/core/RefCodec.hpp"
 #include "engine/core/TypeRegistry.hpp"
 #include "engine/core/World.hpp"
+#include "engine/input/Input.hpp"
 #include "foundation/Extensions.hpp"
 #include "foundation/PluginManager.hpp"
 
@@ -78,7 +79,7 @@ void SystemBackHandler::onDestroy() {
 void SystemBackHandler::update() {
     if (!registered_) return;
     if (EnabledPopupType == PopupType::WithoutButtons || !AllowSystemBackPress) return;
-    if (!BackKeyReleased || !BackKeyReleased()) return;
+    if (!(BackKeyReleased ? BackKeyReleased() : Input::backUp())) return;
     if (EnabledPopupType == PopupType::WithButtons) {
         if (DefaultActionOnBackPress) DefaultActionOnBackPress();
         if (PluginManager* pm = PluginManager::Instance()) pm->HidePopUpDialog();

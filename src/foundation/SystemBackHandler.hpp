@@ -44,7 +44,8 @@ public:
     engine::Delegate<> OnGameBackPress;
     engine::Delegate<> OnZibboStoreBackPress;
 
-    // Whether the back key was released in this frame; the front end wires the engine's input here.
+    // Whether the back key was released in this frame; the engine's input (Escape on the desktop)
+    // unless replaced.
     static inline std::function<bool()> BackKeyReleased;
 
     static SystemBackHandler* Instance() { return instance_.get(); }

@@ -4,6 +4,8 @@
 #include "engine/core/Log.hpp"
 #include "engine/core/Random.hpp"
 #include "engine/platform/Preferences.hpp"
+#include "engine/audio/AudioBackend.hpp"
+#include "engine/audio/AudioSource.hpp"
 #include "foundation/PreferencesHandler.hpp"
 #include "support/TempFolders.hpp"
 
@@ -28,9 +30,9 @@ protected:
         music = services->addComponent<fake::Source>();
         sounds = services->addComponent<fake::Source>();
         audio = services->addComponent<AudioHandler>();
-        audio->commonSounds = {{CommonSound::MainAppBgMusic, "", fake::clip("theme")},
-                               {CommonSound::ButtonClick, "", fake::clip("click")},
-                               {CommonSound::ItemPick, "", fake::clip("pick")}};
+        audio->commonSounds = {{CommonSound::MainAppBgMusic, {}, fake::clip("theme")},
+                               {CommonSound::ButtonClick, {}, fake::clip("click")},
+                               {CommonSound::ItemPick, {}, fake::clip("pick")}};
         frames(1);
     }
     void TearDown() override {
@@ -166,4 +168,64 @@ TEST_F(AudioService, TheSharedSoundComponentRespectsTheSwitchOnItsOwnSourceToo) 
     shared->PlaySound();
     EXPECT_EQ(sounds->plays.back(), "shot pick v=1.00 p=1.00");
     SoundSources::create = nullptr;
+}
+
+namespace {
+// The service on the engine's audio sources, checked through the null backend's record.
+class EngineAudio : public EngineTest {
+protected:
+    std::unique_ptr<TempFolders> folders;
+    AudioHandler* audio = nullptr;
+    SoundClip click, theme;
+    void SetUp() override {
+        EngineTest::SetUp();
+        folders = std::make_unique<TempFolders>("engine_audio");
+        Preferences::reload();
+        audio::null::clearEvents();
+        auto* o = Object::create("Services");
+        o->addComponent<AudioSource>();
+        o->addComponent<AudioSource>();
+        audio = o->addComponent<AudioHandler>();
+        std::vector<float> samples(4800, 0.1f);
+        click = AudioClip::fromSamples(samples, 1, 48000, "click");
+        theme = AudioClip::fromSamples(samples, 1, 48000, "theme");
+        audio->commonSounds = {{CommonSound::MainAppBgMusic, {}, theme}, {CommonSound::ButtonClick, {}, click}};
+        frames(1);
+    }
+    void TearDown() override {
+        folders.reset();
+        EngineTest::TearDown();
+    }
+    static int plays(const std::string& clip, float* volume = nullptr) {
+        int n = 0;
+        for (auto& e : audio::null::events())
+            if (e.kind == audio::AudioEvent::Kind::Play && e.clip == clip) {
+                ++n;
+                if (volume) *volume = e.volume;
+            }
+        return n;
+    }
+};
+}  // namespace
+
+TEST_F(EngineAudio, SwitchesApplyLiveToTheEngineSources) {
+    ASSERT_TRUE(audio->IsReady());
+    audio->ButtonClickSound();
+    frames(1);
+    EXPECT_EQ(plays("click"), 1);
+    PreferencesHandler::SetPrefValue(PrefsAttribute::SoundsStatus, false);
+    audio->ButtonClickSound();
+    frames(1);
+    EXPECT_EQ(plays("click"), 1);
+
+    PreferencesHandler::SetPrefValue(PrefsAttribute::MusicStatus, false);
+    audio->PlayDefaultBgMusic();
+    frames(1);
+    EXPECT_EQ(plays("theme"), 0);
+    PreferencesHandler::SetPrefValue(PrefsAttribute::MusicStatus, true);
+    audio->PlayBgMusic();
+    frames(1);
+    float volume = 0;
+    EXPECT_EQ(plays("theme", &volume), 1);
+    EXPECT_NEAR(volume, 0.85f, 1e-3f);
 }

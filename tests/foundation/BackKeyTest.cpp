@@ -1,6 +1,7 @@
 // The back key by page: pages from the build index 0.1 s after each load, page actions, pop-ups
 // taking or swallowing the key, and the key off while touch is blocked.
 #include "ServicesFixture.hpp"
+#include "engine/input/Input.hpp"
 
 using namespace engine;
 using Page = SystemBackHandler::Page;
@@ -165,8 +166,19 @@ TEST_F(BackKey, ARateUsDialogOpenedOnTheWayBackFromAGameReturnsToSubSelection) {
 }
 
 TEST_F(BackKey, ASecondHandlerRemovesItself) {
-    auto* other = Object::create("Later")->addComponent<SystemBackHandler>();
+    Ref<Object> later = Object::create("Later");
+    later->addComponent<SystemBackHandler>();
     frames(1);
     EXPECT_EQ(SystemBackHandler::Instance(), back);
-    EXPECT_TRUE(other->isMarkedDestroyed() || !other->object().activeSelf() || other->object().isMarkedDestroyed());
+    EXPECT_FALSE(later);
+}
+
+TEST_F(BackKey, TheEnginesBackKeyReachesThePage) {
+    SystemBackHandler::BackKeyReleased = nullptr;  // Escape / the device's back key through the input layer
+    loadScene(2);
+    seconds(0.2);
+    fake::clear();
+    input::backKey();
+    frames(3);
+    EXPECT_EQ(fake::events(), (std::vector<std::string>{"selection-back"}));
 }
