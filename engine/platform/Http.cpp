@@ -219,8 +219,10 @@ struct HttpInternals {
         curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
         if (head) curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
         auto millis = [](double s) { return std::max(1L, static_cast<long>(s * 1000.0)); };
-        if (options.timeoutSeconds > 0) curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, millis(options.timeoutSeconds));
-        double connect = options.connectTimeoutSeconds > 0 ? options.connectTimeoutSeconds : options.timeoutSeconds;
+        if (options.timeoutSeconds > 0)
+            curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, millis(options.timeoutSeconds));
+        double connect =
+            options.connectTimeoutSeconds > 0 ? options.connectTimeoutSeconds : options.timeoutSeconds;
         if (options.timeoutSeconds > 0 && connect > options.timeoutSeconds) connect = options.timeoutSeconds;
         if (connect > 0) curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, millis(connect));
         if (curl_multi_add_handle(multi, e) != CURLM_OK) request->abortRequested_ = true;

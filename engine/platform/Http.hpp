@@ -18,10 +18,10 @@
 namespace engine {
 
 enum class HttpError {
-    None,        // a response with a status below 400
-    Connection,  // no connection (refused, unknown host, dropped, aborted)
-    Protocol,    // an HTTP error status (>= 400) or a malformed exchange
-    Timeout,     // the time-out passed first
+    None,            // a response with a status below 400
+    Connection,      // no connection (refused, unknown host, dropped, aborted)
+    Protocol,        // an HTTP error status (>= 400) or a malformed exchange
+    Timeout,         // the time-out passed first
     DataProcessing,  // the answer came but could not be used (too large, undecodable)
 };
 const char* toString(HttpError e);

@@ -36,8 +36,8 @@ void AudioHandler::start() {
     }
     set_ = true;
     if (sources.size() < 2) {
-        log::error(format("AudioHandler on {0} needs two audio sources (music, sounds) and has {1}", object().path(),
-                          sources.size()));
+        log::error(format("AudioHandler on {0} needs two audio sources (music, sounds) and has {1}",
+                          object().path(), sources.size()));
         return;
     }
     _bgAudioSource = sources[0].first;
@@ -83,8 +83,10 @@ void AudioHandler::PlaySound(const SoundClip& soundAudioClip) {
     ISoundSource* s = SoundsSource();
     s->SetVolume(1);
     s->SetPitch(1);
-    if (soundAudioClip) s->PlayOneShot(soundAudioClip);
-    else log::warning("AudioHandler.PlaySound: no clip");
+    if (soundAudioClip)
+        s->PlayOneShot(soundAudioClip);
+    else
+        log::warning("AudioHandler.PlaySound: no clip");
 }
 
 void AudioHandler::PlaySound(const SoundClip& soundAudioClip, float fadeInDuration) {
@@ -175,7 +177,8 @@ void PlayCommonAudio::awake() {
 void PlayCommonAudio::PlaySound() {
     using Plovik::Modules::AudioHandler::AudioHandler;
     // The service only when one exists; none is made for a button.
-    AudioHandler* service = AudioHandler::HasInstance() ? AudioHandler::Instance() : World::get().findFirst<AudioHandler>();
+    AudioHandler* service =
+        AudioHandler::HasInstance() ? AudioHandler::Instance() : World::get().findFirst<AudioHandler>();
     if (createNewSource) {
         ISoundSource* own = OwnSource();
         if (!own || !service) return;
@@ -189,11 +192,22 @@ void PlayCommonAudio::PlaySound() {
     if (service) service->PlaySound(service->GetCommonAudioClip(commonSound));
 }
 
-[[maybe_unused]] static const bool kCommonSoundEnum = registerEnum<CommonSound>(
-    {{"MainAppBgMusic", 0}, {"PlayButtonClick", 1}, {"ButtonClick", 2}, {"RightFeedback", 3}, {"WrongFeedback", 4},
-     {"ItemPick", 5}, {"InGameBGMusic", 6}, {"Error", 7}, {"CameraClick", 8}, {"PencilPick", 9},
-     {"ExtraButtonClick1", 10}, {"ExtraButtonClick2", 11}, {"Brush", 12}, {"Eraser", 13}, {"BucketFill", 14},
-     {"Spray", 15}});
+[[maybe_unused]] static const bool kCommonSoundEnum = registerEnum<CommonSound>({{"MainAppBgMusic", 0},
+                                                                                 {"PlayButtonClick", 1},
+                                                                                 {"ButtonClick", 2},
+                                                                                 {"RightFeedback", 3},
+                                                                                 {"WrongFeedback", 4},
+                                                                                 {"ItemPick", 5},
+                                                                                 {"InGameBGMusic", 6},
+                                                                                 {"Error", 7},
+                                                                                 {"CameraClick", 8},
+                                                                                 {"PencilPick", 9},
+                                                                                 {"ExtraButtonClick1", 10},
+                                                                                 {"ExtraButtonClick2", 11},
+                                                                                 {"Brush", 12},
+                                                                                 {"Eraser", 13},
+                                                                                 {"BucketFill", 14},
+                                                                                 {"Spray", 15}});
 
 using AudioPairs = Plovik::Modules::AudioHandler::AudioHandler::AudioPairs;
 ENGINE_RECORD(AudioPairs, "AudioPairs") {

@@ -7,7 +7,6 @@
 
 #include "engine/audio/AudioClip.hpp"
 #include "engine/core/RefCodec.hpp"
-
 #include "engine/core/Routine.hpp"
 #include "foundation/CommonSound.hpp"
 #include "foundation/SingletonComponent.hpp"
@@ -16,11 +15,11 @@
 namespace Plovik::Modules::AudioHandler {
 
 class AudioHandler : public SingletonComponent<AudioHandler> {
-public:
+  public:
     struct AudioPairs {
         CommonSound name = CommonSound::MainAppBgMusic;
         engine::AssetRef<engine::AudioClip> audioClip;  // from scene data (catalogue address or path)
-        SoundClip clip;  // the clip played; audioClip's unless code sets it
+        SoundClip clip;                                 // the clip played; audioClip's unless code sets it
     };
 
     static constexpr float AUDIO_VARIATION_MULTIPLIER = 0.35f;
@@ -53,7 +52,7 @@ public:
     ISoundSource* MusicSource() const { return _bgAudioSource ? music_ : nullptr; }
     ISoundSource* SoundsSource() const { return _soundsAudioSource ? sounds_ : nullptr; }
 
-private:
+  private:
     bool ready(const char* operation) const;
     // Drives the source's volume from its current value to target over duration (scaled time).
     engine::Routine Fade(float target, float duration, bool stopAtEnd);
@@ -70,7 +69,7 @@ private:
 
 // Plays one named shared sound when a button or animation of a scene calls it.
 class PlayCommonAudio : public engine::Component {
-public:
+  public:
     CommonSound commonSound = CommonSound::ButtonClick;
     bool createNewSource = false;
 
@@ -79,7 +78,7 @@ public:
 
     ISoundSource* OwnSource() const { return _audioSource ? own_ : nullptr; }
 
-private:
+  private:
     engine::Ref<engine::Component> _audioSource;
     ISoundSource* own_ = nullptr;
     std::unique_ptr<ISoundSource> adapter_;

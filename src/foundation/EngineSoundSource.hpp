@@ -8,7 +8,7 @@ class AudioSource;
 }
 
 class EngineSoundSource : public ISoundSource {
-public:
+  public:
     explicit EngineSoundSource(engine::AudioSource* source);
     engine::AudioSource* Source() const { return source_.get(); }
 
@@ -26,6 +26,6 @@ public:
     void SetLoop(bool loop) override;
     void SetPlayOnAwake(bool on) override;
 
-private:
+  private:
     engine::Ref<engine::AudioSource> source_;
 };

@@ -22,8 +22,10 @@ namespace {
 void logEvent(const std::string& event, const AnalyticsParameters& params) {
     for (auto& [name, value] : params)
         log::debug("EV_EventName::" + event + "::Parameter::" + name + "::Value::" + value);
-    if (ServiceLocator::analytics) ServiceLocator::analytics->LogEvent(event, params);
-    else log::warning("AnalyticsHandler missing");
+    if (ServiceLocator::analytics)
+        ServiceLocator::analytics->LogEvent(event, params);
+    else
+        log::warning("AnalyticsHandler missing");
 }
 
 PluginManager* facade() {
@@ -44,7 +46,8 @@ void GameLoader::onEnable() {
 }
 
 void GameLoader::onDestroy() {
-    if (SystemBackHandler* back = SystemBackHandler::Instance()) back->OnGameBackPress.remove(this, &GameLoader::OnBackKey);
+    if (SystemBackHandler* back = SystemBackHandler::Instance())
+        back->OnGameBackPress.remove(this, &GameLoader::OnBackKey);
     SingletonComponent<GameLoader>::onDestroy();
 }
 
@@ -120,8 +123,10 @@ void GameLoader::OnBackButtonPressed(bool playSound) {
     const int target = SubSelectionScenePreference::GameIndex != -1 ? 3 : 2;
     if (pm) {
         pm->SwitchSceneAndWait(target, true, [] {
-            if (auto* ads = World::get().findFirst<IAdsHandler>(true)) ads->ShowInterstitialAd();
-            else log::warning("AdsHandler missing");
+            if (auto* ads = World::get().findFirst<IAdsHandler>(true))
+                ads->ShowInterstitialAd();
+            else
+                log::warning("AdsHandler missing");
         });
         pm->PlayDefaultBgMusic();
     }
@@ -133,12 +138,15 @@ void GameLoader::OnBackButtonPressed(bool playSound) {
                                                  : _gameAssetName;
     logEvent("game_data", {{"play_time", bucket}, {"game_name", name}});
     if (playSound && pm) pm->PlaySound(CommonSound::ButtonClick);
-    if (auto* counter = World::get().findFirst<IRateUsCounter>(true)) counter->CheckRateUSCondition();
-    else log::warning("RateUsCounterHanlder missing");
+    if (auto* counter = World::get().findFirst<IRateUsCounter>(true))
+        counter->CheckRateUSCondition();
+    else
+        log::warning("RateUsCounterHanlder missing");
     if (OnBackPressedEvent.hasListeners()) OnBackPressedEvent.raise();
 }
 
 ENGINE_COMPONENT(GameLoader, "GameLoader") {
     t.field("OnBackPressed", &GameLoader::OnBackPressed);
-    t.opFn("OnBackButtonPressed", ArgKind::Bool, [](GameLoader& g, const OpArg& a) { g.OnBackButtonPressed(a.b); });
+    t.opFn("OnBackButtonPressed", ArgKind::Bool,
+           [](GameLoader& g, const OpArg& a) { g.OnBackButtonPressed(a.b); });
 }

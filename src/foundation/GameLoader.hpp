@@ -9,7 +9,7 @@
 #include "foundation/SingletonComponent.hpp"
 
 class GameLoader : public SingletonComponent<GameLoader> {
-public:
+  public:
     engine::CallbackList<> OnBackPressed;
     engine::Delegate<> OnBackPressedEvent;
 
@@ -28,7 +28,7 @@ public:
 
     static constexpr float RATE_US_DELAY = 0.5f;
 
-private:
+  private:
     engine::Routine LoadActivity();
     void OnLoadFailed(const std::string& why);
     void OnBackKey() { OnBackButtonPressed(); }

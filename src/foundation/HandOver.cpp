@@ -25,4 +25,5 @@ ENGINE_RECORD(CategoryData, "CategoryData") {
     t.field("categoryJsonName", &CategoryData::categoryJsonName);
 }
 
-[[maybe_unused]] static const bool kHandOverReset = (engine::registerStaticReset([] { hand_over::Reset(); }), true);
+[[maybe_unused]] static const bool kHandOverReset =
+    (engine::registerStaticReset([] { hand_over::Reset(); }), true);

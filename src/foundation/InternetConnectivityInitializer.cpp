@@ -28,8 +28,10 @@ void InternetConnectivityInitializer::Initialize(Action onSuccess, Action onFail
 
 Routine InternetConnectivityInitializer::Wait(Action onSuccess, Action onFailure) {
     co_await WaitUntil([this] { return IsInitialized() || Time::time() - _startTime > TimeoutInSeconds(); });
-    if (IsInitialized()) OnSuccess(onSuccess);
-    else OnFailure("Timeout", onFailure);
+    if (IsInitialized())
+        OnSuccess(onSuccess);
+    else
+        OnFailure("Timeout", onFailure);
 }
 
 Routine InternetConnectivityInitializer::ProbeChain() {
@@ -91,8 +93,9 @@ Routine OnlineServicesInitializer::Wait(Action onSuccess, Action onFailure) {
         log::info("Online services initialised successfully");
     } else {
         bool timedOut = !flags->failed && Time::time() - _startTime > TimeoutInSeconds();
-        OnFailure(std::string("Online services failed to initialise: ") + (timedOut ? "Timeout" : "Internal error"),
-                  onFailure);
+        OnFailure(
+            std::string("Online services failed to initialise: ") + (timedOut ? "Timeout" : "Internal error"),
+            onFailure);
     }
 }
 
@@ -100,7 +103,9 @@ ENGINE_COMPONENT(ModuleInitializer, "ModuleInitializer") {
     t.field("RequiresInternet", &ModuleInitializer::RequiresInternet);
     t.field("RetryOnFailure", &ModuleInitializer::RetryOnFailure);
 }
-ENGINE_COMPONENT(InternetConnectivityInitializer, "InternetConnectivityInitializer") { t.base<ModuleInitializer>(); }
+ENGINE_COMPONENT(InternetConnectivityInitializer, "InternetConnectivityInitializer") {
+    t.base<ModuleInitializer>();
+}
 ENGINE_COMPONENT(OnlineServicesInitializer, "OnlineServicesInitializer") { t.base<ModuleInitializer>(); }
 
 [[maybe_unused]] static const bool kResetRegistered =

@@ -9,7 +9,7 @@
 #include "foundation/ModuleInitializer.hpp"
 
 class InternetConnectivityInitializer : public ModuleInitializerSingleton<InternetConnectivityInitializer> {
-public:
+  public:
     // True until the first probe answers; then the result of the last probe.
     static bool HasInternet() { return hasInternet_; }
     // The probe address; a setting (tests point it at a local server).
@@ -25,7 +25,7 @@ public:
     static void ResetStatics();
     static void SetHasInternetForTests(bool v) { hasInternet_ = v; }
 
-private:
+  private:
     engine::Routine Wait(Action onSuccess, Action onFailure);
     engine::Routine ProbeChain();
     static inline bool hasInternet_ = true;
@@ -41,10 +41,10 @@ struct InitOnlineServices {
 };
 
 class OnlineServicesInitializer : public ModuleInitializerSingleton<OnlineServicesInitializer> {
-public:
+  public:
     void Initialize(Action onSuccess, Action onFailure) override;
 
-private:
+  private:
     // Written by the start-up task's completion (any thread), read by the per-frame wait.
     struct Flags {
         std::atomic<bool> succeeded{false};

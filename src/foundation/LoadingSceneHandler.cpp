@@ -16,9 +16,11 @@ LoadingSceneHandler::OverlayState LoadingSceneHandler::State() const {
 }
 
 void LoadingSceneHandler::PlayOnAnimator(const std::string& label) {
-    if (auto* a = dynamic_cast<ITransitionAnimator*>(_transitionAnimator.get())) a->Play(label);
+    if (auto* a = dynamic_cast<ITransitionAnimator*>(_transitionAnimator.get()))
+        a->Play(label);
     else if (auto* animator = dynamic_cast<Animator*>(_transitionAnimator.get())) {
-        if (!animator->play(label)) log::error(format("Loading overlay animator has no state \"{0}\"", label));
+        if (!animator->play(label))
+            log::error(format("Loading overlay animator has no state \"{0}\"", label));
     }
 }
 
@@ -57,8 +59,11 @@ void LoadingSceneHandler::StartLoading(LoadingTransitionType loadingTransitionTy
     _transitionObj = overlay;
     overlay->setActive(true);
     // The overlay's animator (its closing state's events report the cover), or a timed stand-in.
-    if (auto* animator = overlay->getComponentInChildren<Animator>(true)) _transitionAnimator = animator;
-    else _transitionAnimator = dynamic_cast<Component*>(overlay->getComponentInChildren<ITransitionAnimator>(true));
+    if (auto* animator = overlay->getComponentInChildren<Animator>(true))
+        _transitionAnimator = animator;
+    else
+        _transitionAnimator =
+            dynamic_cast<Component*>(overlay->getComponentInChildren<ITransitionAnimator>(true));
     state_ = OverlayState::Closing;
     SceneTransitionEventHandler::IsLoadAnimationComplete = false;
     if (_transitionAnimator) {
@@ -97,12 +102,21 @@ Routine LoadingSceneHandler::_StopLoading() {
     }
     // A reveal asked for from inside the callbacks starts on its own next frame.
     if (!endCallbacks_.empty())
-        invoke([this] { if (!reveal_.isRunning()) reveal_ = startRoutine(_StopLoading()); }, 0);
+        invoke(
+            [this] {
+                if (!reveal_.isRunning()) reveal_ = startRoutine(_StopLoading());
+            },
+            0);
 }
 
-[[maybe_unused]] static const bool kTransitionEnum = registerEnum<LoadingTransitionType>(
-    {{"DefaultTransition", 0}, {"FadeTransition", 1}, {"CustomTransition1", 2}, {"CustomTransition2", 3},
-     {"CustomTransition3", 4}, {"CustomTransition4", 5}, {"CustomTransition5", 6}});
+[[maybe_unused]] static const bool kTransitionEnum =
+    registerEnum<LoadingTransitionType>({{"DefaultTransition", 0},
+                                         {"FadeTransition", 1},
+                                         {"CustomTransition1", 2},
+                                         {"CustomTransition2", 3},
+                                         {"CustomTransition3", 4},
+                                         {"CustomTransition4", 5},
+                                         {"CustomTransition5", 6}});
 
 ENGINE_RECORD(TransitionEntry, "TransitionEntry") {
     t.field("type", &TransitionEntry::type);

@@ -20,7 +20,7 @@ struct TransitionEntry {
 };
 
 class LoadingSceneHandler : public SingletonComponent<LoadingSceneHandler> {
-public:
+  public:
     enum class OverlayState { Hidden, Closing, Covered, Revealing };
     using EndCallback = std::shared_ptr<engine::CallbackList<>>;
 
@@ -38,7 +38,7 @@ public:
     bool RevealPending() const { return reveal_.isRunning(); }
     engine::Object* TransitionObject() const { return _transitionObj.get(); }
 
-private:
+  private:
     engine::Routine _StopLoading();
     void PlayOnAnimator(const std::string& label);
     engine::Ref<engine::Object> _transitionObj;

@@ -2,7 +2,6 @@
 
 #include <map>
 #include <memory>
-
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/Catalog.hpp"
@@ -18,7 +17,7 @@ namespace {
 struct State {
     bool loaded = false;
     bool loading = false;
-    std::string language;  // empty: from the device
+    std::string language;                                               // empty: from the device
     std::map<std::string, std::map<std::string, std::string>> entries;  // key -> language -> text
     std::shared_ptr<int> generation = std::make_shared<int>(0);
 };
@@ -30,8 +29,9 @@ State& state() {
 }  // namespace
 
 std::string LocalizationManager::CodeForLanguageName(const std::string& name) {
-    static const std::map<std::string, std::string> codes = {{"English", "en"}, {"Spanish", "es"}, {"French", "fr"},
-                                                             {"Arabic", "ar"},  {"Hebrew", "he"},  {"German", "de"}};
+    static const std::map<std::string, std::string> codes = {{"English", "en"}, {"Spanish", "es"},
+                                                             {"French", "fr"},  {"Arabic", "ar"},
+                                                             {"Hebrew", "he"},  {"German", "de"}};
     auto it = codes.find(name);
     return it == codes.end() ? "en" : it->second;
 }

@@ -7,7 +7,7 @@
 namespace OrvoPlugin::Modules::Localization {
 
 class LocalizationManager {
-public:
+  public:
     static constexpr const char* TABLE_NAME = "MainTable";
 
     static std::string GetLocalizedText(const std::string& key, const std::string& fallbackString);

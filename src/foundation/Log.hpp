@@ -4,7 +4,7 @@
 #include <string>
 
 class Log {
-public:
+  public:
     static void Print(const std::string& msg);
     // Same severity as Print, on purpose.
     static void PrintError(const std::string& msg);

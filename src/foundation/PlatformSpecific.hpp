@@ -21,7 +21,7 @@ struct PlatformSpecificURL {
 
 // Shows its object only where the platform's switch is on.
 class PlatformSpecificObject : public engine::Component {
-public:
+  public:
     bool showOnAndroid = true;
     bool showOnIOS = true;
     bool showOnAmazon = true;

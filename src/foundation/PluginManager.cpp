@@ -21,8 +21,8 @@
 #include "foundation/SystemBackHandler.hpp"
 
 using namespace engine;
-using Plovik::Modules::AudioHandler::AudioHandler;
 using OrvoPlugin::Modules::Localization::LocalizationManager;
+using Plovik::Modules::AudioHandler::AudioHandler;
 
 void Log::Print(const std::string& msg) {
     PluginManager* pm = PluginManager::Instance();
@@ -54,7 +54,8 @@ void PluginManager::awake() {
     AppSettings::setSleepTimeout(AppSettings::kSleepNever);
     Screen::setSleepNever(true);
     Log::Print(
-        "App configuration\nBackground thread priority: HIGH\nTarget frame rate: MAX\nMultitouch enabled: FALSE\n"
+        "App configuration\nBackground thread priority: HIGH\nTarget frame rate: MAX\nMultitouch enabled: "
+        "FALSE\n"
         "Sleep mode: NEVER SLEEP");
     LocalizationManager::LoadTables();
 }
@@ -102,27 +103,31 @@ void PluginManager::ChangeBgSound(const SoundClip& bgAudioClip) {
     if (auto* a = handler<AudioHandler>(_audioHandler, "AudioHandler")) a->ChangeBgMusic(bgAudioClip);
 }
 void PluginManager::PlaySound(CommonSound soundName) {
-    if (auto* a = handler<AudioHandler>(_audioHandler, "AudioHandler")) a->PlaySound(a->GetCommonAudioClip(soundName));
+    if (auto* a = handler<AudioHandler>(_audioHandler, "AudioHandler"))
+        a->PlaySound(a->GetCommonAudioClip(soundName));
 }
 void PluginManager::PlaySound(const SoundClip& soundAudioClip) {
     if (auto* a = handler<AudioHandler>(_audioHandler, "AudioHandler")) a->PlaySound(soundAudioClip);
 }
 void PluginManager::PlaySound(const SoundClip& soundAudioClip, float fadeInDuration) {
-    if (auto* a = handler<AudioHandler>(_audioHandler, "AudioHandler")) a->PlaySound(soundAudioClip, fadeInDuration);
+    if (auto* a = handler<AudioHandler>(_audioHandler, "AudioHandler"))
+        a->PlaySound(soundAudioClip, fadeInDuration);
 }
 void PluginManager::PlaySoundOneShotOnLoop(CommonSound soundName) {
     if (auto* a = handler<AudioHandler>(_audioHandler, "AudioHandler"))
         a->PlaySoundOneShotOnLoop(a->GetCommonAudioClip(soundName));
 }
 void PluginManager::PlaySoundWithVariation(const SoundClip& soundAudioClip) {
-    if (auto* a = handler<AudioHandler>(_audioHandler, "AudioHandler")) a->PlaySoundWithVariation(soundAudioClip);
+    if (auto* a = handler<AudioHandler>(_audioHandler, "AudioHandler"))
+        a->PlaySoundWithVariation(soundAudioClip);
 }
 void PluginManager::PlaySoundWithVariation(CommonSound soundName) {
     if (auto* a = handler<AudioHandler>(_audioHandler, "AudioHandler"))
         a->PlaySoundWithVariation(a->GetCommonAudioClip(soundName));
 }
 SoundClip PluginManager::GetCommonAudioClipByName(CommonSound soundName) {
-    if (auto* a = handler<AudioHandler>(_audioHandler, "AudioHandler")) return a->GetCommonAudioClip(soundName);
+    if (auto* a = handler<AudioHandler>(_audioHandler, "AudioHandler"))
+        return a->GetCommonAudioClip(soundName);
     return nullptr;
 }
 
@@ -156,12 +161,14 @@ void PluginManager::StopLoadingTransition(const CallbackList<>* endCallback) {
 }
 
 // --- Pop-ups ---
-void PluginManager::ShowPopUpWithNoButton(const std::string& title, const std::string& message, bool hideTitle) {
+void PluginManager::ShowPopUpWithNoButton(const std::string& title, const std::string& message,
+                                          bool hideTitle) {
     if (auto* p = handler<IPopUpDialogHandler>(_popUpDialogHandler, "PopUpDialogHandler"))
         p->ShowPopUpWithNoButton(title, message, hideTitle);
 }
 void PluginManager::ShowPopUpWithSingleButton(const std::string& title, const std::string& message,
-                                              const std::string& btnLabel, Action onBtnClick, bool hideTitle) {
+                                              const std::string& btnLabel, Action onBtnClick,
+                                              bool hideTitle) {
     if (auto* p = handler<IPopUpDialogHandler>(_popUpDialogHandler, "PopUpDialogHandler"))
         p->ShowPopUpWithSingleButton(title, message, btnLabel, std::move(onBtnClick), hideTitle);
 }
@@ -174,7 +181,8 @@ void PluginManager::ShowPopUpWithDoubleButton(const std::string& title, const st
                                      negativebtnLabel, std::move(onNegativeBtnClick), hideTitle);
 }
 void PluginManager::HidePopUpDialog() {
-    if (auto* p = handler<IPopUpDialogHandler>(_popUpDialogHandler, "PopUpDialogHandler")) p->HidePopUpDialog();
+    if (auto* p = handler<IPopUpDialogHandler>(_popUpDialogHandler, "PopUpDialogHandler"))
+        p->HidePopUpDialog();
 }
 
 namespace {
@@ -184,9 +192,10 @@ void showErrorPopUp(const char* messageKey, const char* messageFallback) {
         log::warning(std::string("PluginManager missing; pop-up not shown: ") + messageFallback);
         return;
     }
-    pm->ShowPopUpWithSingleButton(LocalizationManager::GetLocalizedText("error", "Error"),
-                                  LocalizationManager::GetLocalizedText(messageKey, messageFallback),
-                                  LocalizationManager::GetLocalizedText("ok", "OK"), [] {}, false);
+    pm->ShowPopUpWithSingleButton(
+        LocalizationManager::GetLocalizedText("error", "Error"),
+        LocalizationManager::GetLocalizedText(messageKey, messageFallback),
+        LocalizationManager::GetLocalizedText("ok", "OK"), [] {}, false);
 }
 }  // namespace
 
@@ -203,7 +212,8 @@ void PluginManager::BlockTouch(bool value) {
     SystemBackHandler::AllowSystemBackPress = !value;
 }
 bool PluginManager::IsTouchEnabled() {
-    if (auto* t = handler<ITouchBlockHandler>(_touchBlockHandler, "TouchBlockHandler")) return t->IsTouchEnabled();
+    if (auto* t = handler<ITouchBlockHandler>(_touchBlockHandler, "TouchBlockHandler"))
+        return t->IsTouchEnabled();
     return false;
 }
 void PluginManager::RequestBlockTouch(bool value) {
@@ -230,10 +240,12 @@ bool PluginManager::IsSfxEnabled() const {
 }
 void PluginManager::ShowApplicationQuitPopup() {
     PlaySound(CommonSound::PlayButtonClick);
-    if (auto* q = handler<IApplicationQuitHandler>(_applicationQuitHandler, "ApplicationQuitHandler")) q->ShowPopup();
+    if (auto* q = handler<IApplicationQuitHandler>(_applicationQuitHandler, "ApplicationQuitHandler"))
+        q->ShowPopup();
 }
 void PluginManager::HideApplicationQuitPopup() {
-    if (auto* q = handler<IApplicationQuitHandler>(_applicationQuitHandler, "ApplicationQuitHandler")) q->HidePopup();
+    if (auto* q = handler<IApplicationQuitHandler>(_applicationQuitHandler, "ApplicationQuitHandler"))
+        q->HidePopup();
 }
 
 // --- Rate-us and parent area ---
@@ -247,11 +259,14 @@ void PluginManager::ShowRateUsDialog() {
     }
 }
 void PluginManager::OpenRateUsDialog(int index) {
-    if (auto* r = handler<IRateUsDialogHandler>(_rateUsDialogHandler, "RateUsDialogHandler")) r->OpenRateUsDialog(index);
+    if (auto* r = handler<IRateUsDialogHandler>(_rateUsDialogHandler, "RateUsDialogHandler"))
+        r->OpenRateUsDialog(index);
 }
 void PluginManager::ShowNativeRateUs() {
-    if (ServiceLocator::nativeRateUs) ServiceLocator::nativeRateUs->ShowNativeRateUs();
-    else missing("NativeRateUs");
+    if (ServiceLocator::nativeRateUs)
+        ServiceLocator::nativeRateUs->ShowNativeRateUs();
+    else
+        missing("NativeRateUs");
 }
 void PluginManager::OpenRateUsInStore() {
     Log::Print("itms-apps://itunes.apple.com/app/id" + appleId + "?action=write-review");
@@ -285,7 +300,8 @@ bool PluginManager::HasInternetConnection(const Action& onNoInternetConnection) 
 }
 
 bool PluginManager::CountryIsRussia() {
-    if (ServiceLocator::remoteConfig && ServiceLocator::remoteConfig->GetString("Country") == "russia") return true;
+    if (ServiceLocator::remoteConfig && ServiceLocator::remoteConfig->GetString("Country") == "russia")
+        return true;
     std::string region = DeviceInfo::region();
     std::transform(region.begin(), region.end(), region.begin(),
                    [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
@@ -312,4 +328,5 @@ ENGINE_COMPONENT(PluginManager, "PluginManager") {
            [](PluginManager& p, const OpArg& a) { p.PlaySound(static_cast<CommonSound>(a.i)); });
 }
 
-[[maybe_unused]] static const bool kServicesReset = (registerStaticReset([] { ServiceLocator::Reset(); }), true);
+[[maybe_unused]] static const bool kServicesReset =
+    (registerStaticReset([] { ServiceLocator::Reset(); }), true);

@@ -23,12 +23,14 @@ class AudioHandler;
 }
 
 class PluginManager : public engine::Component {
-public:
+  public:
     std::string appleId;
     // Label -> catalogue asset kind, in listing order.
-    LabelTable _catalogLabelsAndTypes = {
-        {"Audios", "audio"}, {"Sprites", "sprite"}, {"SpriteAtlas", "spriteAtlas"}, {"Json", "text"},
-        {"GameAssets", "template"}};
+    LabelTable _catalogLabelsAndTypes = {{"Audios", "audio"},
+                                         {"Sprites", "sprite"},
+                                         {"SpriteAtlas", "spriteAtlas"},
+                                         {"Json", "text"},
+                                         {"GameAssets", "template"}};
     bool showLog = true;
     // While true a scene switch waits before it loads (a screen saving on back holds it).
     bool waitForBackPermission = false;
@@ -56,8 +58,10 @@ public:
     SoundClip GetCommonAudioClipByName(CommonSound soundName);
 
     // --- Scenes and the overlay ---
-    void SwitchScene(GameScenes scenes, Action behindLoading = {}, const engine::CallbackList<>* afterReveal = nullptr);
-    void SwitchScene(int buildIndex, Action behindLoading = {}, const engine::CallbackList<>* afterReveal = nullptr);
+    void SwitchScene(GameScenes scenes, Action behindLoading = {},
+                     const engine::CallbackList<>* afterReveal = nullptr);
+    void SwitchScene(int buildIndex, Action behindLoading = {},
+                     const engine::CallbackList<>* afterReveal = nullptr);
     void SwitchSceneAndWait(GameScenes scenes, bool showLoading = true, Action behindLoading = {});
     void SwitchSceneAndWait(int buildIndex, bool showLoading = true, Action behindLoading = {});
     void RevealScene();
@@ -67,8 +71,8 @@ public:
 
     // --- Pop-ups ---
     void ShowPopUpWithNoButton(const std::string& title, const std::string& message, bool hideTitle = false);
-    void ShowPopUpWithSingleButton(const std::string& title, const std::string& message, const std::string& btnLabel,
-                                   Action onBtnClick, bool hideTitle = false);
+    void ShowPopUpWithSingleButton(const std::string& title, const std::string& message,
+                                   const std::string& btnLabel, Action onBtnClick, bool hideTitle = false);
     void ShowPopUpWithDoubleButton(const std::string& title, const std::string& message,
                                    const std::string& positivebtnLabel, Action onPositiveBtnClick,
                                    const std::string& negativebtnLabel, Action onNegativeBtnClick,
@@ -129,7 +133,7 @@ public:
     Plovik::Modules::AudioHandler::AudioHandler* Audio() const;
     SceneHandler* Scenes() const;
 
-private:
+  private:
     template <class I>
     I* handler(const engine::Ref<engine::Component>& ref, const char* name) const {
         if (auto* h = dynamic_cast<I*>(ref.get())) return h;

@@ -27,7 +27,8 @@ void SceneHandler::RevealScene(AfterReveal afterReveal) {
 }
 
 void SceneHandler::Enqueue(Request r) {
-    if (runner_.isRunning()) log::info(format("Scene switch to {0} queued behind the running switch", r.sceneNo));
+    if (runner_.isRunning())
+        log::info(format("Scene switch to {0} queued behind the running switch", r.sceneNo));
     queue_.push_back(std::move(r));
     if (!runner_.isRunning()) runner_ = startRoutine(RunSwitches());
 }
@@ -38,17 +39,19 @@ Routine SceneHandler::RunSwitches() {
     while (!queue_.empty()) {
         Request r = std::move(queue_.front());
         queue_.pop_front();
-        if (r.showLoading) LoadingSceneHandler::Instance()->StartLoading(LoadingTransitionType::DefaultTransition);
+        if (r.showLoading)
+            LoadingSceneHandler::Instance()->StartLoading(LoadingTransitionType::DefaultTransition);
         co_await WaitForSeconds(HALF_SECOND);
-        while (PluginManager::Instance() && PluginManager::Instance()->waitForBackPermission) co_await nextFrame();
+        while (PluginManager::Instance() && PluginManager::Instance()->waitForBackPermission)
+            co_await nextFrame();
         if (r.behindLoading) r.behindLoading();
         co_await WaitForSeconds(HALF_SECOND);
         SceneLoadHandle load = SceneManager::get().loadSceneAsync(r.sceneNo);
         while (!load.isDone()) co_await nextFrame();
         if (!load.succeeded()) {
             // The current scene stays: reveal it, so touch and the back key come back.
-            log::error(format("Scene switch to build index {0} failed: {1}; revealing the current scene", r.sceneNo,
-                              load.error()));
+            log::error(format("Scene switch to build index {0} failed: {1}; revealing the current scene",
+                              r.sceneNo, load.error()));
             RevealScene(nullptr);
         } else {
             Log::Print("Scene Loaded.");

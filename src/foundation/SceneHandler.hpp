@@ -11,7 +11,7 @@
 #include "foundation/ServiceHandlers.hpp"
 
 class SceneHandler : public engine::Component {
-public:
+  public:
     using AfterReveal = std::shared_ptr<engine::CallbackList<>>;
     static constexpr float HALF_SECOND = 0.5f;
 
@@ -25,7 +25,7 @@ public:
     // Copies a list bound on a component so it outlives the scene being unloaded.
     static AfterReveal Copy(const engine::CallbackList<>* list);
 
-private:
+  private:
     struct Request {
         int sceneNo = 0;
         bool autoReveal = true;

@@ -12,7 +12,8 @@ void TimedTransitionAnimation::Play(const std::string& stateName) {
     cancelInvoke("cover");
     if (stateName == closeState) {
         SceneTransitionEventHandler::OnLoadingAnimationStart();
-        invoke([] { SceneTransitionEventHandler::OnLoadingAnimationComplete(); }, closeDuration, false, "cover");
+        invoke([] { SceneTransitionEventHandler::OnLoadingAnimationComplete(); }, closeDuration, false,
+               "cover");
     } else if (stateName != revealState) {
         log::warning(format("TimedTransitionAnimation on {0}: no state \"{1}\"", object().path(), stateName));
     }

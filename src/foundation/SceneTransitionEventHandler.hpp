@@ -6,7 +6,7 @@
 #include "engine/core/Component.hpp"
 
 class SceneTransitionEventHandler : public engine::Component {
-public:
+  public:
     // True once the closing animation has covered the screen.
     static inline bool IsLoadAnimationComplete = false;
     static void OnLoadingAnimationStart() { IsLoadAnimationComplete = false; }
@@ -20,7 +20,7 @@ public:
 // What the overlay needs of an animator: play a state by name. The engine's animator plugs in
 // through an adapter; TimedTransitionAnimation stands in where no animation data exists.
 class ITransitionAnimator {
-public:
+  public:
     virtual ~ITransitionAnimator() = default;
     virtual void Play(const std::string& stateName) = 0;
 };
@@ -28,7 +28,7 @@ public:
 // A closing state that covers the screen after closeDuration seconds (raising the two events of the
 // closing animation), and a reveal state that only plays.
 class TimedTransitionAnimation : public engine::Component, public ITransitionAnimator {
-public:
+  public:
     std::string closeState = "Close";
     std::string revealState = "Reveal";
     float closeDuration = 0.5f;
@@ -36,6 +36,6 @@ public:
     void Play(const std::string& stateName) override;
     const std::string& CurrentState() const { return current_; }
 
-private:
+  private:
     std::string current_;
 };

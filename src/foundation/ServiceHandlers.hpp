@@ -12,7 +12,7 @@
 using Action = std::function<void()>;
 
 class ITouchBlockHandler {
-public:
+  public:
     virtual ~ITouchBlockHandler() = default;
     virtual void BlockTouch(bool value) = 0;
     // True while the blocker panel is shown (touch blocked).
@@ -20,11 +20,13 @@ public:
 };
 
 class IPopUpDialogHandler {
-public:
+  public:
     virtual ~IPopUpDialogHandler() = default;
-    virtual void ShowPopUpWithNoButton(const std::string& title, const std::string& message, bool hideTitle) = 0;
+    virtual void ShowPopUpWithNoButton(const std::string& title, const std::string& message,
+                                       bool hideTitle) = 0;
     virtual void ShowPopUpWithSingleButton(const std::string& title, const std::string& message,
-                                           const std::string& btnLabel, Action onBtnClick, bool hideTitle) = 0;
+                                           const std::string& btnLabel, Action onBtnClick,
+                                           bool hideTitle) = 0;
     virtual void ShowPopUpWithDoubleButton(const std::string& title, const std::string& message,
                                            const std::string& positivebtnLabel, Action onPositiveBtnClick,
                                            const std::string& negativebtnLabel, Action onNegativeBtnClick,
@@ -33,21 +35,21 @@ public:
 };
 
 class ISettingsHandler {
-public:
+  public:
     virtual ~ISettingsHandler() = default;
     virtual void ShowSettings() = 0;
     virtual void HideSettings() = 0;
 };
 
 class IApplicationQuitHandler {
-public:
+  public:
     virtual ~IApplicationQuitHandler() = default;
     virtual void ShowPopup() = 0;
     virtual void HidePopup() = 0;
 };
 
 class IRateUsDialogHandler {
-public:
+  public:
     virtual ~IRateUsDialogHandler() = default;
     virtual void OpenRateUsDialog(int index) = 0;
     virtual void CloseRateUsDialog() = 0;
@@ -55,13 +57,13 @@ public:
 
 // Counts the occasions for a rate-us prompt (leaving an activity, finishing a page).
 class IRateUsCounter {
-public:
+  public:
     virtual ~IRateUsCounter() = default;
     virtual void CheckRateUSCondition() = 0;
 };
 
 class IParentalGateHandler {
-public:
+  public:
     virtual ~IParentalGateHandler() = default;
     virtual void ShowParentalGate(Action onAccessGranted) = 0;
     virtual void HideParentalGate() = 0;
@@ -69,13 +71,13 @@ public:
 
 // The store's in-app review flow.
 class INativeRateUs {
-public:
+  public:
     virtual ~INativeRateUs() = default;
     virtual void ShowNativeRateUs() = 0;
 };
 
 class IAdsHandler {
-public:
+  public:
     virtual ~IAdsHandler() = default;
     // Shows an interstitial when one is due.
     virtual void ShowInterstitialAd() = 0;
@@ -84,7 +86,7 @@ public:
 using AnalyticsParameters = std::vector<std::pair<std::string, std::string>>;
 
 class IAnalyticsService {
-public:
+  public:
     virtual ~IAnalyticsService() = default;
     virtual void LogEvent(const std::string& eventName, const AnalyticsParameters& parameters) = 0;
     // The label of a duration's time bucket.
@@ -93,14 +95,14 @@ public:
 };
 
 class IRemoteConfigValues {
-public:
+  public:
     virtual ~IRemoteConfigValues() = default;
     virtual std::string GetString(const std::string& key) = 0;
 };
 
 // A mini-game's own sound handler; stopped on the way out of an activity.
 class IMiniGameAudioHandler {
-public:
+  public:
     virtual ~IMiniGameAudioHandler() = default;
     virtual void StopSound() = 0;
 };

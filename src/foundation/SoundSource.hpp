@@ -15,7 +15,7 @@ class Object;
 using SoundClip = std::shared_ptr<engine::HandleBase>;
 
 class ISoundSource {
-public:
+  public:
     virtual ~ISoundSource() = default;
     virtual void SetClip(SoundClip clip) = 0;
     virtual SoundClip Clip() const = 0;

@@ -14,32 +14,58 @@ using Library::Extensions::ComponentExtensions;
 
 const char* SystemBackHandler::PageName(Page p) {
     switch (p) {
-        case Page::Splash: return "Splash";
-        case Page::MoreApps: return "MoreApps";
-        case Page::Home: return "Home";
-        case Page::ZibboStore: return "ZibboStore";
-        case Page::ParentalGate: return "ParentalGate";
-        case Page::Settings: return "Settings";
-        case Page::Selection: return "Selection";
-        case Page::Subselection: return "Subselection";
-        case Page::CustomRateUs: return "CustomRateUs";
-        case Page::Game: return "Game";
-        case Page::ApplicationQuit: return "ApplicationQuit";
-        case Page::None: return "None";
+        case Page::Splash:
+            return "Splash";
+        case Page::MoreApps:
+            return "MoreApps";
+        case Page::Home:
+            return "Home";
+        case Page::ZibboStore:
+            return "ZibboStore";
+        case Page::ParentalGate:
+            return "ParentalGate";
+        case Page::Settings:
+            return "Settings";
+        case Page::Selection:
+            return "Selection";
+        case Page::Subselection:
+            return "Subselection";
+        case Page::CustomRateUs:
+            return "CustomRateUs";
+        case Page::Game:
+            return "Game";
+        case Page::ApplicationQuit:
+            return "ApplicationQuit";
+        case Page::None:
+            return "None";
     }
     return "?";
 }
 
 SystemBackHandler::Page SystemBackHandler::PageForBuildIndex(int buildIndex) {
     switch (buildIndex) {
-        case 0: return Page::Splash;
-        case 1: return Page::Home;
-        case 2: return Page::Selection;
-        case 3: return Page::Subselection;
+        case 0:
+            return Page::Splash;
+        case 1:
+            return Page::Home;
+        case 2:
+            return Page::Selection;
+        case 3:
+            return Page::Subselection;
         case 4:
-        case 7: case 8: case 9: case 10: case 11: case 12: case 13: case 14: return Page::Game;
-        case 6: return Page::MoreApps;
-        default: return Page::None;
+        case 7:
+        case 8:
+        case 9:
+        case 10:
+        case 11:
+        case 12:
+        case 13:
+        case 14:
+            return Page::Game;
+        case 6:
+            return Page::MoreApps;
+        default:
+            return Page::None;
     }
 }
 
@@ -62,9 +88,8 @@ void SystemBackHandler::awake() {
 
 void SystemBackHandler::onEnable() {
     if (!registered_) return;
-    sceneLoadedHandle_ = World::get().sceneLoaded.add(AnyRef(this), [this](Scene* s, LoadSceneMode m) {
-        UpdateCurrentPage(s, m);
-    });
+    sceneLoadedHandle_ = World::get().sceneLoaded.add(
+        AnyRef(this), [this](Scene* s, LoadSceneMode m) { UpdateCurrentPage(s, m); });
 }
 
 void SystemBackHandler::onDisable() {
@@ -82,12 +107,16 @@ void SystemBackHandler::update() {
     if (!(BackKeyReleased ? BackKeyReleased() : Input::backUp())) return;
     if (EnabledPopupType == PopupType::WithButtons) {
         if (DefaultActionOnBackPress) DefaultActionOnBackPress();
-        if (PluginManager* pm = PluginManager::Instance()) pm->HidePopUpDialog();
-        else log::warning("PluginManager missing");
+        if (PluginManager* pm = PluginManager::Instance())
+            pm->HidePopUpDialog();
+        else
+            log::warning("PluginManager missing");
         return;
     }
-    log::info(std::string(PageName(_previousPage)) + " _previousPage.. PerformCurrentPageActions.................");
-    log::info(std::string(PageName(_currentPage)) + " _currentPage..... PerformCurrentPageActions..............");
+    log::info(std::string(PageName(_previousPage)) +
+              " _previousPage.. PerformCurrentPageActions.................");
+    log::info(std::string(PageName(_currentPage)) +
+              " _currentPage..... PerformCurrentPageActions..............");
     PerformCurrentPageActions();
 }
 
@@ -98,28 +127,43 @@ void SystemBackHandler::PerformCurrentPageActions() {
         return pm;
     };
     switch (_currentPage) {
-        case Page::Splash: break;
+        case Page::Splash:
+            break;
         case Page::MoreApps:
         case Page::Home:
             if (facade()) pm->ShowApplicationQuitPopup();
             break;
-        case Page::ZibboStore: OnZibboStoreBackPress.raise(); break;
+        case Page::ZibboStore:
+            OnZibboStoreBackPress.raise();
+            break;
         case Page::ParentalGate:
-            if (auto* g = dynamic_cast<IParentalGateHandler*>(_parentalGateHandler.get())) g->HideParentalGate();
-            else log::warning("ParentalGateHandler missing");
+            if (auto* g = dynamic_cast<IParentalGateHandler*>(_parentalGateHandler.get()))
+                g->HideParentalGate();
+            else
+                log::warning("ParentalGateHandler missing");
             break;
         case Page::Settings:
-            if (auto* s = dynamic_cast<ISettingsHandler*>(_settingsHandler.get())) s->HideSettings();
-            else log::warning("SettingsHandler missing");
+            if (auto* s = dynamic_cast<ISettingsHandler*>(_settingsHandler.get()))
+                s->HideSettings();
+            else
+                log::warning("SettingsHandler missing");
             break;
-        case Page::Selection: OnSelectionBackPress.raise(); break;
-        case Page::Subselection: OnSubSelectionBackPress.raise(); break;
+        case Page::Selection:
+            OnSelectionBackPress.raise();
+            break;
+        case Page::Subselection:
+            OnSubSelectionBackPress.raise();
+            break;
         case Page::CustomRateUs:
             if (facade()) pm->PlaySound(CommonSound::ButtonClick);
-            if (auto* r = dynamic_cast<IRateUsDialogHandler*>(_rateUsDialogHandler.get())) r->CloseRateUsDialog();
-            else log::warning("RateUsDialogHandler missing");
+            if (auto* r = dynamic_cast<IRateUsDialogHandler*>(_rateUsDialogHandler.get()))
+                r->CloseRateUsDialog();
+            else
+                log::warning("RateUsDialogHandler missing");
             break;
-        case Page::Game: OnGameBackPress.raise(); break;
+        case Page::Game:
+            OnGameBackPress.raise();
+            break;
         case Page::ApplicationQuit:
             if (facade()) pm->HideApplicationQuitPopup();
             break;
@@ -184,10 +228,18 @@ void SystemBackHandler::UpdateCurrentPage(Scene*, LoadSceneMode) {
     log::info(std::string(PageName(_currentPage)) + " _currentPage...................");
 }
 
-[[maybe_unused]] static const bool kPageEnum = registerEnum<SystemBackHandler::Page>(
-    {{"Splash", 0}, {"MoreApps", 1}, {"Home", 2}, {"ZibboStore", 3}, {"ParentalGate", 4}, {"Settings", 5},
-     {"Selection", 6}, {"Subselection", 7}, {"CustomRateUs", 8}, {"Game", 9}, {"ApplicationQuit", 10},
-     {"None", 11}});
+[[maybe_unused]] static const bool kPageEnum = registerEnum<SystemBackHandler::Page>({{"Splash", 0},
+                                                                                      {"MoreApps", 1},
+                                                                                      {"Home", 2},
+                                                                                      {"ZibboStore", 3},
+                                                                                      {"ParentalGate", 4},
+                                                                                      {"Settings", 5},
+                                                                                      {"Selection", 6},
+                                                                                      {"Subselection", 7},
+                                                                                      {"CustomRateUs", 8},
+                                                                                      {"Game", 9},
+                                                                                      {"ApplicationQuit", 10},
+                                                                                      {"None", 11}});
 
 ENGINE_COMPONENT(SystemBackHandler, "SystemBackHandler") {
     t.field("_parentalGateHandler", &SystemBackHandler::_parentalGateHandler);
@@ -199,4 +251,5 @@ ENGINE_COMPONENT(SystemBackHandler, "SystemBackHandler") {
     t.op("PerformCurrentPageActions", &SystemBackHandler::PerformCurrentPageActions);
 }
 
-[[maybe_unused]] static const bool kBackReset = (registerStaticReset([] { SystemBackHandler::ResetStatics(); }), true);
+[[maybe_unused]] static const bool kBackReset =
+    (registerStaticReset([] { SystemBackHandler::ResetStatics(); }), true);

@@ -11,7 +11,7 @@
 #include "foundation/ServiceHandlers.hpp"
 
 class SystemBackHandler : public engine::Component {
-public:
+  public:
     enum class Page : int {
         Splash = 0,
         MoreApps = 1,
@@ -68,7 +68,7 @@ public:
     static Page PageForBuildIndex(int buildIndex);
     static void ResetStatics();
 
-private:
+  private:
     void SetLater(Page page);
     Page _previousPage = Page::Splash;
     Page _currentPage = Page::Splash;

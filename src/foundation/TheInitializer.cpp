@@ -4,8 +4,8 @@
 
 #include "engine/core/Log.hpp"
 #include "engine/core/Object.hpp"
-#include "engine/core/Time.hpp"
 #include "engine/core/RefCodec.hpp"
+#include "engine/core/Time.hpp"
 #include "engine/core/TypeRegistry.hpp"
 #include "foundation/PluginManager.hpp"
 
@@ -47,7 +47,8 @@ Routine TheInitializer::RunQueue() {
         if (module->RequiresInternet && !PluginManager::HasInternetConnection()) {
             log::info("moduleInitializer.RequiresInternet True");
             log::info("PluginManager.HasInternetConnection() False");
-            module->OnFailure("No internet connection", [this, ref] { _noInternetModuleQueue.push_back(ref); });
+            module->OnFailure("No internet connection",
+                              [this, ref] { _noInternetModuleQueue.push_back(ref); });
             continue;
         }
         auto done = std::make_shared<bool>(false);
@@ -74,4 +75,6 @@ void TheInitializer::update() {
     StartQueueRun();
 }
 
-ENGINE_COMPONENT(TheInitializer, "TheInitializer") { t.field("_moduleInitializers", &TheInitializer::_moduleInitializers); }
+ENGINE_COMPONENT(TheInitializer, "TheInitializer") {
+    t.field("_moduleInitializers", &TheInitializer::_moduleInitializers);
+}

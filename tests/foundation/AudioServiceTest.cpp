@@ -1,11 +1,11 @@
 // The audio service under the music and sound switches, its sources and fades, and the shared
 // sound component.
 #include "ServicesFixture.hpp"
+#include "engine/audio/AudioBackend.hpp"
+#include "engine/audio/AudioSource.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Random.hpp"
 #include "engine/platform/Preferences.hpp"
-#include "engine/audio/AudioBackend.hpp"
-#include "engine/audio/AudioSource.hpp"
 #include "foundation/PreferencesHandler.hpp"
 #include "support/TempFolders.hpp"
 
@@ -16,7 +16,7 @@ using Plovik::Modules::AudioHandler::AudioHandler;
 
 namespace {
 class AudioService : public EngineTest {
-protected:
+  protected:
     std::unique_ptr<TempFolders> folders;
     Object* services = nullptr;
     AudioHandler* audio = nullptr;
@@ -173,7 +173,7 @@ TEST_F(AudioService, TheSharedSoundComponentRespectsTheSwitchOnItsOwnSourceToo) 
 namespace {
 // The service on the engine's audio sources, checked through the null backend's record.
 class EngineAudio : public EngineTest {
-protected:
+  protected:
     std::unique_ptr<TempFolders> folders;
     AudioHandler* audio = nullptr;
     SoundClip click, theme;
@@ -189,7 +189,8 @@ protected:
         std::vector<float> samples(4800, 0.1f);
         click = AudioClip::fromSamples(samples, 1, 48000, "click");
         theme = AudioClip::fromSamples(samples, 1, 48000, "theme");
-        audio->commonSounds = {{CommonSound::MainAppBgMusic, {}, theme}, {CommonSound::ButtonClick, {}, click}};
+        audio->commonSounds = {{CommonSound::MainAppBgMusic, {}, theme},
+                               {CommonSound::ButtonClick, {}, click}};
         frames(1);
     }
     void TearDown() override {

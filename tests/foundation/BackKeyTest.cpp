@@ -8,7 +8,7 @@ using Page = SystemBackHandler::Page;
 
 namespace {
 class BackKey : public ServicesTest {
-protected:
+  protected:
     SystemBackHandler* back = nullptr;
     fake::PopUp* popup = nullptr;
     bool pressed = false;
@@ -59,10 +59,14 @@ TEST_F(BackKey, EachSceneGivesItsPageAndAction) {
         const char* action;  // first event of the page's back action; "" for none
     };
     const Case cases[] = {
-        {1, Page::Home, "quit-show"},        {2, Page::Selection, "selection-back"},
-        {3, Page::Subselection, "subselection-back"}, {4, Page::Game, "game-back"},
-        {6, Page::MoreApps, "quit-show"},    {9, Page::Game, "game-back"},
-        {14, Page::Game, "game-back"},       {0, Page::Splash, ""},
+        {1, Page::Home, "quit-show"},
+        {2, Page::Selection, "selection-back"},
+        {3, Page::Subselection, "subselection-back"},
+        {4, Page::Game, "game-back"},
+        {6, Page::MoreApps, "quit-show"},
+        {9, Page::Game, "game-back"},
+        {14, Page::Game, "game-back"},
+        {0, Page::Splash, ""},
     };
     Page before = back->CurrentPage();
     for (const Case& c : cases) {
@@ -74,8 +78,10 @@ TEST_F(BackKey, EachSceneGivesItsPageAndAction) {
         EXPECT_EQ(back->CurrentPage(), c.page) << c.buildIndex;
         fake::clear();
         press();
-        if (*c.action) EXPECT_EQ(fake::find(c.action), 0) << c.buildIndex;
-        else EXPECT_TRUE(fake::events().empty()) << c.buildIndex;
+        if (*c.action)
+            EXPECT_EQ(fake::find(c.action), 0) << c.buildIndex;
+        else
+            EXPECT_TRUE(fake::events().empty()) << c.buildIndex;
         if (c.page == Page::Home || c.page == Page::MoreApps) {
             seconds(0.2);
             press();  // back on the quit dialog closes it
@@ -117,7 +123,8 @@ TEST_F(BackKey, PopUpsTakeOrSwallowTheKey) {
     loadScene(4);
     seconds(0.2);
     bool negative = false;
-    pm->ShowPopUpWithDoubleButton("t", "m", "yes", [] {}, "no", [&] { negative = true; }, false);
+    pm->ShowPopUpWithDoubleButton(
+        "t", "m", "yes", [] {}, "no", [&] { negative = true; }, false);
     fake::clear();
     press();
     EXPECT_TRUE(negative);

@@ -22,7 +22,7 @@ struct NativeReview : INativeRateUs {
 };
 
 class Facade : public ServicesTest {
-protected:
+  protected:
     Remote remote;
     NativeReview review;
 };
@@ -37,8 +37,9 @@ TEST_F(Facade, OneInstanceConfiguresTheApp) {
     EXPECT_FALSE(AppSettings::multiTouchEnabled());
     EXPECT_EQ(AppSettings::sleepTimeout(), AppSettings::kSleepNever);
     EXPECT_EQ(AppSettings::backgroundLoadingPriority(), ThreadPriority::High);
-    EXPECT_TRUE(cap.contains("Plugin Manager: App configuration\nBackground thread priority: HIGH\n"
-                             "Target frame rate: MAX\nMultitouch enabled: FALSE\nSleep mode: NEVER SLEEP"));
+    EXPECT_TRUE(
+        cap.contains("Plugin Manager: App configuration\nBackground thread priority: HIGH\n"
+                     "Target frame rate: MAX\nMultitouch enabled: FALSE\nSleep mode: NEVER SLEEP"));
     auto* later = Object::create("LaterScene")->addComponent<PluginManager>();
     EXPECT_TRUE(later->object().isMarkedDestroyed());
     frames(1);
@@ -110,7 +111,8 @@ TEST_F(Facade, RateUsGoesToTheStoreReviewOnceRated) {
     EXPECT_EQ(review.calls, 1);
     OpenUrl::clearOpened();
     pm->OpenRateUsInStore();
-    EXPECT_EQ(OpenUrl::opened(), (std::vector<std::string>{"market://details?id=" + DeviceInfo::packageId()}));
+    EXPECT_EQ(OpenUrl::opened(),
+              (std::vector<std::string>{"market://details?id=" + DeviceInfo::packageId()}));
 }
 
 TEST_F(Facade, SitePagesOpenAtOnceOrAfterTheParentalGate) {
@@ -123,7 +125,8 @@ TEST_F(Facade, SitePagesOpenAtOnceOrAfterTheParentalGate) {
     EXPECT_NE(fake::find("gate-show"), -1);
     ASSERT_TRUE(gate->granted);
     gate->granted();
-    EXPECT_EQ(OpenUrl::opened(), (std::vector<std::string>{PluginManager::WebSiteBase() + "/terms_of_service.php"}));
+    EXPECT_EQ(OpenUrl::opened(),
+              (std::vector<std::string>{PluginManager::WebSiteBase() + "/terms_of_service.php"}));
     pm->OpenPrivacyPolicy(false, false);
     EXPECT_EQ(OpenUrl::opened().back(), PluginManager::WebSiteBase() + "/privacypolicy.php");
 }

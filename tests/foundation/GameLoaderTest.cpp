@@ -34,7 +34,7 @@ struct MiniGameSound : Component, IMiniGameAudioHandler {
 };
 
 class Loader : public ServicesTest {
-protected:
+  protected:
     Analytics analytics;
     SystemBackHandler* back = nullptr;
     Counter* counter = nullptr;
@@ -100,8 +100,8 @@ TEST_F(Loader, TheWayBackLeadsToTheListItCameFrom) {
         fake::clear();
         loader->OnBackButtonPressed(false);
         EXPECT_EQ(analytics.events.front(), "back_button from_screen=game_screen");
-        EXPECT_EQ(analytics.events.back(),
-                  std::string("game_data play_time=0-1 min game_name=") + (c.gameIndex == -1 ? "Animals!" : "Puzzles_Sequence!"));
+        EXPECT_EQ(analytics.events.back(), std::string("game_data play_time=0-1 min game_name=") +
+                                               (c.gameIndex == -1 ? "Animals!" : "Puzzles_Sequence!"));
         EXPECT_EQ(fake::find("minigame-stop"), c.gameIndex == -1 ? -1 : 0);
         seconds(2.0);
         EXPECT_EQ(activeIndex(), c.target) << c.gameIndex;

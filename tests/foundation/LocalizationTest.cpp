@@ -12,7 +12,7 @@ namespace fs = std::filesystem;
 
 namespace {
 class Localization : public EngineTest {
-protected:
+  protected:
     fs::path dir;
     void SetUp() override {
         EngineTest::SetUp();

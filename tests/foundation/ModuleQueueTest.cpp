@@ -43,7 +43,7 @@ struct InstantModule : ModuleInitializer {
 };
 
 class ModuleQueue : public EngineTest {
-protected:
+  protected:
     TheInitializer* init = nullptr;
     void SetUp() override {
         EngineTest::SetUp();
@@ -91,7 +91,7 @@ TEST_F(ModuleQueue, AFinishedRunIsStartedAgainByTheOfflineCheck) {
 
 namespace {
 class ProbeRetry : public EngineTest {
-protected:
+  protected:
     httplib::Server server;
     std::thread thread;
     int port = 0;
@@ -117,7 +117,8 @@ protected:
 }  // namespace
 
 TEST_F(ProbeRetry, ATimedOutProbeModuleWaitsForTheOneChainsFirstAnswer) {
-    InternetConnectivityInitializer::WEB_REQUEST_TARGET() = "http://127.0.0.1:" + std::to_string(port) + "/late";
+    InternetConnectivityInitializer::WEB_REQUEST_TARGET() =
+        "http://127.0.0.1:" + std::to_string(port) + "/late";
     auto* init = Object::create("Services")->addComponent<TheInitializer>();
     auto* probe = init->object().addComponent<InternetConnectivityInitializer>();
     init->_moduleInitializers.push_back(probe);

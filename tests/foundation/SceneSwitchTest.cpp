@@ -9,11 +9,12 @@ namespace {
 constexpr float kFrame = 1.f / 60.f;
 
 class SceneSwitch : public ServicesTest {
-protected:
+  protected:
     void SetUp() override {
         ServicesTest::SetUp();
         writeScenes(4);
-        world().sceneLoaded.add([](Scene* s, LoadSceneMode) { fake::note("loaded " + std::to_string(s->buildIndex())); });
+        world().sceneLoaded.add(
+            [](Scene* s, LoadSceneMode) { fake::note("loaded " + std::to_string(s->buildIndex())); });
     }
     std::shared_ptr<CallbackList<>> list(const std::string& what) {
         auto l = std::make_shared<CallbackList<>>();
@@ -26,12 +27,14 @@ protected:
 TEST_F(SceneSwitch, SequenceAndTimingsOfASwitch) {
     bringUp();
     const float t0 = now();
-    scenes->SwitchScene(1, [] { fake::note("behind"); }, list("after-reveal"));
+    scenes->SwitchScene(
+        1, [] { fake::note("behind"); }, list("after-reveal"));
     EXPECT_EQ(fake::events(), (std::vector<std::string>{"block"}));
     EXPECT_FALSE(SystemBackHandler::AllowSystemBackPress);
     EXPECT_TRUE(overlay->activeSelf());
     seconds(2.0);
-    EXPECT_EQ(fake::events(), (std::vector<std::string>{"block", "behind", "loaded 1", "unblock", "after-reveal"}));
+    EXPECT_EQ(fake::events(),
+              (std::vector<std::string>{"block", "behind", "loaded 1", "unblock", "after-reveal"}));
     EXPECT_NEAR(fake::timeOf("behind") - t0, 0.5f, 2 * kFrame);
     EXPECT_NEAR(fake::timeOf("loaded 1") - t0, 1.0f, 3 * kFrame);
     EXPECT_NEAR(fake::timeOf("unblock") - fake::timeOf("loaded 1"), 0.5f, 2 * kFrame);
@@ -60,13 +63,16 @@ TEST_F(SceneSwitch, AWaitedSwitchStaysCoveredUntilTheSceneRevealsItself) {
 
 TEST_F(SceneSwitch, ASecondSwitchIsQueuedBehindTheFirst) {
     bringUp();
-    scenes->SwitchScene(1, [] { fake::note("behind 1"); }, list("revealed 1"));
+    scenes->SwitchScene(
+        1, [] { fake::note("behind 1"); }, list("revealed 1"));
     frames(3);
-    scenes->SwitchScene(2, [] { fake::note("behind 2"); }, list("revealed 2"));
+    scenes->SwitchScene(
+        2, [] { fake::note("behind 2"); }, list("revealed 2"));
     EXPECT_EQ(scenes->QueuedSwitches(), 1u);
     seconds(4.0);
-    EXPECT_EQ(fake::events(), (std::vector<std::string>{"block", "behind 1", "loaded 1", "unblock", "revealed 1",
-                                                        "block", "behind 2", "loaded 2", "unblock", "revealed 2"}));
+    EXPECT_EQ(fake::events(),
+              (std::vector<std::string>{"block", "behind 1", "loaded 1", "unblock", "revealed 1", "block",
+                                        "behind 2", "loaded 2", "unblock", "revealed 2"}));
     EXPECT_EQ(activeIndex(), 2);
     EXPECT_FALSE(scenes->IsSwitching());
 }

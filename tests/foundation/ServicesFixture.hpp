@@ -82,8 +82,8 @@ struct PopUp : engine::Component, IPopUpDialogHandler {
         SystemBackHandler::DefaultActionOnBackPress = a;
         note("popup1");
     }
-    void ShowPopUpWithDoubleButton(const std::string& t, const std::string& m, const std::string& p, Action pa,
-                                   const std::string&, Action na, bool) override {
+    void ShowPopUpWithDoubleButton(const std::string& t, const std::string& m, const std::string& p,
+                                   Action pa, const std::string&, Action na, bool) override {
         title = t;
         message = m;
         button = p;
@@ -105,7 +105,8 @@ struct PopUp : engine::Component, IPopUpDialogHandler {
 struct Quit : engine::Component, IApplicationQuitHandler {
     void ShowPopup() override {
         note("quit-show");
-        if (auto* b = SystemBackHandler::Instance()) b->SetCurrentPage(SystemBackHandler::Page::ApplicationQuit);
+        if (auto* b = SystemBackHandler::Instance())
+            b->SetCurrentPage(SystemBackHandler::Page::ApplicationQuit);
     }
     void HidePopup() override {
         note("quit-hide");
@@ -181,7 +182,7 @@ struct Source : engine::Component, ISoundSource {
 // Writes scenes (build index = position) into a temporary content folder and brings up the
 // persistent services object the way the start-up scene does.
 class ServicesTest : public EngineTest {
-protected:
+  protected:
     std::filesystem::path dir;
     engine::Object* services = nullptr;
     PluginManager* pm = nullptr;
@@ -212,8 +213,8 @@ protected:
         list.clear();
         for (int i = 0; i < count; ++i) {
             std::string path = "Scenes/S" + std::to_string(i) + ".json";
-            std::ofstream(dir / path) << R"({"format": 1, "objects": [{"name": "InScene)" + std::to_string(i) +
-                                             R"("}]})";
+            std::ofstream(dir / path)
+                << R"({"format": 1, "objects": [{"name": "InScene)" + std::to_string(i) + R"("}]})";
             list.push_back(path);
         }
     }

@@ -38,7 +38,9 @@ class Server {
         server_.stop();
         thread_.join();
     }
-    std::string url(const std::string& path) const { return "http://127.0.0.1:" + std::to_string(port_) + path; }
+    std::string url(const std::string& path) const {
+        return "http://127.0.0.1:" + std::to_string(port_) + path;
+    }
 
   private:
     httplib::Server server_;
@@ -125,11 +127,16 @@ TEST(OpenUrl, AllowedSchemesAreRecorded) {
         bool opened;
     };
     const Case cases[] = {
-        {"https://www.example.org/privacy", true}, {"mailto:help@example.org?subject=Hi", true},
-        {"market://details?id=com.example", true}, {"MARKET://details?id=x", true},
-        {"http://www.example.org/", false},          {"javascript:alert(1)", false},
-        {"file:///etc/passwd", false},               {"https://", false},
-        {"https://example.org/\nx", false},          {"", false},
+        {"https://www.example.org/privacy", true},
+        {"mailto:help@example.org?subject=Hi", true},
+        {"market://details?id=com.example", true},
+        {"MARKET://details?id=x", true},
+        {"http://www.example.org/", false},
+        {"javascript:alert(1)", false},
+        {"file:///etc/passwd", false},
+        {"https://", false},
+        {"https://example.org/\nx", false},
+        {"", false},
     };
     log::Capture cap;
     for (const Case& c : cases) EXPECT_EQ(OpenUrl::open(c.url), c.opened) << c.url;
