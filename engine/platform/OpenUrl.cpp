@@ -40,17 +40,28 @@ bool hasControlCharacters(const std::string& url) {
     return false;
 }
 
-// Hands the link to xdg-open without a shell, so nothing in it is interpreted; the child is
-// reaped at once, its outcome is not waited for.
+// Openers started earlier are reaped here once they have ended; their outcome is not waited for.
+std::vector<pid_t>& openers() {
+    static std::vector<pid_t> pids;
+    return pids;
+}
+void reapOpeners() {
+    std::erase_if(openers(), [](pid_t pid) {
+        int status = 0;
+        return waitpid(pid, &status, WNOHANG) != 0;
+    });
+}
+
+// Hands the link to xdg-open without a shell, so nothing in it is interpreted.
 void openWithSystem(const std::string& url) {
+    reapOpeners();
     const char* argv[] = {"xdg-open", url.c_str(), nullptr};
     pid_t pid = 0;
     if (posix_spawnp(&pid, "xdg-open", nullptr, nullptr, const_cast<char* const*>(argv), environ) != 0) {
         log::error(format("Could not start the system opener for '{0}'", url));
         return;
     }
-    int status = 0;
-    waitpid(pid, &status, WNOHANG);
+    openers().push_back(pid);
 }
 
 [[maybe_unused]] const bool kReset = (registerStaticReset([] { reset(); }), true);

@@ -197,3 +197,14 @@ TEST_F(ModuleQueue, AFailingOnlineServicesTaskGoesBackIntoTheQueue) {
     EXPECT_EQ(OnlineServices::startCount(), 2);
     EXPECT_EQ(g_calls, (std::vector<std::string>{"After"}));
 }
+
+TEST_F(ProbeRetry, AProbeTheHttpLayerRefusesCountsAsOffline) {
+    ASSERT_TRUE(Http::loopbackOnly());
+    InternetConnectivityInitializer::WEB_REQUEST_TARGET() = InternetConnectivityInitializer::DEFAULT_WEB_REQUEST_TARGET;
+    auto* probe = Object::create("Probe")->addComponent<InternetConnectivityInitializer>();
+    std::string outcome;
+    probe->Initialize([&] { outcome = "success"; }, [&] { outcome = "failure"; });
+    frames(3);
+    EXPECT_EQ(outcome, "success");
+    EXPECT_FALSE(InternetConnectivityInitializer::HasInternet());
+}

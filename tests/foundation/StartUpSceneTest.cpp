@@ -28,7 +28,6 @@ class StartUp : public ServicesTest {
         while (!server.is_running()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
         InternetConnectivityInitializer::WEB_REQUEST_TARGET() =
             "http://127.0.0.1:" + std::to_string(port) + "/";
-        Http::setLoopbackOnly(true);
         writeScenes(2);
         std::filesystem::copy_file(std::string(ENGINE_SOURCE_DIR) + "/tests/foundation/data/StartUp.json",
                                    dir / "Scenes/S0.json", std::filesystem::copy_options::overwrite_existing);
@@ -38,7 +37,6 @@ class StartUp : public ServicesTest {
         frames(1);
         server.stop();
         thread.join();
-        Http::setLoopbackOnly(false);
         ServicesTest::TearDown();
     }
     void runFor(int framesWithRealTime) {
