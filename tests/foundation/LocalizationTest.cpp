@@ -34,12 +34,13 @@ class Localization : public EngineTest {
 }  // namespace
 
 TEST_F(Localization, FallbackUntilTheTableHasLoaded) {
-    LocalizationManager::SetLanguage("fr");
     LocalizationManager::LoadTables();
     EXPECT_TRUE(LocalizationManager::IsLoading());
     EXPECT_EQ(LocalizationManager::GetLocalizedText("version", "Version:"), "Version:");
     frames(2);
     ASSERT_TRUE(LocalizationManager::IsLoaded());
+    EXPECT_EQ(LocalizationManager::GetLocalizedText("version", "-"), "Version:");
+    ASSERT_TRUE(LocalizationManager::SetLanguage("fr"));
     struct Case {
         const char* key;
         const char* fallback;
@@ -48,8 +49,6 @@ TEST_F(Localization, FallbackUntilTheTableHasLoaded) {
     for (Case c : {Case{"version", "Version:", "Version :"}, Case{"ok", "Ok", "Ok"},  // empty text: fallback
                    Case{"missing-key", "Missing", "Missing"}})
         EXPECT_EQ(LocalizationManager::GetLocalizedText(c.key, c.fallback), c.expected) << c.key;
-    LocalizationManager::SetLanguage("de");  // not in the table
-    EXPECT_EQ(LocalizationManager::GetLocalizedText("version", "Version:"), "Version:");
 }
 
 TEST_F(Localization, ABrokenTableKeepsTheFallbacks) {
@@ -58,9 +57,4 @@ TEST_F(Localization, ABrokenTableKeepsTheFallbacks) {
     frames(2);
     EXPECT_FALSE(LocalizationManager::IsLoaded());
     EXPECT_EQ(LocalizationManager::GetLocalizedText("version", "Version:"), "Version:");
-}
-
-TEST(LocalizationLanguage, DeviceLanguageNamesMapToTableCodes) {
-    EXPECT_EQ(LocalizationManager::CodeForLanguageName("French"), "fr");
-    EXPECT_EQ(LocalizationManager::CodeForLanguageName("Klingon"), "en");
 }

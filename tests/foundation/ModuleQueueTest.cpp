@@ -200,7 +200,8 @@ TEST_F(ModuleQueue, AFailingOnlineServicesTaskGoesBackIntoTheQueue) {
 
 TEST_F(ProbeRetry, AProbeTheHttpLayerRefusesCountsAsOffline) {
     ASSERT_TRUE(Http::loopbackOnly());
-    InternetConnectivityInitializer::WEB_REQUEST_TARGET() = InternetConnectivityInitializer::DEFAULT_WEB_REQUEST_TARGET;
+    InternetConnectivityInitializer::WEB_REQUEST_TARGET() =
+        InternetConnectivityInitializer::DEFAULT_WEB_REQUEST_TARGET;
     auto* probe = Object::create("Probe")->addComponent<InternetConnectivityInitializer>();
     std::string outcome;
     probe->Initialize([&] { outcome = "success"; }, [&] { outcome = "failure"; });
