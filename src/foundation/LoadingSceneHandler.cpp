@@ -9,6 +9,11 @@
 
 using namespace engine;
 
+void LoadingSceneHandler::OnCreated() {
+    SingletonComponent<LoadingSceneHandler>::OnCreated();
+    object().markSurvive();
+}
+
 LoadingSceneHandler::OverlayState LoadingSceneHandler::State() const {
     if (state_ == OverlayState::Closing && SceneTransitionEventHandler::IsLoadAnimationComplete)
         return OverlayState::Covered;

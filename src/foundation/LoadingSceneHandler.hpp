@@ -30,6 +30,8 @@ class LoadingSceneHandler : public SingletonComponent<LoadingSceneHandler> {
     static constexpr float HALF_SECOND = 0.5f;
 
     bool needsSceneData() const override { return true; }
+    // The overlay and its handler outlive the loads they cover.
+    void OnCreated() override;
 
     void StartLoading(LoadingTransitionType loadingTransitionType);
     void StopLoading(EndCallback endCallback = nullptr);

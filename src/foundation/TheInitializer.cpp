@@ -7,6 +7,7 @@
 #include "engine/core/RefCodec.hpp"
 #include "engine/core/Time.hpp"
 #include "engine/core/TypeRegistry.hpp"
+#include "engine/core/World.hpp"
 #include "foundation/PluginManager.hpp"
 
 using namespace engine;
@@ -22,10 +23,19 @@ void ModuleInitializer::OnFailure(const std::string& failureReason, const Action
 
 void TheInitializer::OnCreated() {
     SingletonComponent<TheInitializer>::OnCreated();
+    // The start-up scene loaded again brings a second copy: it goes, so the modules run once.
+    for (TheInitializer* other : World::get().findAll<TheInitializer>(true))
+        if (other != this && !other->isMarkedDestroyed() &&
+            other->object().scene() == &World::get().survivors()) {
+            duplicate_ = true;
+            destroy(&object());
+            return;
+        }
     object().markSurvive();
 }
 
 void TheInitializer::start() {
+    if (duplicate_) return;
     for (auto& m : _moduleInitializers)
         if (m) _moduleInitializerQueue.push_back(m);
     _startTime = Time::time();
@@ -64,6 +74,7 @@ Routine TheInitializer::RunQueue() {
 }
 
 void TheInitializer::update() {
+    if (duplicate_) return;
     if (_noInternetModuleQueue.empty() || Time::time() - _startTime < INTERNET_CHECK_TIME) return;
     _startTime = Time::time();
     if (!PluginManager::HasInternetConnection()) return;

@@ -26,6 +26,7 @@ class TheInitializer : public SingletonComponent<TheInitializer> {
     engine::Routine RunQueue();
     void StartQueueRun();
     engine::RoutineHandle _queueRun;
+    bool duplicate_ = false;
     std::deque<engine::Ref<ModuleInitializer>> _moduleInitializerQueue;
     std::deque<engine::Ref<ModuleInitializer>> _noInternetModuleQueue;
     float _startTime = 0;

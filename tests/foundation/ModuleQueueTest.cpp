@@ -209,3 +209,19 @@ TEST_F(ProbeRetry, AProbeTheHttpLayerRefusesCountsAsOffline) {
     EXPECT_EQ(outcome, "success");
     EXPECT_FALSE(InternetConnectivityInitializer::HasInternet());
 }
+
+TEST_F(ModuleQueue, ASecondInitializerFromAReloadedStartUpSceneRemovesItself) {
+    add<InstantModule>("Once");
+    frames(2);
+    // Built inactive and then activated, as the scene loader does, so the fields are set first.
+    Object* raw = Object::create("StartUpAgain");
+    raw->setActive(false);
+    Ref<Object> again = raw;
+    auto* m = raw->addComponent<InstantModule>();
+    m->id = "Again";
+    raw->addComponent<TheInitializer>()->_moduleInitializers.push_back(m);
+    raw->setActive(true);
+    frames(2);
+    EXPECT_FALSE(again);
+    EXPECT_EQ(g_calls, (std::vector<std::string>{"Once"}));
+}
