@@ -19,10 +19,15 @@
 #include "engine/input/Input.hpp"
 #include "engine/platform/DeviceInfo.hpp"
 #include "engine/platform/FileSystem.hpp"
+#include "engine/platform/Http.hpp"
+#include "engine/platform/OpenUrl.hpp"
 #include "engine/platform/Paths.hpp"
 #include "engine/platform/Preferences.hpp"
 #include "engine/render/Graphics.hpp"
 #include "engine/scene/SceneManager.hpp"
+#include "foundation/LoadingSceneHandler.hpp"
+#include "foundation/PluginManager.hpp"
+#include "foundation/SceneHandler.hpp"
 
 #ifndef ENGINE_DEFAULT_CONTENT_DIR
 #define ENGINE_DEFAULT_CONTENT_DIR "content"
@@ -73,9 +78,16 @@ ScriptRunner::Hooks scriptHooks() {
         if (!c.hasPixels) log::warning("Capture " + file + " has no pixels: rendering runs without GL");
         return writePngFile(file, c.picture);
     };
+    // Loaded, its first frame run, and revealed: no switch running and the loading overlay gone.
+    static int64_t loadedFrame = 0;
+    World::get().sceneLoaded.add([](Scene*, LoadSceneMode) { loadedFrame = Time::frameCount(); });
     h.sceneReady = [](int n) {
         Scene* s = World::get().activeScene();
-        return s && s->buildIndex() == n && !SceneManager::get().loadPending();
+        if (!s || s->buildIndex() != n || SceneManager::get().loadPending()) return false;
+        if (Time::frameCount() <= loadedFrame + 1) return false;
+        if (auto* sh = World::get().findFirst<SceneHandler>(); sh && sh->IsSwitching()) return false;
+        auto* overlay = World::get().findFirst<LoadingSceneHandler>();
+        return !overlay || overlay->State() == LoadingSceneHandler::OverlayState::Hidden;
     };
     h.activeScene = [] {
         Scene* s = World::get().activeScene();
@@ -85,7 +97,8 @@ ScriptRunner::Hooks scriptHooks() {
     h.switchScene = [](int n) {
         if (n < 0 || n >= SceneManager::get().sceneCount()) return false;
         if (appSceneSwitch()) return appSceneSwitch()(n);
-        SceneManager::get().loadSceneAsync(n);
+        if (PluginManager* pm = PluginManager::Instance()) pm->SwitchScene(n);
+        else SceneManager::get().loadSceneAsync(n);
         return true;
     };
     h.fileExists = [](const std::string& rel) { return FileSystem::fileExists(rel); };
@@ -110,6 +123,8 @@ int runApp(const AppOptions& options) {
 
     bool headless = options.headless;
     if (headless) {
+        // Headless runs are tests and automation: no request leaves this machine.
+        Http::setLoopbackOnly(true);
         // Two headless runs of the same script give the same logs and files.
         Random::setSeed(20261227u);
         text::setFixedNow(text::DateTime{2026, 1, 15, 10, 30, 0});
@@ -149,6 +164,7 @@ int runApp(const AppOptions& options) {
             return 1;
         }
         Input::setProfile(InputProfile::Desktop);
+        OpenUrl::setBackend(OpenUrl::Backend::System);
     }
     auto onWindowEvent = [](const WindowEvent& e) {
         using T = WindowEvent::Type;
