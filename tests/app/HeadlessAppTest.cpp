@@ -89,3 +89,23 @@ TEST(HeadlessApp, ASwitchByNumberGoesBehindTheLoadingOverlayAndBack) {
     EXPECT_LT(covered.b, 120);
     EXPECT_GT(revealed.b, 200);
 }
+
+TEST(HeadlessApp, BrokenContentIsLoggedByFileAndFieldAndTheAppGoesOn) {
+    fs::path dir = fs::temp_directory_path() / ("broken_content_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "broken.png") << "not a picture";
+    std::ofstream(dir / "Broken.json") << R"({"format": 1, "objects": [
+        {"name": "Mystery", "components": [{"type": "NoSuchComponent"}]},
+        {"name": "Odd", "components": [{"type": "Camera", "fields": {"noSuchField": 1}}]},
+        {"name": "Missing", "components": [{"type": "SpriteRenderer", "fields": {"sprite": {"asset": "NoSuchSprite"}}}]},
+        {"name": "Damaged", "components": [{"type": "SpriteRenderer", "fields": {"sprite": ")" +
+                                                (dir / "broken.png").string() + R"("}}]}]})";
+    AppRun r = runApp("--scene " + (dir / "Broken.json").string() + " --frames 30");
+    fs::remove_all(dir);
+    EXPECT_EQ(r.status, 0) << r.log;
+    EXPECT_NE(r.log.find("NoSuchComponent"), std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("noSuchField"), std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("NoSuchSprite"), std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("Broken.json"), std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("Stopped after 30 frames"), std::string::npos) << r.log;
+}
