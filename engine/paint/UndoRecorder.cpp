@@ -1,0 +1,276 @@
+#include "engine/paint/UndoRecorder.hpp"
+
+#include <algorithm>
+#include <cstring>
+
+namespace engine {
+namespace {
+
+struct Registry {
+    std::vector<UndoRecorder*> recorders;
+    size_t total = 0;
+    size_t budget = UndoRecorder::kDefaultBudget;
+    uint64_t nextSeq = 1;
+};
+
+Registry& registry() {
+    static Registry r;
+    return r;
+}
+
+// Runs of equal words are (count, value); other words are a literal block (0x80000000 | count, ...).
+// The encoding is canonical, so equal tiles give equal codes.
+void encodeRle(const uint32_t* w, size_t n, std::vector<uint32_t>& out) {
+    out.clear();
+    size_t i = 0, litStart = 0;
+    auto flushLiteral = [&](size_t end) {
+        if (end > litStart) {
+            out.push_back(0x80000000u | uint32_t(end - litStart));
+            out.insert(out.end(), w + litStart, w + end);
+        }
+    };
+    uint32_t pattern[8];
+    while (i < n) {
+        const uint32_t v = w[i];
+        size_t j = i + 1;
+        if (j + 8 <= n && w[j] == v) {
+            std::fill(pattern, pattern + 8, v);
+            while (j + 8 <= n && std::memcmp(w + j, pattern, sizeof pattern) == 0) j += 8;
+        }
+        while (j < n && w[j] == v) ++j;
+        if (j - i >= 3) {
+            flushLiteral(i);
+            out.push_back(uint32_t(j - i));
+            out.push_back(v);
+            litStart = j;
+        }
+        i = j;
+    }
+    flushLiteral(n);
+}
+
+// Decodes into the rect of the picture, row by row.
+void decodeRle(const std::vector<uint32_t>& rle, Picture& pic, const RectInt& r) {
+    size_t pos = 0, k = 0;
+    const size_t n = size_t(r.width) * r.height;
+    auto put = [&](size_t count, const uint32_t* lit, uint32_t value) {
+        while (count && pos < n) {
+            int y = int(pos / size_t(r.width)), x = int(pos % size_t(r.width));
+            size_t c = std::min(count, size_t(r.width - x));
+            uint32_t* dst = reinterpret_cast<uint32_t*>(pic.row(r.y + y)) + r.x + x;
+            if (lit) {
+                std::memcpy(dst, lit, c * 4);
+                lit += c;
+            } else {
+                std::fill(dst, dst + c, value);
+            }
+            pos += c;
+            count -= c;
+        }
+    };
+    while (k < rle.size() && pos < n) {
+        uint32_t h = rle[k++];
+        if (h & 0x80000000u) {
+            size_t c = h & 0x7fffffffu;
+            put(c, rle.data() + k, 0);
+            k += c;
+        } else {
+            put(h, nullptr, rle[k++]);
+        }
+    }
+}
+
+}  // namespace
+
+UndoRecorder::UndoRecorder(Picture& target) : pic_(target) {
+    registry().recorders.push_back(this);
+    clear();
+}
+
+UndoRecorder::~UndoRecorder() {
+    setBytes(0);
+    auto& r = registry().recorders;
+    r.erase(std::remove(r.begin(), r.end(), this), r.end());
+}
+
+void UndoRecorder::setMemoryBudget(size_t bytes) {
+    registry().budget = bytes;
+    enforceBudget();
+}
+size_t UndoRecorder::memoryBudget() { return registry().budget; }
+size_t UndoRecorder::totalMemoryBytes() { return registry().total; }
+
+void UndoRecorder::setBytes(size_t b) {
+    registry().total = registry().total - bytes_ + b;
+    bytes_ = b;
+}
+
+void UndoRecorder::clear() {
+    steps_.clear();
+    redo_.clear();
+    before_.clear();
+    open_ = false;
+    setBytes(0);
+    tilesX_ = (pic_.width() + kTileSize - 1) / kTileSize;
+    tilesY_ = (pic_.height() + kTileSize - 1) / kTileSize;
+}
+
+RectInt UndoRecorder::tileRect(int tile) const {
+    int tx = tile % tilesX_, ty = tile / tilesX_;
+    RectInt r{tx * kTileSize, ty * kTileSize, kTileSize, kTileSize};
+    return intersect(r, pic_.bounds());
+}
+
+void UndoRecorder::encodeTile(int tile, std::vector<uint32_t>& out) const {
+    RectInt r = tileRect(tile);
+    uint32_t words[kTileSize * kTileSize];
+    for (int y = 0; y < r.height; ++y)
+        std::memcpy(words + size_t(y) * r.width, pic_.row(r.y + y) + size_t(r.x) * 4, size_t(r.width) * 4);
+    encodeRle(words, size_t(r.width) * r.height, out);
+}
+
+void UndoRecorder::beginStep() {
+    closeStep();
+    redo_.clear();
+    Step s;
+    s.seq = registry().nextSeq++;
+    steps_.push_back(std::move(s));
+    open_ = true;
+    recount();
+}
+
+void UndoRecorder::touch(const RectInt& rect) {
+    if (!redo_.empty()) {
+        redo_.clear();
+        recount();
+    }
+    if (steps_.empty()) return;  // into the base: nothing to remember
+    RectInt r = intersect(rect, pic_.bounds());
+    if (r.empty()) return;
+    open_ = true;
+    Step& top = steps_.back();
+    int tx0 = r.x / kTileSize, ty0 = r.y / kTileSize;
+    int tx1 = (r.x + r.width - 1) / kTileSize, ty1 = (r.y + r.height - 1) / kTileSize;
+    for (int ty = ty0; ty <= ty1; ++ty)
+        for (int tx = tx0; tx <= tx1; ++tx) {
+            int tile = ty * tilesX_ + tx;
+            auto [it, fresh] = before_.try_emplace(tile);
+            if (!fresh) continue;
+            // Reopening a closed step: a tile it already holds keeps its pre-step code.
+            auto d = std::lower_bound(top.tiles.begin(), top.tiles.end(), tile,
+                                      [](const TileDelta& t, int v) { return t.tile < v; });
+            if (d != top.tiles.end() && d->tile == tile)
+                it->second = d->before;
+            else
+                encodeTile(tile, it->second);
+        }
+}
+
+void UndoRecorder::closeStep() {
+    if (!open_) return;
+    open_ = false;
+    if (steps_.empty()) {
+        before_.clear();
+        return;
+    }
+    Step& top = steps_.back();
+    std::vector<uint32_t> now;
+    for (auto& [tile, before] : before_) {
+        encodeTile(tile, now);
+        auto d = std::lower_bound(top.tiles.begin(), top.tiles.end(), tile,
+                                  [](const TileDelta& t, int v) { return t.tile < v; });
+        bool present = d != top.tiles.end() && d->tile == tile;
+        if (now == before) {
+            if (present) top.tiles.erase(d);
+            continue;
+        }
+        if (!present) d = top.tiles.insert(d, TileDelta{tile, {}, {}});
+        d->before = std::move(before);
+        d->after = now;
+        d->before.shrink_to_fit();
+        d->after.shrink_to_fit();
+    }
+    before_.clear();
+    recount();
+    enforceBudget();
+}
+
+void UndoRecorder::recount() {
+    size_t total = 0;
+    auto add = [&](const Step& s) {
+        size_t b = sizeof(Step);
+        for (const auto& t : s.tiles) b += sizeof(TileDelta) + (t.before.size() + t.after.size()) * 4;
+        total += b;
+    };
+    for (const auto& s : steps_) add(s);
+    for (const auto& s : redo_) add(s);
+    setBytes(total);
+}
+
+RectInt UndoRecorder::applyStep(const Step& s, bool forward) {
+    RectInt changed{};
+    for (const auto& t : s.tiles) {
+        RectInt r = tileRect(t.tile);
+        decodeRle(forward ? t.after : t.before, pic_, r);
+        changed = unite(changed, r);
+    }
+    return changed;
+}
+
+RectInt UndoRecorder::undo() {
+    closeStep();
+    if (steps_.empty()) return {};
+    Step s = std::move(steps_.back());
+    steps_.pop_back();
+    RectInt r = applyStep(s, false);
+    redo_.push_back(std::move(s));
+    return r;
+}
+
+RectInt UndoRecorder::redo() {
+    closeStep();
+    if (redo_.empty()) return {};
+    Step s = std::move(redo_.back());
+    redo_.pop_back();
+    RectInt r = applyStep(s, true);
+    steps_.push_back(std::move(s));
+    return r;
+}
+
+bool UndoRecorder::dropOldest(uint64_t& seqOut) const {
+    // The open step's snapshot refers to it, so it is never dropped; neither is a lone step's redo.
+    size_t limit = open_ ? steps_.size() - 1 : steps_.size();
+    if (limit == 0) return false;
+    seqOut = steps_.front().seq;
+    return true;
+}
+
+void UndoRecorder::enforceBudget() {
+    Registry& reg = registry();
+    while (reg.total > reg.budget) {
+        UndoRecorder* victim = nullptr;
+        uint64_t best = UINT64_MAX, seq = 0;
+        for (UndoRecorder* r : reg.recorders)
+            if (r->dropOldest(seq) && seq < best) {
+                best = seq;
+                victim = r;
+            }
+        if (!victim) {
+            // Only redo history or open steps remain: redo goes next, oldest recorder first.
+            for (UndoRecorder* r : reg.recorders)
+                if (!r->redo_.empty()) {
+                    r->redo_.erase(r->redo_.begin());
+                    r->recount();
+                    victim = r;
+                    break;
+                }
+            if (!victim) return;
+            continue;
+        }
+        // Dropping the oldest step merges it into the base: pixels stay as they are.
+        victim->steps_.pop_front();
+        victim->recount();
+    }
+}
+
+}  // namespace engine
