@@ -37,6 +37,8 @@ struct OpArg {
 struct FieldInfo {
     std::string name;
     FieldKind kind = FieldKind::Other;
+    // The member's type with std::vector unwrapped (lets record writers find nested record types).
+    std::type_index valueType = typeid(void);
     // self points at the declaring type.
     std::function<bool(void* self, const nlohmann::json&, ReadContext&)> read;
     std::function<nlohmann::json(const void* self, WriteContext&)> write;
@@ -94,6 +96,13 @@ private:
 };
 
 namespace detail {
+template <class M>
+struct Unvector {
+    using type = M;
+};
+template <class M>
+struct Unvector<std::vector<M>> : Unvector<M> {};
+
 template <class A>
 constexpr ArgKind argKindOf() {
     using D = std::remove_cvref_t<A>;
@@ -139,6 +148,7 @@ public:
         FieldInfo f;
         f.name = std::move(name);
         f.kind = FieldCodec<M>::kind;
+        f.valueType = typeid(typename detail::Unvector<M>::type);
         f.read = [member](void* self, const nlohmann::json& j, ReadContext& ctx) {
             return FieldCodec<M>::read(static_cast<T*>(self)->*member, j, ctx);
         };
@@ -237,3 +247,6 @@ TypeInfo& registerRecordType(std::string name, void (*describe)(TypeBuilder<T>&)
     static void ENGINE_CONCAT(engineDescribeRec_, __LINE__)([[maybe_unused]] ::engine::TypeBuilder<T> & t)
 
 }  // namespace engine
+
+// Codecs for references, asset references and records, so every field declaration sees them.
+#include "engine/core/RefCodec.hpp"

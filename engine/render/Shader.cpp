@@ -1,0 +1,58 @@
+#include "engine/render/Shader.hpp"
+
+#include <memory>
+
+#include "engine/core/Log.hpp"
+
+namespace engine {
+
+namespace {
+struct Library {
+    std::vector<std::unique_ptr<Shader>> owned;
+    std::vector<const Shader*> list;
+    void add(std::string name, BlendMode b, ShaderProgram p, std::vector<std::string> props) {
+        owned.push_back(std::make_unique<Shader>(std::move(name), b, p, std::move(props)));
+        list.push_back(owned.back().get());
+    }
+    Library() {
+        using B = BlendMode;
+        using P = ShaderProgram;
+        add("Sprites/Default", B::Alpha, P::Sprite, {"_MainTex", "_Color"});
+        add("Sprites/Additive", B::Additive, P::Sprite, {"_MainTex", "_Color"});
+        add("Sprites/Multiply", B::Multiply, P::Sprite, {"_MainTex", "_Color"});
+        add("Double Sided Alpha Mask", B::Alpha, P::AlphaMask, {"_MainTex", "_MaskTex", "_Color"});
+        add("Sprite", B::Alpha, P::Overlay, {"_MainTex", "_OverlayTex", "_OverlayOpacity", "_HideBase", "_Color"});
+        add("UI/Shine", B::Alpha, P::Sprite, {"_MainTex", "_Color", "_ShineLocation"});
+        add("Blur", B::Alpha, P::Sprite, {"_MainTex", "_Color", "_BlurIntensity"});
+        add("Glow Trail", B::Additive, P::Sprite, {"_MainTex", "_Color", "_OutlineColor"});
+        add("Jelly Line", B::Alpha, P::Sprite,
+            {"_MainTex", "_Color", "_JellyMask", "_WaveMoveSpeed", "_MaskScale", "width", "heigth"});
+        add("Trace Mask", B::Alpha, P::TraceMask, {"_MainTex", "_MaskTex", "_Color"});
+        add("Line Fill", B::Alpha, P::Sprite, {"_MainTex", "_Color", "_Tiling", "_FillingValue"});
+        add("Sticker Peel X", B::Alpha, P::Sprite, {"_MainTex", "_EdgePosition", "_Radius", "_MainTexResolution"});
+        add("Sticker Peel Y", B::Alpha, P::Sprite, {"_MainTex", "_EdgePosition", "_Radius", "_MainTexResolution"});
+        add("Void Gradient", B::Alpha, P::Gradient, {"_MainTex", "_Color", "_Gradient_Texture"});
+        add("Mesh/Unlit", B::Alpha, P::Sprite, {"_MainTex", "_Color", "_Tiling"});
+        add("Mesh/Lit", B::Alpha, P::Sprite, {"_MainTex", "_Color", "_Tiling"});
+        add("Particles/Alpha", B::Alpha, P::Sprite, {"_MainTex", "_Color"});
+        add("Particles/Additive", B::Additive, P::Sprite, {"_MainTex", "_Color"});
+    }
+};
+Library& library() {
+    static Library l;
+    return l;
+}
+}  // namespace
+
+const Shader* Shader::find(std::string_view name) {
+    for (const Shader* s : library().list)
+        if (s->name() == name) return s;
+    log::error(format("Shader {0} not found", name));
+    return nullptr;
+}
+
+const Shader* Shader::defaultSprite() { return library().list.front(); }
+
+const std::vector<const Shader*>& Shader::all() { return library().list; }
+
+}  // namespace engine

@@ -1,0 +1,38 @@
+#pragma once
+// Shaders are built in and found by name; each has a blend mode and a program the backend knows.
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+enum class BlendMode { Alpha, Additive, Multiply, Opaque };
+
+// Which program draws a shader's items. Shaders whose look is not special draw with Sprite.
+enum class ShaderProgram { Sprite, AlphaMask, Overlay, TraceMask, Gradient };
+
+class Shader {
+public:
+    // A built-in shader by exact name; null (with a log line) for an unknown name.
+    static const Shader* find(std::string_view name);
+    // "Sprites/Default": _MainTex × _Color × vertex colour, alpha blended.
+    static const Shader* defaultSprite();
+    static const std::vector<const Shader*>& all();
+
+    const std::string& name() const { return name_; }
+    BlendMode blend() const { return blend_; }
+    ShaderProgram program() const { return program_; }
+    // Property names the shader reads (documentation for content authors and checks).
+    const std::vector<std::string>& properties() const { return properties_; }
+
+    Shader(std::string name, BlendMode blend, ShaderProgram program, std::vector<std::string> properties)
+        : name_(std::move(name)), blend_(blend), program_(program), properties_(std::move(properties)) {}
+
+private:
+    std::string name_;
+    BlendMode blend_;
+    ShaderProgram program_;
+    std::vector<std::string> properties_;
+};
+
+}  // namespace engine
