@@ -16,7 +16,11 @@ inline uint8_t floatToByte(float c) {
     return static_cast<uint8_t>(std::nearbyint(c * 255.f));
 }
 
-inline Color toColor(Color32 c) { return {byteToFloat(c.r), byteToFloat(c.g), byteToFloat(c.b), byteToFloat(c.a)}; }
-inline Color32 toColor32(Color c) { return {floatToByte(c.r), floatToByte(c.g), floatToByte(c.b), floatToByte(c.a)}; }
+inline Color toColor(Color32 c) {
+    return {byteToFloat(c.r), byteToFloat(c.g), byteToFloat(c.b), byteToFloat(c.a)};
+}
+inline Color32 toColor32(Color c) {
+    return {floatToByte(c.r), floatToByte(c.g), floatToByte(c.b), floatToByte(c.a)};
+}
 
 }  // namespace engine

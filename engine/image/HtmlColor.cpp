@@ -24,11 +24,17 @@ std::optional<Color32> parseHtmlColor32(std::string_view text) {
     }
     auto b = [](int v) { return static_cast<uint8_t>(v); };
     switch (h.size()) {
-    case 3: return Color32{b(d[0] * 17), b(d[1] * 17), b(d[2] * 17), 255};
-    case 4: return Color32{b(d[0] * 17), b(d[1] * 17), b(d[2] * 17), b(d[3] * 17)};
-    case 6: return Color32{b(d[0] * 16 + d[1]), b(d[2] * 16 + d[3]), b(d[4] * 16 + d[5]), 255};
-    case 8: return Color32{b(d[0] * 16 + d[1]), b(d[2] * 16 + d[3]), b(d[4] * 16 + d[5]), b(d[6] * 16 + d[7])};
-    default: return std::nullopt;
+        case 3:
+            return Color32{b(d[0] * 17), b(d[1] * 17), b(d[2] * 17), 255};
+        case 4:
+            return Color32{b(d[0] * 17), b(d[1] * 17), b(d[2] * 17), b(d[3] * 17)};
+        case 6:
+            return Color32{b(d[0] * 16 + d[1]), b(d[2] * 16 + d[3]), b(d[4] * 16 + d[5]), 255};
+        case 8:
+            return Color32{b(d[0] * 16 + d[1]), b(d[2] * 16 + d[3]), b(d[4] * 16 + d[5]),
+                           b(d[6] * 16 + d[7])};
+        default:
+            return std::nullopt;
     }
 }
 

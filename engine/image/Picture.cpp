@@ -29,6 +29,12 @@ Picture::Picture(int width, int height, PixelFormat format, Color32 fillColor)
     fill(fillColor);
 }
 
+Picture::Picture(int width, int height, PixelFormat format, UninitialisedTag)
+    : width_(std::max(width, 0)), height_(std::max(height, 0)), format_(format) {
+    if (width_ == 0 || height_ == 0) width_ = height_ = 0;
+    bytes_.resize(pixelCount() * static_cast<size_t>(channels()));
+}
+
 Color32 Picture::pixel(int x, int y) const {
     if (!contains(x, y)) return {0, 0, 0, 0};
     const uint8_t* p = bytes_.data() + (static_cast<size_t>(y) * width_ + x) * channels();
@@ -87,7 +93,7 @@ bool Picture::copyFrom(const Picture& src, RectInt srcRect, int dstX, int dstY) 
 
 Picture Picture::subPicture(RectInt rect) const {
     RectInt r = intersect(rect, bounds());
-    Picture out(r.width, r.height, format_);
+    Picture out(r.width, r.height, format_, kUninitialised);
     out.copyFrom(*this, r, 0, 0);
     return out;
 }
@@ -115,7 +121,7 @@ RectInt Picture::alphaBounds() const {
 
 Picture Picture::converted(PixelFormat format) const {
     if (format == format_) return *this;
-    Picture out(width_, height_, format);
+    Picture out(width_, height_, format, kUninitialised);
     size_t n = pixelCount();
     if (format == PixelFormat::R8) {
         for (size_t i = 0; i < n; ++i) out.bytes_[i] = bytes_[i * 4 + 3];

@@ -3,6 +3,8 @@
 // index x + y * width). Rows are flipped only when PNG files are read or written.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Types.hpp"
@@ -11,11 +13,35 @@ namespace engine {
 
 enum class PixelFormat { RGBA8, R8 };
 
+// Allocator that leaves new bytes uninitialised, so decoders do not clear what they overwrite.
+template <class T>
+struct NoInitAllocator : std::allocator<T> {
+    template <class U>
+    struct rebind {
+        using other = NoInitAllocator<U>;
+    };
+    NoInitAllocator() = default;
+    template <class U>
+    NoInitAllocator(const NoInitAllocator<U>&) noexcept {}
+    template <class U, class... A>
+    void construct(U* p, A&&... a) {
+        if constexpr (sizeof...(A) == 0)
+            ::new (static_cast<void*>(p)) U;
+        else
+            ::new (static_cast<void*>(p)) U(std::forward<A>(a)...);
+    }
+};
+
+struct UninitialisedTag {};
+inline constexpr UninitialisedTag kUninitialised{};
+
 class Picture {
-public:
+  public:
     Picture() = default;
     // A new picture of the size, every pixel set to fill (R8 keeps fill.r).
     Picture(int width, int height, PixelFormat format = PixelFormat::RGBA8, Color32 fill = {0, 0, 0, 0});
+    // A picture whose pixels are left undefined, for code that writes every byte next.
+    Picture(int width, int height, PixelFormat format, UninitialisedTag);
 
     int width() const { return width_; }
     int height() const { return height_; }
@@ -56,14 +82,15 @@ public:
     Picture converted(PixelFormat format) const;
 
     friend bool operator==(const Picture& a, const Picture& b) {
-        return a.width_ == b.width_ && a.height_ == b.height_ && a.format_ == b.format_ && a.bytes_ == b.bytes_;
+        return a.width_ == b.width_ && a.height_ == b.height_ && a.format_ == b.format_ &&
+               a.bytes_ == b.bytes_;
     }
 
-private:
+  private:
     int width_ = 0;
     int height_ = 0;
     PixelFormat format_ = PixelFormat::RGBA8;
-    std::vector<uint8_t> bytes_;
+    std::vector<uint8_t, NoInitAllocator<uint8_t>> bytes_;
 };
 
 // Intersection of two rects (empty rect when they do not overlap).

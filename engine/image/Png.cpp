@@ -2,6 +2,8 @@
 
 #include <libdeflate.h>
 #include <png.h>
+#include <unistd.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -11,7 +13,6 @@
 #include <filesystem>
 #include <fstream>
 #include <random>
-#include <unistd.h>
 
 #include "engine/core/Log.hpp"
 
@@ -44,33 +45,67 @@ uint8_t paeth(int a, int b, int c) {
     return uint8_t(c);
 }
 
-// Reverses one row's filter in place; prev is the unfiltered row above in the file (or null).
-bool unfilterRow(uint8_t type, uint8_t* row, const uint8_t* prev, size_t n, int bpp) {
+// Bytewise a + b and a - b (mod 256), eight bytes per step.
+void addBytes(uint8_t* out, const uint8_t* a, const uint8_t* b, size_t n) {
+    constexpr uint64_t H = 0x8080808080808080ull, L = 0x7f7f7f7f7f7f7f7full;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        uint64_t r = ((x & L) + (y & L)) ^ ((x ^ y) & H);
+        std::memcpy(out + i, &r, 8);
+    }
+    for (; i < n; ++i) out[i] = uint8_t(a[i] + b[i]);
+}
+
+void subBytes(uint8_t* out, const uint8_t* a, const uint8_t* b, size_t n) {
+    constexpr uint64_t H = 0x8080808080808080ull, L = 0x7f7f7f7f7f7f7f7full;
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        uint64_t x, y;
+        std::memcpy(&x, a + i, 8);
+        std::memcpy(&y, b + i, 8);
+        uint64_t r = ((x | H) - (y & L)) ^ ((x ^ ~y) & H);
+        std::memcpy(out + i, &r, 8);
+    }
+    for (; i < n; ++i) out[i] = uint8_t(a[i] - b[i]);
+}
+
+// Reverses one row's filter from in to out (which may be the same row); prev is the unfiltered row
+// above in the file (or null).
+bool unfilterRow(uint8_t type, const uint8_t* in, uint8_t* out, const uint8_t* prev, size_t n, int bpp) {
     switch (type) {
-    case 0: return true;
-    case 1:
-        for (size_t i = bpp; i < n; ++i) row[i] = uint8_t(row[i] + row[i - bpp]);
-        return true;
-    case 2:
-        if (prev)
-            for (size_t i = 0; i < n; ++i) row[i] = uint8_t(row[i] + prev[i]);
-        return true;
-    case 3:
-        for (size_t i = 0; i < n; ++i) {
-            int left = i >= size_t(bpp) ? row[i - bpp] : 0;
-            int up = prev ? prev[i] : 0;
-            row[i] = uint8_t(row[i] + ((left + up) >> 1));
-        }
-        return true;
-    case 4:
-        for (size_t i = 0; i < n; ++i) {
-            int left = i >= size_t(bpp) ? row[i - bpp] : 0;
-            int up = prev ? prev[i] : 0;
-            int ul = (prev && i >= size_t(bpp)) ? prev[i - bpp] : 0;
-            row[i] = uint8_t(row[i] + paeth(left, up, ul));
-        }
-        return true;
-    default: return false;
+        case 0:
+            if (in != out) std::memcpy(out, in, n);
+            return true;
+        case 1:
+            for (size_t i = 0; i < size_t(bpp) && i < n; ++i) out[i] = in[i];
+            for (size_t i = bpp; i < n; ++i) out[i] = uint8_t(in[i] + out[i - bpp]);
+            return true;
+        case 2:
+            if (prev)
+                addBytes(out, in, prev, n);
+            else if (in != out)
+                std::memcpy(out, in, n);
+            return true;
+        case 3:
+            for (size_t i = 0; i < n; ++i) {
+                int left = i >= size_t(bpp) ? out[i - bpp] : 0;
+                int up = prev ? prev[i] : 0;
+                out[i] = uint8_t(in[i] + ((left + up) >> 1));
+            }
+            return true;
+        case 4:
+            for (size_t i = 0; i < n; ++i) {
+                int left = i >= size_t(bpp) ? out[i - bpp] : 0;
+                int up = prev ? prev[i] : 0;
+                int ul = (prev && i >= size_t(bpp)) ? prev[i - bpp] : 0;
+                out[i] = uint8_t(in[i] + paeth(left, up, ul));
+            }
+            return true;
+        default:
+            return false;
     }
 }
 
@@ -114,27 +149,31 @@ Fast decodeFast(std::span<const uint8_t> in, Picture& out, std::string& error) {
     const int bpp = colorType == 6 ? 4 : 3;
     const size_t rowBytes = size_t(w) * bpp;
     const size_t expected = (rowBytes + 1) * h;
-    std::vector<uint8_t> raw(expected);
+    // Deflate expands at most about 1032 to 1: a small file claiming a huge picture is not worth
+    // allocating for (libpng then reports it).
+    if (expected / 1032 > idat.size() + 64) return Fast::Fallback;
+    std::unique_ptr<uint8_t[]> raw(new uint8_t[expected]);
     libdeflate_decompressor* d = libdeflate_alloc_decompressor();
     if (!d) return Fast::Fallback;
     size_t actual = 0;
-    libdeflate_result r = libdeflate_zlib_decompress(d, idat.data(), idat.size(), raw.data(), raw.size(), &actual);
+    libdeflate_result r =
+        libdeflate_zlib_decompress(d, idat.data(), idat.size(), raw.get(), expected, &actual);
     libdeflate_free_decompressor(d);
     if (r != LIBDEFLATE_SUCCESS || actual != expected) return Fast::Fallback;
 
-    Picture pic(int(w), int(h), PixelFormat::RGBA8);
+    Picture pic(int(w), int(h), PixelFormat::RGBA8, kUninitialised);
     const uint8_t* prev = nullptr;
     for (uint32_t fy = 0; fy < h; ++fy) {
-        uint8_t* line = raw.data() + fy * (rowBytes + 1);
-        if (!unfilterRow(line[0], line + 1, prev, rowBytes, bpp)) {
+        uint8_t* line = raw.get() + fy * (rowBytes + 1);
+        uint8_t* dst = pic.row(int(h - 1 - fy));
+        // RGBA rows are unfiltered straight into the picture; RGB rows in place, then widened.
+        uint8_t* out = bpp == 4 ? dst : line + 1;
+        if (!unfilterRow(line[0], line + 1, out, prev, rowBytes, bpp)) {
             error = "bad row filter";
             return Fast::Failed;
         }
-        prev = line + 1;
-        uint8_t* dst = pic.row(int(h - 1 - fy));
-        if (bpp == 4) {
-            std::memcpy(dst, line + 1, rowBytes);
-        } else {
+        prev = out;
+        if (bpp == 3) {
             const uint8_t* s = line + 1;
             for (uint32_t x = 0; x < w; ++x, s += 3, dst += 4) {
                 dst[0] = s[0];
@@ -177,15 +216,16 @@ void onPngWarning(png_structp, png_const_charp) {}
 
 // Only plain data lives in this frame, so the long jump out of libpng skips no destructor. Rows are
 // written into rowPointers (set up by the caller once the size is known through sizeOut).
-bool decodeWithLibpng(MemoryReader* reader, PngErrorState* err, uint8_t* (*allocate)(void*, uint32_t, uint32_t),
-                      void* ctx) {
+bool decodeWithLibpng(MemoryReader* reader, PngErrorState* err,
+                      uint8_t* (*allocate)(void*, uint32_t, uint32_t), void* ctx) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, err, onPngError, onPngWarning);
     if (!png) {
         std::snprintf(err->message, sizeof err->message, "out of memory");
         return false;
     }
     png_infop info = png_create_info_struct(png);
-    png_bytep* rows = nullptr;
+    // Set after setjmp and read after the long jump, so it must be volatile to be freed there.
+    png_bytep* volatile rows = nullptr;
     if (!info || setjmp(png_jmpbuf(png))) {
         std::free(rows);
         png_destroy_read_struct(&png, info ? &info : nullptr, nullptr);
@@ -209,7 +249,7 @@ bool decodeWithLibpng(MemoryReader* reader, PngErrorState* err, uint8_t* (*alloc
     rows = static_cast<png_bytep*>(std::malloc(sizeof(png_bytep) * h));
     if (!rows || !pixels) png_error(png, "out of memory");
     for (png_uint_32 y = 0; y < h; ++y) rows[y] = pixels + size_t(h - 1 - y) * w * 4;  // bottom-up
-    png_read_image(png, rows);
+    png_read_image(png, const_cast<png_bytep*>(rows));
     png_read_end(png, nullptr);
     std::free(rows);
     png_destroy_read_struct(&png, &info, nullptr);
@@ -218,7 +258,7 @@ bool decodeWithLibpng(MemoryReader* reader, PngErrorState* err, uint8_t* (*alloc
 
 uint8_t* allocatePicture(void* ctx, uint32_t w, uint32_t h) {
     auto* pic = static_cast<Picture*>(ctx);
-    *pic = Picture(int(w), int(h), PixelFormat::RGBA8);
+    *pic = Picture(int(w), int(h), PixelFormat::RGBA8, kUninitialised);
     return pic->data();
 }
 
@@ -226,7 +266,8 @@ uint8_t* allocatePicture(void* ctx, uint32_t w, uint32_t h) {
 
 // Filters one row into out (filter byte first), choosing between Sub and Up by the smaller sum of
 // absolute residuals: on saved pages (flat areas, lines) this costs one pass and keeps most bytes 0.
-void filterRow(const uint8_t* row, const uint8_t* prev, size_t n, uint8_t* out, std::vector<uint8_t>& scratch) {
+void filterRow(const uint8_t* row, const uint8_t* prev, size_t n, uint8_t* out,
+               std::vector<uint8_t>& scratch) {
     constexpr int bpp = 4;
     uint8_t* sub = scratch.data();
     uint32_t sumSub = 0, sumUp = 0;
@@ -312,24 +353,63 @@ std::vector<uint8_t> encodePng(const Picture& picture, PngEncodeOptions options)
     }
     const int w = src->width(), h = src->height();
     const size_t n = src->rowBytes();
-    std::vector<uint8_t> filtered((n + 1) * size_t(h));
-    std::vector<uint8_t> scratch(n);
-    for (int fy = 0; fy < h; ++fy) {
-        int y = h - 1 - fy;  // the file's first row is the picture's top row
-        filterRow(src->row(y), fy ? src->row(y + 1) : nullptr, n, filtered.data() + size_t(fy) * (n + 1), scratch);
+    const int level = std::clamp(options.level, 0, 12);
+    std::vector<uint8_t> z;
+    if (level == 1) {
+        // Up filter and zlib's run-length deflate: on saved pages (flat areas, repeated rows) this is
+        // several times faster than full deflate and still smaller than its fastest level.
+        z_stream zs{};
+        if (deflateInit2(&zs, 1, Z_DEFLATED, 15, 8, Z_RLE) != Z_OK) {
+            log::error("PNG encode: out of memory");
+            return {};
+        }
+        z.resize(deflateBound(&zs, uLong((n + 1) * size_t(h))));
+        zs.next_out = z.data();
+        zs.avail_out = uInt(z.size());
+        std::vector<uint8_t> line(n + 1);
+        int rc = Z_OK;
+        for (int fy = 0; fy < h && rc == Z_OK; ++fy) {
+            const uint8_t* row = src->row(h - 1 - fy);
+            if (fy == 0) {
+                line[0] = 0;
+                std::memcpy(line.data() + 1, row, n);
+            } else {
+                const uint8_t* prev = src->row(h - fy);
+                line[0] = 2;
+                subBytes(line.data() + 1, row, prev, n);
+            }
+            zs.next_in = line.data();
+            zs.avail_in = uInt(line.size());
+            rc = deflate(&zs, fy == h - 1 ? Z_FINISH : Z_NO_FLUSH);
+            if (rc == Z_STREAM_END) rc = Z_OK;
+        }
+        size_t produced = zs.total_out;
+        deflateEnd(&zs);
+        z.resize(rc == Z_OK ? produced : 0);
+        // Noisy pictures (photos) deflate far better with real matching; fall back for them.
+        if (z.size() > (n + 1) * size_t(h) / 8) z.clear();
     }
-    int level = std::clamp(options.level, 0, 12);
-    libdeflate_compressor* c = libdeflate_alloc_compressor(level);
-    if (!c) {
-        log::error("PNG encode: out of memory");
-        return {};
-    }
-    std::vector<uint8_t> z(libdeflate_zlib_compress_bound(c, filtered.size()));
-    size_t zn = libdeflate_zlib_compress(c, filtered.data(), filtered.size(), z.data(), z.size());
-    libdeflate_free_compressor(c);
-    if (zn == 0) {
-        log::error("PNG encode: deflate failed");
-        return {};
+    size_t zn = z.size();
+    if (z.empty()) {
+        std::vector<uint8_t> filtered((n + 1) * size_t(h));
+        std::vector<uint8_t> scratch(n);
+        for (int fy = 0; fy < h; ++fy) {
+            int y = h - 1 - fy;  // the file's first row is the picture's top row
+            filterRow(src->row(y), fy ? src->row(y + 1) : nullptr, n, filtered.data() + size_t(fy) * (n + 1),
+                      scratch);
+        }
+        libdeflate_compressor* c = libdeflate_alloc_compressor(level);
+        if (!c) {
+            log::error("PNG encode: out of memory");
+            return {};
+        }
+        z.resize(libdeflate_zlib_compress_bound(c, filtered.size()));
+        zn = libdeflate_zlib_compress(c, filtered.data(), filtered.size(), z.data(), z.size());
+        libdeflate_free_compressor(c);
+        if (zn == 0) {
+            log::error("PNG encode: deflate failed");
+            return {};
+        }
     }
     std::vector<uint8_t> out;
     out.reserve(zn + 64);
@@ -379,7 +459,8 @@ bool writeFileAtomic(const std::string& path, std::span<const uint8_t> bytes) {
         ok = !ec;
     }
     if (!ok) {
-        log::error(format("Cannot write {0}: {1}", path, ec ? ec.message() : std::string(std::strerror(errno))));
+        log::error(
+            format("Cannot write {0}: {1}", path, ec ? ec.message() : std::string(std::strerror(errno))));
         fs::remove(tmp, ec);
     }
     return ok;

@@ -54,8 +54,8 @@ void sample(const Level& l, float u, float v, float* out) {
 
 Picture resizePicture(const Picture& src, int width, int height) {
     if (src.empty() || width <= 0 || height <= 0) {
-        log::error(format("Resize: cannot resize a {0}x{1} picture to {2}x{3}", src.width(), src.height(), width,
-                          height));
+        log::error(format("Resize: cannot resize a {0}x{1} picture to {2}x{3}", src.width(), src.height(),
+                          width, height));
         return {};
     }
     if (width == src.width() && height == src.height()) return src;

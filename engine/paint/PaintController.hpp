@@ -12,7 +12,7 @@ namespace engine {
 class PaintLayer;
 
 class PaintController {
-public:
+  public:
     static PaintController& instance();
 
     // A layer registered while shared settings are on takes the shared values at once. Layers
@@ -49,9 +49,17 @@ public:
     // Back to the state of a new controller (layers stay registered).
     void resetSettings();
 
-private:
-    enum Field : unsigned { kColor = 1, kSize = 2, kTexture = 4, kHardness = 8, kAngle = 16, kTool = 32, kMode = 64,
-                            kAll = 127 };
+  private:
+    enum Field : unsigned {
+        kColor = 1,
+        kSize = 2,
+        kTexture = 4,
+        kHardness = 8,
+        kAngle = 16,
+        kTool = 32,
+        kMode = 64,
+        kAll = 127
+    };
     void copyInto(PaintLayer& layer, unsigned fields) const;
     void broadcast(unsigned fields);
 

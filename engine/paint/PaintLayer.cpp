@@ -61,8 +61,8 @@ struct PaintLayer::Analysis {
     const Picture* tex = nullptr;
     const uint8_t* data = nullptr;
     int tw = 0, th = 0, pw = 0, ph = 0;
-    std::vector<uint8_t> alpha;     // pw x ph
-    std::vector<int> satNotSolid;   // (pw + 1) x (ph + 1)
+    std::vector<uint8_t> alpha;    // pw x ph
+    std::vector<int> satNotSolid;  // (pw + 1) x (ph + 1)
     std::vector<int> satNotEmpty;
 
     int sum(const std::vector<int>& s, int x0, int y0, int x1, int y1) const {  // inclusive texel box
@@ -129,8 +129,8 @@ bool PaintLayer::initialise(const Picture& source, const Picture* mask, Vec2i or
         return false;
     }
     if (mask && (mask->width() != source.width() || mask->height() != source.height())) {
-        log::error(format("PaintLayer: mask {0}x{1} does not match the layer {2}x{3}", mask->width(), mask->height(),
-                          source.width(), source.height()));
+        log::error(format("PaintLayer: mask {0}x{1} does not match the layer {2}x{3}", mask->width(),
+                          mask->height(), source.width(), source.height()));
         return false;
     }
     endStroke();
@@ -157,8 +157,8 @@ void PaintLayer::resetHistory() {
 
 bool PaintLayer::setMask(const Picture& mask) {
     if (mask.width() != layer_.width() || mask.height() != layer_.height()) {
-        log::error(format("PaintLayer: mask {0}x{1} does not match the layer {2}x{3}", mask.width(), mask.height(),
-                          layer_.width(), layer_.height()));
+        log::error(format("PaintLayer: mask {0}x{1} does not match the layer {2}x{3}", mask.width(),
+                          mask.height(), layer_.width(), layer_.height()));
         return false;
     }
     mask_ = mask.converted(PixelFormat::R8);
@@ -179,7 +179,9 @@ void PaintLayer::setBrush(const Brush& b) {
     setAngle(b.angle);
 }
 
-void PaintLayer::setStampTexture(std::shared_ptr<const Picture> texture) { brush_.texture = std::move(texture); }
+void PaintLayer::setStampTexture(std::shared_ptr<const Picture> texture) {
+    brush_.texture = std::move(texture);
+}
 
 void PaintLayer::setHardness(float h) { brush_.hardness = std::isfinite(h) ? std::clamp(h, 0.f, 1.f) : 1.f; }
 
@@ -201,7 +203,8 @@ void PaintLayer::setEnabled(bool on) {
 
 bool PaintLayer::down(Vec2 p, StrokeSource source) {
     if (!enabled_ || !initialised_) return false;
-    if (stroke_.open && stroke_.source == StrokeSource::Programmatic && source == StrokeSource::Touch) return false;
+    if (stroke_.open && stroke_.source == StrokeSource::Programmatic && source == StrokeSource::Touch)
+        return false;
     endStroke();
     stroke_ = {};
     stroke_.open = true;
@@ -294,11 +297,13 @@ bool PaintLayer::redo() {
 
 // ---- Pixel work
 
-void PaintLayer::blendOver(uint8_t* d, uint8_t r, uint8_t g, uint8_t b, uint32_t a) { overPixel(d, r, g, b, a); }
+void PaintLayer::blendOver(uint8_t* d, uint8_t r, uint8_t g, uint8_t b, uint32_t a) {
+    overPixel(d, r, g, b, a);
+}
 
 const PaintLayer::Analysis& PaintLayer::analysis(const Picture& tex) {
-    if (analysis_ && analysis_->tex == &tex && analysis_->data == tex.data() && analysis_->tw == tex.width() &&
-        analysis_->th == tex.height())
+    if (analysis_ && analysis_->tex == &tex && analysis_->data == tex.data() &&
+        analysis_->tw == tex.width() && analysis_->th == tex.height())
         return *analysis_;
     auto a = std::make_unique<Analysis>();
     Picture rgba = tex.format() == PixelFormat::RGBA8 ? Picture() : tex.converted(PixelFormat::RGBA8);
@@ -318,8 +323,10 @@ const PaintLayer::Analysis& PaintLayer::analysis(const Picture& tex) {
         for (int x = 0; x < a->pw; ++x) {
             uint8_t v = a->alpha[size_t(y) * a->pw + x];
             size_t i = size_t(y + 1) * W + x + 1;
-            a->satNotSolid[i] = (v != 255) + a->satNotSolid[i - 1] + a->satNotSolid[i - W] - a->satNotSolid[i - W - 1];
-            a->satNotEmpty[i] = (v != 0) + a->satNotEmpty[i - 1] + a->satNotEmpty[i - W] - a->satNotEmpty[i - W - 1];
+            a->satNotSolid[i] =
+                (v != 255) + a->satNotSolid[i - 1] + a->satNotSolid[i - W] - a->satNotSolid[i - W - 1];
+            a->satNotEmpty[i] =
+                (v != 0) + a->satNotEmpty[i - 1] + a->satNotEmpty[i - W] - a->satNotEmpty[i - W - 1];
         }
     // Mip chain down to a few texels; an odd size drops its last texel column or row.
     {
@@ -474,7 +481,8 @@ void PaintLayer::stamp(Vec2 p, float pressure) {
     usePattern_ = pattern_.usePattern && pattern_.texture && !pattern_.texture->empty() &&
                   pattern_.texture->format() == PixelFormat::RGBA8;
     if (layer_.empty() || maskBounds_.empty() || brush_.size <= 0.f || pressure <= 0.f) return;
-    const Picture& tex = brush_.texture && !brush_.texture->empty() ? *brush_.texture : *defaultStampTexture();
+    const Picture& tex =
+        brush_.texture && !brush_.texture->empty() ? *brush_.texture : *defaultStampTexture();
     const Analysis& an = analysis(tex);
     const float s = brush_.size, h = brush_.hardness;
     const float rad = brush_.angle * 3.14159265358979f / 180.f;
@@ -534,8 +542,9 @@ void PaintLayer::stamp(Vec2 p, float pressure) {
             // Minified stamps read the mip level whose texels are one to two pixels wide, so small
             // brushes keep smooth edges without aliasing at one sample per pixel.
             const int level = s < 1.f ? std::max(0, int(std::floor(std::log2(1.f / s)))) : 0;
-            const Analysis::Mip* mip =
-                level > 0 && !an.mips.empty() ? &an.mips[size_t(std::min<int>(level, int(an.mips.size())) - 1)] : nullptr;
+            const Analysis::Mip* mip = level > 0 && !an.mips.empty()
+                                           ? &an.mips[size_t(std::min<int>(level, int(an.mips.size())) - 1)]
+                                           : nullptr;
             const uint8_t* A = mip ? mip->alpha.data() : an.alpha.data();
             const int apw = mip ? mip->pw : an.pw, aph = mip ? mip->ph : an.ph;
             const float kx = float(apw - 2) / tw, ky = float(aph - 2) / th;
@@ -610,8 +619,13 @@ void PaintLayer::stamp(Vec2 p, float pressure) {
     // A footprint that covers the whole clipped rect (the bucket) is painted in full rows.
     const bool wholeSolid = !small && classify(rect.x, rect.y, rect.width, rect.height) == 1;
     if (wholeSolid) {
-        recorder_->touch(rect);
-        for (int y = rect.y; y < rect.y + rect.height; ++y) applySpan(y, rect.x, rect.width, nullptr, pr, nullptr);
+        // Band by band of tile rows, so the recorder's read of a band is still in cache when it is painted.
+        for (int ty = rect.y / kTile * kTile; ty < rect.y + rect.height; ty += kTile) {
+            RectInt band = intersect(rect, {rect.x, ty, rect.width, kTile});
+            recorder_->touch(band);
+            for (int y = band.y; y < band.y + band.height; ++y)
+                applySpan(y, rect.x, rect.width, nullptr, pr, nullptr);
+        }
     }
     for (int ty = rect.y / kTile * kTile; ty < rect.y + rect.height; ty += kTile)
         for (int tx = rect.x / kTile * kTile; tx < rect.x + rect.width; tx += kTile) {
@@ -644,7 +658,8 @@ void PaintLayer::stamp(Vec2 p, float pressure) {
             }
             for (int by = part.y; by < part.y + part.height; by += kBlock)
                 for (int bx = part.x; bx < part.x + part.width; bx += kBlock) {
-                    int bw = std::min(kBlock, part.x + part.width - bx), bh = std::min(kBlock, part.y + part.height - by);
+                    int bw = std::min(kBlock, part.x + part.width - bx),
+                        bh = std::min(kBlock, part.y + part.height - by);
                     int kind = classify(bx, by, bw, bh);
                     if (kind) paintArea(bx, by, bw, bh, kind);
                 }

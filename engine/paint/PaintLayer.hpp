@@ -19,11 +19,14 @@
 
 namespace engine {
 
+// How the renderer samples the layer when it shows it.
+enum class DisplayFilter { Point, Bilinear };
+
 // Programmatic strokes win: while one is open, touch strokes on the same layer are refused.
 enum class StrokeSource { Programmatic, Touch };
 
 class PaintLayer {
-public:
+  public:
     PaintLayer();
     ~PaintLayer();
     PaintLayer(const PaintLayer&) = delete;
@@ -43,6 +46,9 @@ public:
     Vec2i size() const { return {layer_.width(), layer_.height()}; }
     Vec2i origin() const { return origin_; }
     void setOrigin(Vec2i origin) { origin_ = origin; }
+
+    DisplayFilter displayFilter() const { return filter_; }
+    void setDisplayFilter(DisplayFilter f) { filter_ = f; }
 
     // ---- Read-back
     const Picture& picture() const { return layer_; }  // the layer itself, no brush preview
@@ -85,7 +91,9 @@ public:
     // Ends any stroke and closes the undo step.
     void finishPainting();
     bool strokeOpen() const { return stroke_.open; }
-    bool programmaticStrokeOpen() const { return stroke_.open && stroke_.source == StrokeSource::Programmatic; }
+    bool programmaticStrokeOpen() const {
+        return stroke_.open && stroke_.source == StrokeSource::Programmatic;
+    }
     // One stamp centred on a pixel, no spacing; its own undo step when recording.
     bool stampAt(int x, int y, float pressure = 1.f);
     // Fills the whole layer with one colour through the mask; one undo step when recording.
@@ -115,7 +123,7 @@ public:
     // destination stays at alpha 255.
     static void blendOver(uint8_t* dst, uint8_t r, uint8_t g, uint8_t b, uint32_t a);
 
-private:
+  private:
     struct Stroke {
         bool open = false;
         StrokeSource source = StrokeSource::Programmatic;
@@ -141,6 +149,7 @@ private:
     Vec2i origin_{0, 0};
     bool initialised_ = false;
     bool enabled_ = true;
+    DisplayFilter filter_ = DisplayFilter::Bilinear;
     RectInt dirty_{};
 
     Brush brush_;

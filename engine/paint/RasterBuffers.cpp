@@ -45,7 +45,8 @@ void MaskBuffer::stampBatch(const Picture& brush, float scale, std::span<const V
         for (int y = r.y; y < r.y + r.height; ++y) {
             uint8_t* d = pic_.row(y);
             for (int x = r.x; x < r.x + r.width; ++x) {
-                float u = (x - c.x) / scale + brush.width() * 0.5f, v = (y - c.y) / scale + brush.height() * 0.5f;
+                float u = (x - c.x) / scale + brush.width() * 0.5f,
+                      v = (y - c.y) / scale + brush.height() * 0.5f;
                 float s = sampleChannel(brush, ch, u, v);
                 uint8_t b = uint8_t(std::clamp(s + 0.5f, 0.f, 255.f));
                 if (b > d[x]) d[x] = b;
@@ -70,7 +71,8 @@ void RgbaCanvas::stamp(const Picture& tex, Vec2 centre, Color color, Vec2 scale,
         uint8_t* d = pic_.row(y) + size_t(r.x) * 4;
         for (int x = r.x; x < r.x + r.width; ++x, d += 4) {
             float dx = float(x - cx), dy = float(y - cy);
-            float u = (cs * dx + sn * dy) / scale.x + tw * 0.5f, v = (-sn * dx + cs * dy) / scale.y + th * 0.5f;
+            float u = (cs * dx + sn * dy) / scale.x + tw * 0.5f,
+                  v = (-sn * dx + cs * dy) / scale.y + th * 0.5f;
             if (u < -1.f || v < -1.f || u > tw + 1.f || v > th + 1.f) continue;
             uint32_t ta = uint32_t(std::clamp(sampleChannel(tex, rgba ? 3 : 0, u, v) + 0.5f, 0.f, 255.f));
             uint32_t a = div255(ta * k.a);
@@ -85,7 +87,8 @@ void RgbaCanvas::stamp(const Picture& tex, Vec2 centre, Color color, Vec2 scale,
                 const uint8_t* t = tex.row(iy) + size_t(ix) * 4;
                 tr = t[0], tg = t[1], tb = t[2];
             }
-            PaintLayer::blendOver(d, uint8_t(div255(tr * k.r)), uint8_t(div255(tg * k.g)), uint8_t(div255(tb * k.b)), a);
+            PaintLayer::blendOver(d, uint8_t(div255(tr * k.r)), uint8_t(div255(tg * k.g)),
+                                  uint8_t(div255(tb * k.b)), a);
         }
     }
 }

@@ -12,7 +12,7 @@ namespace engine {
 
 // Single-channel buffer (0..255 for 0..1).
 class MaskBuffer {
-public:
+  public:
     MaskBuffer() = default;
     MaskBuffer(int width, int height) : pic_(width, height, PixelFormat::R8) {}
     const Picture& picture() const { return pic_; }
@@ -28,18 +28,19 @@ public:
     // Any number of stamps in one call.
     void stampBatch(const Picture& brush, float scale, std::span<const Vec2i> centres);
 
-private:
+  private:
     Picture pic_;
 };
 
 enum class BlendOp { Add, ReverseSubtract };
 
 class RgbaCanvas {
-public:
+  public:
     static constexpr size_t kMaxSnapshots = 20;
 
     RgbaCanvas() = default;
-    RgbaCanvas(int width, int height, Color32 clear = {0, 0, 0, 0}) : pic_(width, height, PixelFormat::RGBA8, clear) {}
+    RgbaCanvas(int width, int height, Color32 clear = {0, 0, 0, 0})
+        : pic_(width, height, PixelFormat::RGBA8, clear) {}
     Picture& picture() { return pic_; }
     const Picture& picture() const { return pic_; }
 
@@ -54,7 +55,7 @@ public:
     size_t snapshotCount() const { return snapshots_.size(); }
     void clearSnapshots() { snapshots_.clear(); }
 
-private:
+  private:
     Picture pic_;
     std::deque<Picture> snapshots_;
 };

@@ -123,6 +123,18 @@ RectInt UndoRecorder::tileRect(int tile) const {
 
 void UndoRecorder::encodeTile(int tile, std::vector<uint32_t>& out) const {
     RectInt r = tileRect(tile);
+    // Uniform tiles (most of a flat page) are checked in place and coded as one run.
+    uint32_t first;
+    std::memcpy(&first, pic_.row(r.y) + size_t(r.x) * 4, 4);
+    uint32_t pattern[kTileSize];
+    std::fill(pattern, pattern + r.width, first);
+    bool uniform = true;
+    for (int y = 0; y < r.height && uniform; ++y)
+        uniform = std::memcmp(pic_.row(r.y + y) + size_t(r.x) * 4, pattern, size_t(r.width) * 4) == 0;
+    if (uniform) {
+        out.assign({uint32_t(r.width * r.height), first});
+        return;
+    }
     uint32_t words[kTileSize * kTileSize];
     for (int y = 0; y < r.height; ++y)
         std::memcpy(words + size_t(y) * r.width, pic_.row(r.y + y) + size_t(r.x) * 4, size_t(r.width) * 4);

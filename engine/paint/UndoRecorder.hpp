@@ -14,7 +14,7 @@
 namespace engine {
 
 class UndoRecorder {
-public:
+  public:
     static constexpr int kTileSize = 64;
     static constexpr size_t kDefaultBudget = size_t(256) << 20;
 
@@ -51,7 +51,7 @@ public:
     static size_t memoryBudget();
     static size_t totalMemoryBytes();
 
-private:
+  private:
     struct TileDelta {
         int tile;
         std::vector<uint32_t> before, after;

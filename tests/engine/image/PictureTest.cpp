@@ -15,11 +15,10 @@ TEST(ColorConvert, FloatToByteClampsAndRoundsHalfToEven) {
         uint8_t out;
     };
     const Case cases[] = {
-        {0.f, 0},           {1.f, 255},          {-0.5f, 0},          {7.f, 255},        {NAN, 0},
-        {0.5f, 128},        // 127.5 -> 128 (even)
-        {0.5f / 255, 0},    // 0.5 -> 0 (even)
-        {1.5f / 255, 2},    // 1.5 -> 2
-        {2.5f / 255, 2},    // 2.5 -> 2
+        {0.f, 0},           {1.f, 255}, {-0.5f, 0}, {7.f, 255}, {NAN, 0}, {0.5f, 128},  // 127.5 -> 128 (even)
+        {0.5f / 255, 0},                                                                // 0.5 -> 0 (even)
+        {1.5f / 255, 2},                                                                // 1.5 -> 2
+        {2.5f / 255, 2},                                                                // 2.5 -> 2
         {100.f / 255, 100},
     };
     for (const Case& c : cases) EXPECT_EQ(floatToByte(c.in), c.out) << c.in;
@@ -33,7 +32,7 @@ TEST(Picture, RowsAreBottomUpAndPixelsRoundTrip) {
     EXPECT_EQ(p.row(1), p.data() + 12);
     EXPECT_EQ(p.pixel(2, 1), (Color32{1, 2, 3, 4}));
     EXPECT_EQ(p.pixel(5, 5), (Color32{0, 0, 0, 0}));  // out of range reads nothing
-    p.setPixel(-1, 0, {9, 9, 9, 9});                 // and out of range writes are ignored
+    p.setPixel(-1, 0, {9, 9, 9, 9});                  // and out of range writes are ignored
     p.setPixelColor(0, 0, {1.f, 0.5f, 0.f, 1.f});
     EXPECT_EQ(p.pixel(0, 0), (Color32{255, 128, 0, 255}));
 

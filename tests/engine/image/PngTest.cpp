@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 
 #include "engine/core/Log.hpp"
 #include "engine/image/Png.hpp"
@@ -16,7 +17,8 @@ namespace {
 // A PNG written by libpng itself, rows given top row first.
 std::vector<uint8_t> libpngWrite(int w, int h, int colorType, int depth, bool interlace,
                                  const std::vector<std::vector<uint8_t>>& rowsTopFirst,
-                                 const std::vector<png_color>& palette = {}, const std::vector<uint8_t>& trns = {}) {
+                                 const std::vector<png_color>& palette = {},
+                                 const std::vector<uint8_t>& trns = {}) {
     std::vector<uint8_t> out;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png_create_info_struct(png);
@@ -67,9 +69,9 @@ uint32_t crc32(const uint8_t* p, size_t n) {
 
 Picture asymmetric() {
     Picture p(5, 3, PixelFormat::RGBA8, {0, 0, 0, 255});
-    p.setPixel(0, 2, {255, 0, 0, 255});   // top-left red
-    p.setPixel(4, 0, {0, 0, 255, 128});   // bottom-right half-transparent blue
-    p.setPixel(2, 1, {10, 200, 30, 0});   // colour kept under zero alpha
+    p.setPixel(0, 2, {255, 0, 0, 255});  // top-left red
+    p.setPixel(4, 0, {0, 0, 255, 128});  // bottom-right half-transparent blue
+    p.setPixel(2, 1, {10, 200, 30, 0});  // colour kept under zero alpha
     return p;
 }
 
@@ -104,20 +106,58 @@ TEST(Png, DecodesEveryColourTypeDepthAndInterlace) {
         std::vector<uint8_t> trns;
     };
     const std::vector<Case> cases = {
-        {"rgba8", PNG_COLOR_TYPE_RGBA, 8, false,
-         {{1, 2, 3, 4, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0, 9, 8, 7, 6}}, {1, 2, 3, 4}, {9, 8, 7, 6}},
-        {"rgb8 interlaced", PNG_COLOR_TYPE_RGB, 8, true,
-         {{1, 2, 3, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 9, 8, 7}}, {1, 2, 3, 255}, {9, 8, 7, 255}},
-        {"rgba16", PNG_COLOR_TYPE_RGBA, 16, false,
+        {"rgba8",
+         PNG_COLOR_TYPE_RGBA,
+         8,
+         false,
+         {{1, 2, 3, 4, 0, 0, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 0, 0, 9, 8, 7, 6}},
+         {1, 2, 3, 4},
+         {9, 8, 7, 6}},
+        {"rgb8 interlaced",
+         PNG_COLOR_TYPE_RGB,
+         8,
+         true,
+         {{1, 2, 3, 0, 0, 0, 0, 0, 0}, {0, 0, 0, 0, 0, 0, 9, 8, 7}},
+         {1, 2, 3, 255},
+         {9, 8, 7, 255}},
+        {"rgba16",
+         PNG_COLOR_TYPE_RGBA,
+         16,
+         false,
          {{0xff, 0xff, 0, 0, 0x80, 0x80, 0xff, 0xff, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0},
           {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x10, 0x10}},
-         {255, 0, 128, 255}, {0, 0, 0, 16}},
-        {"grey8", PNG_COLOR_TYPE_GRAY, 8, false, {{7, 0, 0}, {0, 0, 200}}, {7, 7, 7, 255}, {200, 200, 200, 255}},
-        {"grey2", PNG_COLOR_TYPE_GRAY, 2, false, {{0xc0}, {0x02 << 2}}, {255, 255, 255, 255}, {170, 170, 170, 255}},
-        {"grey+alpha8 interlaced", PNG_COLOR_TYPE_GRAY_ALPHA, 8, true, {{5, 6, 0, 0, 0, 0}, {0, 0, 0, 0, 50, 60}},
-         {5, 5, 5, 6}, {50, 50, 50, 60}},
-        {"palette4 with transparency", PNG_COLOR_TYPE_PALETTE, 4, false, {{0x10, 0x00}, {0x00, 0x20}},
-         {40, 50, 60, 0}, {70, 80, 90, 255}, {{10, 20, 30}, {40, 50, 60}, {70, 80, 90}}, {255, 0}},
+         {255, 0, 128, 255},
+         {0, 0, 0, 16}},
+        {"grey8",
+         PNG_COLOR_TYPE_GRAY,
+         8,
+         false,
+         {{7, 0, 0}, {0, 0, 200}},
+         {7, 7, 7, 255},
+         {200, 200, 200, 255}},
+        {"grey2",
+         PNG_COLOR_TYPE_GRAY,
+         2,
+         false,
+         {{0xc0}, {0x02 << 2}},
+         {255, 255, 255, 255},
+         {170, 170, 170, 255}},
+        {"grey+alpha8 interlaced",
+         PNG_COLOR_TYPE_GRAY_ALPHA,
+         8,
+         true,
+         {{5, 6, 0, 0, 0, 0}, {0, 0, 0, 0, 50, 60}},
+         {5, 5, 5, 6},
+         {50, 50, 50, 60}},
+        {"palette4 with transparency",
+         PNG_COLOR_TYPE_PALETTE,
+         4,
+         false,
+         {{0x10, 0x00}, {0x00, 0x20}},
+         {40, 50, 60, 0},
+         {70, 80, 90, 255},
+         {{10, 20, 30}, {40, 50, 60}, {70, 80, 90}},
+         {255, 0}},
     };
     for (const Case& c : cases) {
         auto file = libpngWrite(3, 2, c.type, c.depth, c.interlace, c.rows, c.palette, c.trns);
@@ -127,6 +167,29 @@ TEST(Png, DecodesEveryColourTypeDepthAndInterlace) {
         EXPECT_EQ(r.picture->width(), 3);
         EXPECT_EQ(r.picture->pixel(0, 1), c.topLeft) << c.name;
         EXPECT_EQ(r.picture->pixel(2, 0), c.bottomRight) << c.name;
+    }
+}
+
+TEST(Png, NoisyAndFlatPicturesRoundTripThroughBothCodecs) {
+    // Noise, flat runs and repeated rows exercise every row filter libpng picks and both of our
+    // writer's paths (the run-length one and its fall-back for noisy pictures).
+    std::mt19937 rng(3);
+    for (bool noisy : {false, true}) {
+        Picture p(37, 23, PixelFormat::RGBA8, {10, 20, 30, 255});
+        for (int y = 0; y < 23; ++y)
+            for (int x = 0; x < 37; ++x)
+                if (noisy || (x * y) % 7 == 0)
+                    p.setPixel(x, y, {uint8_t(rng()), uint8_t(rng()), uint8_t(rng()), uint8_t(rng())});
+        for (int level : {1, 6}) {
+            PngDecodeResult r = decodePng(encodePng(p, {level}));
+            ASSERT_TRUE(r.ok());
+            EXPECT_EQ(*r.picture, p) << noisy << " " << level;
+        }
+        std::vector<std::vector<uint8_t>> rows;
+        for (int y = 22; y >= 0; --y) rows.emplace_back(p.row(y), p.row(y) + p.rowBytes());
+        PngDecodeResult r = decodePng(libpngWrite(37, 23, PNG_COLOR_TYPE_RGBA, 8, false, rows));
+        ASSERT_TRUE(r.ok());
+        EXPECT_EQ(*r.picture, p) << noisy;
     }
 }
 
@@ -143,7 +206,8 @@ TEST(Png, DamagedFilesAreRefusedWithAnErrorAndNoPicture) {
     bad.push_back({"not a png", std::vector<uint8_t>(100, 'x')});
     for (size_t cut : {size_t(8), size_t(20), good.size() / 2, good.size() - 13, good.size() - 1})
         bad.push_back({"truncated at " + std::to_string(cut), {good.begin(), good.begin() + long(cut)}});
-    bad.push_back({"interlaced truncated", {viaLibpng.begin(), viaLibpng.begin() + long(viaLibpng.size() / 2)}});
+    bad.push_back(
+        {"interlaced truncated", {viaLibpng.begin(), viaLibpng.begin() + long(viaLibpng.size() / 2)}});
     {
         auto f = good;
         f[f.size() - 20] ^= 0x55;  // inside the image data: checksums fail
@@ -154,7 +218,8 @@ TEST(Png, DamagedFilesAreRefusedWithAnErrorAndNoPicture) {
         auto f = good;
         f[16] = 0, f[17] = 0, f[18] = 0x23, f[19] = 0x28;
         uint32_t crc = crc32(f.data() + 12, 17);
-        f[29] = uint8_t(crc >> 24), f[30] = uint8_t(crc >> 16), f[31] = uint8_t(crc >> 8), f[32] = uint8_t(crc);
+        f[29] = uint8_t(crc >> 24), f[30] = uint8_t(crc >> 16), f[31] = uint8_t(crc >> 8),
+        f[32] = uint8_t(crc);
         bad.push_back({"over-large", f});
     }
     for (auto& [name, bytes] : bad) {

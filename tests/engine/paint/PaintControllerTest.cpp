@@ -7,7 +7,7 @@ using namespace engine;
 using painttest::whiteLayer;
 
 class PaintControllerTest : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { PaintController::instance().resetSettings(); }
     PaintController& c = PaintController::instance();
 };

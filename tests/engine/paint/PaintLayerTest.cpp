@@ -47,7 +47,8 @@ TEST(PaintLayer, RandomStrokesNeverTouchPixelsOutsideTheMask) {
             if (rng() % 3) mask.setPixel(x, y, {0, 0, 0, uint8_t(rng() % 2 ? 255 : any(rng))});
     Picture src(W, H, PixelFormat::RGBA8, {0, 0, 0, 0});
     for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x) src.setPixel(x, y, {uint8_t(any(rng)), uint8_t(any(rng)), 9, uint8_t(any(rng))});
+        for (int x = 0; x < W; ++x)
+            src.setPixel(x, y, {uint8_t(any(rng)), uint8_t(any(rng)), 9, uint8_t(any(rng))});
     auto pattern = std::make_shared<Picture>(3, 5, PixelFormat::RGBA8, Color32{255, 0, 0, 200});
     auto soft = std::make_shared<Picture>(7, 4, PixelFormat::RGBA8, Color32{10, 200, 30, 90});
 
