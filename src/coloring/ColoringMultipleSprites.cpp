@@ -12,6 +12,7 @@
 #include "engine/core/ProjectSettings.hpp"
 #include "engine/core/Transform.hpp"
 #include "engine/core/TypeRegistry.hpp"
+#include "engine/core/World.hpp"
 #include "engine/paint/PaintController.hpp"
 #include "engine/render/Sprite.hpp"
 #include "engine/render/SpriteRenderer.hpp"
@@ -115,7 +116,12 @@ void ColoringMultipleSprites::Initialize() {
     startRoutine(InitializeRoutine());
 }
 
-bool ColoringMultipleSprites::outOfTime() const { return nowMs() - sliceStart_ > kFrameBudgetMs; }
+double ColoringMultipleSprites::frameBudgetMs = ColoringMultipleSprites::kFrameBudgetMs;
+
+[[maybe_unused]] static const bool kBudgetReset =
+    (registerStaticReset([] { ColoringMultipleSprites::frameBudgetMs = ColoringMultipleSprites::kFrameBudgetMs; }), true);
+
+bool ColoringMultipleSprites::outOfTime() const { return frameBudgetMs <= 0 || nowMs() - sliceStart_ > frameBudgetMs; }
 
 void ColoringMultipleSprites::beginSlice() { sliceStart_ = nowMs(); }
 

@@ -39,6 +39,8 @@ enum class SplitMode { Runtime = 0, Editor = 1 };
 class ColoringMultipleSprites : public engine::Component {
 public:
     static constexpr double kFrameBudgetMs = 4.0;
+    // Work per frame of the set-up and the save, in milliseconds (0: one step per frame).
+    static double frameBudgetMs;
 
     // ---- Fields set by scene data and the screens
     std::vector<engine::Ref<engine::Object>> screenshotExclusionObjects;
