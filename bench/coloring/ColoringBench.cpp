@@ -90,6 +90,8 @@ BENCHMARK(BM_SplitPage)->Unit(benchmark::kMillisecond);
 
 #ifdef COLORING_BENCH_WITH_OPENCV
 void BM_SplitPageOpenCV(benchmark::State& state) {
+    // One thread, as the engine's split runs on the main thread.
+    cv::setNumThreads(1);
     const std::vector<uint8_t> map = SplitTexture::fillableMap(linePage());
     int regions = 0;
     for (auto _ : state) {

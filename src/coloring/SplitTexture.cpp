@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cwchar>
 
 namespace OrvoBase::Core::GameTemplates::Coloring {
 
@@ -20,20 +21,35 @@ SplitTexture::SplitTexture(const engine::Picture& page)
 SplitTexture::SplitTexture(std::vector<uint8_t> fillable, int width, int height)
     : width_(std::max(0, width)), height_(std::max(0, height)), fill_(std::move(fillable)) {
     fill_.resize(pixelCount(), 0);
-    for (auto& b : fill_) b = b ? 1 : 0;
-    labels_.assign(pixelCount(), kNone);
+    // Any non-zero byte becomes 1, eight bytes at a time.
+    const size_t words = fill_.size() / 8;
+    for (size_t i = 0; i < words; ++i) {
+        uint64_t w;
+        std::memcpy(&w, fill_.data() + i * 8, 8);
+        w = ((((w & 0x7F7F7F7F7F7F7F7Full) + 0x7F7F7F7F7F7F7F7Full) | w) & 0x8080808080808080ull) >> 7;
+        std::memcpy(fill_.data() + i * 8, &w, 8);
+    }
+    for (size_t i = words * 8; i < fill_.size(); ++i) fill_[i] = fill_[i] ? 1 : 0;
+    static_assert(kNone == 0);
+    labels_.reset(static_cast<uint32_t*>(std::calloc(std::max<size_t>(1, pixelCount()), sizeof(uint32_t))));
 }
 
 size_t SplitTexture::memoryBytes() const {
-    return fill_.capacity() + labels_.capacity() * sizeof(uint32_t) + regions_.capacity() * sizeof(SplitRegion) +
+    return fill_.capacity() + pixelCount() * sizeof(uint32_t) + regions_.capacity() * sizeof(SplitRegion) +
            stack_.capacity() * sizeof(Seed);
 }
 
 void SplitTexture::claimRow(int y, int xl, int xr, SplitRegion& r) {
     const size_t row = static_cast<size_t>(y) * static_cast<size_t>(width_);
     std::memset(fill_.data() + row + xl, 0, static_cast<size_t>(xr - xl + 1));
-    std::fill(labels_.begin() + static_cast<std::ptrdiff_t>(row + xl),
-              labels_.begin() + static_cast<std::ptrdiff_t>(row + xr + 1), r.label);
+    uint32_t* dst = labels_.get() + row + xl;
+    const size_t count = static_cast<size_t>(xr - xl + 1);
+    if constexpr (sizeof(wchar_t) == sizeof(uint32_t)) {
+        // The C library's wide fill is vectorised; wchar_t is a 32-bit unit here.
+        std::wmemset(reinterpret_cast<wchar_t*>(dst), static_cast<wchar_t>(r.label), count);
+    } else {
+        std::fill(dst, dst + count, r.label);
+    }
     r.pixelCount += static_cast<size_t>(xr - xl + 1);
     r.minX = std::min(r.minX, xl);
     r.maxX = std::max(r.maxX, xr);
@@ -41,8 +57,8 @@ void SplitTexture::claimRow(int y, int xl, int xr, SplitRegion& r) {
     r.maxY = std::max(r.maxY, y);
 }
 
-// Pushes the start of every fillable run of row y that overlaps [xl, xr].
-void SplitTexture::pushRuns(int y, int xl, int xr) {
+// Pushes the start of every fillable run of row y that overlaps [xl, xr], found from row y - dir's span.
+void SplitTexture::pushRuns(int y, int xl, int xr, int dir, int pxl, int pxr) {
     if (y < 0 || y >= height_) return;
     const uint8_t* row = fill_.data() + static_cast<size_t>(y) * static_cast<size_t>(width_);
     int x = xl;
@@ -50,8 +66,9 @@ void SplitTexture::pushRuns(int y, int xl, int xr) {
         const void* hit = std::memchr(row + x, 1, static_cast<size_t>(xr - x + 1));
         if (!hit) return;
         x = static_cast<int>(static_cast<const uint8_t*>(hit) - row);
-        stack_.push_back({x, y});
-        while (x <= xr && row[x]) ++x;
+        stack_.push_back({x, y, dir, pxl, pxr});
+        const void* end = std::memchr(row + x, 0, static_cast<size_t>(width_ - x));
+        x = end ? static_cast<int>(static_cast<const uint8_t*>(end) - row) : width_;
     }
 }
 
@@ -63,12 +80,21 @@ bool SplitTexture::drain(const std::function<bool()>& outOfTime) {
         stack_.pop_back();
         const uint8_t* row = fill_.data() + static_cast<size_t>(s.y) * static_cast<size_t>(width_);
         if (!row[s.x]) continue;
-        int xl = s.x, xr = s.x;
-        while (xl > 0 && row[xl - 1]) --xl;
-        while (xr < width_ - 1 && row[xr + 1]) ++xr;
+        // Run ends by byte search: the first and last zero around the seed.
+        const void* r = std::memchr(row + s.x, 0, static_cast<size_t>(width_ - s.x));
+        const int xr = r ? static_cast<int>(static_cast<const uint8_t*>(r) - row) - 1 : width_ - 1;
+        const void* l = memrchr(row, 0, static_cast<size_t>(s.x));
+        const int xl = l ? static_cast<int>(static_cast<const uint8_t*>(l) - row) + 1 : 0;
         claimRow(s.y, xl, xr, current_);
-        pushRuns(s.y - 1, xl, xr);
-        pushRuns(s.y + 1, xl, xr);
+        if (s.dir == 0) {
+            pushRuns(s.y - 1, xl, xr, -1, xl, xr);
+            pushRuns(s.y + 1, xl, xr, 1, xl, xr);
+        } else {
+            // Onward in full; back toward the parent row only where this span overhangs the parent's.
+            pushRuns(s.y + s.dir, xl, xr, s.dir, xl, xr);
+            if (xl < s.pxl) pushRuns(s.y - s.dir, xl, s.pxl - 1, -s.dir, xl, xr);
+            if (xr > s.pxr) pushRuns(s.y - s.dir, s.pxr + 1, xr, -s.dir, xl, xr);
+        }
     }
     return true;
 }
@@ -105,7 +131,7 @@ bool SplitTexture::autoSplit(const std::function<bool()>& outOfTime) {
         current_.label = newLabel();
         current_.minX = current_.minY = INT32_MAX;
         current_.maxX = current_.maxY = -1;
-        stack_.push_back({x, y});
+        stack_.push_back({x, y, 0, 0, -1});
         inProgress_ = true;
         scan_ = i + 1;
     }
@@ -120,17 +146,17 @@ bool SplitTexture::split(int x, int y, SplitRegion& out) {
     current_.minX = current_.maxX = x;
     current_.minY = current_.maxY = y;
     if (fill_[n]) {
-        stack_.push_back({x, y});
+        stack_.push_back({x, y, 0, 0, -1});
     } else {
         // The seed belongs to its region even when it is not fillable, or already visited.
         if (labels_[n] == kNone) labels_[n] = current_.label;
         else current_.extraPixel = static_cast<int64_t>(n);
         current_.pixelCount = 1;
         const size_t w = static_cast<size_t>(width_);
-        if (y < height_ - 1 && fill_[n + w]) stack_.push_back({x, y + 1});
-        if (y > 0 && fill_[n - w]) stack_.push_back({x, y - 1});
-        if (x < width_ - 1 && fill_[n + 1]) stack_.push_back({x + 1, y});
-        if (x > 0 && fill_[n - 1]) stack_.push_back({x - 1, y});
+        if (y < height_ - 1 && fill_[n + w]) stack_.push_back({x, y + 1, 0, 0, -1});
+        if (y > 0 && fill_[n - w]) stack_.push_back({x, y - 1, 0, 0, -1});
+        if (x < width_ - 1 && fill_[n + 1]) stack_.push_back({x + 1, y, 0, 0, -1});
+        if (x > 0 && fill_[n - 1]) stack_.push_back({x - 1, y, 0, 0, -1});
     }
     drain({});
     out = current_;

@@ -7,7 +7,10 @@
 // Memory: one byte per pixel for the fillable map and one 32-bit label per pixel; regions keep only their
 // box and pixel count, and masks are read back from the label map.
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
+#include <memory>
+#include <span>
 #include <vector>
 
 #include "engine/core/Types.hpp"
@@ -52,7 +55,7 @@ public:
     bool split(int x, int y, SplitRegion& out);
 
     const std::vector<SplitRegion>& regions() const { return regions_; }
-    const std::vector<uint32_t>& labels() const { return labels_; }
+    std::span<const uint32_t> labels() const { return {labels_.get(), pixelCount()}; }
     bool inRegion(const SplitRegion& r, size_t n) const {
         return (r.pixelCount > 0 && labels_[n] == r.label) || static_cast<int64_t>(n) == r.extraPixel;
     }
@@ -63,18 +66,24 @@ public:
     size_t pixelCount() const { return static_cast<size_t>(width_) * static_cast<size_t>(height_); }
 
 private:
+    // A run start to fill; dir is +1 or -1 when it was found from the span [pxl, pxr] of row y - dir, whose
+    // pixels need no second look, and 0 for a first seed.
     struct Seed {
-        int x, y;
+        int x, y, dir, pxl, pxr;
+    };
+    struct FreeDeleter {
+        void operator()(uint32_t* p) const { std::free(p); }
     };
     uint32_t newLabel() { return nextLabel_++; }
     void claimRow(int y, int xl, int xr, SplitRegion& r);
-    void pushRuns(int y, int xl, int xr);
+    void pushRuns(int y, int xl, int xr, int dir, int pxl, int pxr);
     // Fills from the seeds on the stack into current_; false when out of time.
     bool drain(const std::function<bool()>& outOfTime);
 
     int width_ = 0, height_ = 0;
     std::vector<uint8_t> fill_;     // 1 = fillable and not yet visited
-    std::vector<uint32_t> labels_;  // kNone, a region label or kDropped
+    // kNone, a region label or kDropped; zeroed by calloc, so untouched pages cost nothing until written.
+    std::unique_ptr<uint32_t[], FreeDeleter> labels_;
     std::vector<SplitRegion> regions_;
     std::vector<Seed> stack_;
     SplitRegion current_;
