@@ -62,6 +62,11 @@ Object* ColoringMultipleSprites::regionObject(int i) const {
     return i >= 0 && i < static_cast<int>(regions_.size()) ? regions_[static_cast<size_t>(i)].get() : nullptr;
 }
 
+const Picture* ColoringMultipleSprites::maskTexture(int i) const {
+    Painter* p = painter(i);
+    return p ? &p->layer().mask() : nullptr;
+}
+
 SpriteRenderer* ColoringMultipleSprites::pageRenderer() const { return object().getComponent<SpriteRenderer>(); }
 
 void ColoringMultipleSprites::clearRegions() {
@@ -79,7 +84,6 @@ void ColoringMultipleSprites::clearRegions() {
     ownsBorderObject_ = false;
     regions_.clear();
     painters_.clear();
-    masks_.clear();
     _paddings.clear();
     bucketFillQueue_.clear();
     if (derivedBorder_) BorderTexture.reset();
@@ -151,12 +155,16 @@ Routine ColoringMultipleSprites::InitializeRoutine() {
     pageName_ = sprite->name();
     pagePpu_ = sprite->pixelsPerUnit();
     const Rect rc = sprite->rect();
-    page_ = std::make_shared<Picture>(
-        sprite->texture()
-            ->picture()
-            .subPicture({static_cast<int>(rc.x), static_cast<int>(rc.y), static_cast<int>(rc.width),
-                         static_cast<int>(rc.height)})
-            .converted(PixelFormat::RGBA8));
+    {
+        const std::shared_ptr<Texture>& tex = sprite->texture();
+        const Picture& whole = tex->picture();
+        const RectInt r{static_cast<int>(rc.x), static_cast<int>(rc.y), static_cast<int>(rc.width),
+                        static_cast<int>(rc.height)};
+        if (whole.format() == PixelFormat::RGBA8 && r == whole.bounds())
+            page_ = std::shared_ptr<const Picture>(tex, &whole);  // the page texture itself, no copy
+        else
+            page_ = std::make_shared<Picture>(whole.subPicture(r).converted(PixelFormat::RGBA8));
+    }
     const int W = page_->width(), H = page_->height();
     log::info(format("ColoringMultipleSprites: setting up page {0}", pageName_));
 
@@ -201,11 +209,11 @@ Routine ColoringMultipleSprites::InitializeRoutine() {
     const int characterLayer = ProjectSettings::get().layerIndex("Character");
     for (size_t i = 0; i < regions.size(); ++i) {
         if (!rendererRef) break;
-        std::shared_ptr<Picture> mask;
+        Picture mask;
         Vec2i padding{0, 0}, centre{0, 0};
         if (TextureSplitMode == SplitMode::Runtime) {
             RegionMask m = createRegionMask(split, regions[i], saved ? &*saved : nullptr);
-            mask = std::make_shared<Picture>(std::move(m.picture));
+            mask = std::move(m.picture);
             padding = m.padding;
             centre = m.centre;
         } else {
@@ -217,11 +225,11 @@ Routine ColoringMultipleSprites::InitializeRoutine() {
             beginSlice();
             if (!rendererRef) break;
             if (auto t = handle.shared()) {
-                mask = std::make_shared<Picture>(t->picture().converted(PixelFormat::RGBA8));
+                mask = t->picture().converted(PixelFormat::RGBA8);
                 editorResources_.push_back(name);
             } else {
                 log::error(format("ColoringMultipleSprites: packaged mask {0} is missing; region {1} stays empty", name, i));
-                mask = std::make_shared<Picture>(2 * kMaskMargin, 2 * kMaskMargin);
+                mask = Picture(2 * kMaskMargin, 2 * kMaskMargin);
             }
         }
 
@@ -240,11 +248,11 @@ Routine ColoringMultipleSprites::InitializeRoutine() {
         if (TextureSplitMode == SplitMode::Editor) {
             const Vec3 wp = region->transform().position();
             const Vec2i p = WorldToTexture({wp.x, wp.y}, *rendererRef);
-            const int mw = mask->width(), mh = mask->height();
+            const int mw = mask.width(), mh = mask.height();
             padding = {p.x - mw / 2, p.y - mh / 2};
             if (saved) {
                 for (int my = 0; my < mh; ++my) {
-                    uint8_t* m = mask->row(my);
+                    uint8_t* m = mask.row(my);
                     for (int mx = 0; mx < mw; ++mx, m += 4) {
                         if (m[3] < 254) continue;
                         const Color32 s = saved->pixel(padding.x + mx, padding.y + my);
@@ -255,9 +263,8 @@ Routine ColoringMultipleSprites::InitializeRoutine() {
             }
         }
         _paddings.push_back(padding);
-        masks_.push_back(mask);
         regions_.emplace_back(region);
-        addRegionComponents(*region, mask, static_cast<int>(i), *rendererRef);
+        addRegionComponents(*region, std::move(mask), static_cast<int>(i), *rendererRef);
         if (outOfTime()) {
             endSlice();
             co_await nextFrame();
@@ -283,7 +290,8 @@ Routine ColoringMultipleSprites::InitializeRoutine() {
 
     if (!BorderTexture && TextureSplitMode == SplitMode::Runtime) {
         _filterTexture = std::make_unique<FilterTexture>(*page_, Color32{0, 0, 0, 255}, 100);
-        BorderTexture = AssetRef<Texture>(Texture::create(*_filterTexture->GetTexture(), pageName_ + " lines"));
+        BorderTexture = AssetRef<Texture>(Texture::create(std::move(*_filterTexture->GetTexture()), pageName_ + " lines"));
+        _filterTexture->Dispose();
         derivedBorder_ = true;
     }
     buildLineLayer(*rendererRef);
@@ -295,8 +303,7 @@ Routine ColoringMultipleSprites::InitializeRoutine() {
     OnLoadingComplete.invoke();
 }
 
-void ColoringMultipleSprites::addRegionComponents(Object& region, const std::shared_ptr<Picture>& mask, int index,
-                                                  SpriteRenderer& page) {
+void ColoringMultipleSprites::addRegionComponents(Object& region, Picture&& mask, int index, SpriteRenderer& page) {
     const bool editor = TextureSplitMode == SplitMode::Editor;
     SpriteRenderer* sr = region.getComponent<SpriteRenderer>();
     if (!sr) {
@@ -305,10 +312,11 @@ void ColoringMultipleSprites::addRegionComponents(Object& region, const std::sha
     }
     auto* painter = region.addComponent<Painter>();
     if (editor) editorComponents_.emplace_back(painter);
-    painter->initialise(*mask, mask.get(), _paddings[static_cast<size_t>(index)]);
-    // The painter's layer is the region's picture: the sprite shows it directly.
-    sr->sprite = Sprite::create(painter->displayTexture(),
-                                Rect{0, 0, static_cast<float>(mask->width()), static_cast<float>(mask->height())},
+    const float mw = static_cast<float>(mask.width()), mh = static_cast<float>(mask.height());
+    // The mask picture becomes the texture the region shows; the painter's layer starts as a copy of it and
+    // is clipped by its alpha.
+    painter->initialise(Texture::create(std::move(mask), region.name()), _paddings[static_cast<size_t>(index)]);
+    sr->sprite = Sprite::create(painter->displayTexture(), Rect{0, 0, mw, mh},
                                 {0.5f, 0.5f}, pagePpu_, region.name());
     sr->sortingLayerName = page.sortingLayerName;
     sr->sortingOrder = page.sortingOrder + index + 1;

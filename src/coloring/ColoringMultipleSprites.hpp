@@ -126,7 +126,8 @@ public:
     int regionCount() const { return static_cast<int>(painters_.size()); }
     Painter* painter(int i) const;
     engine::Object* regionObject(int i) const;
-    const std::vector<std::shared_ptr<engine::Picture>>& maskTextures() const { return masks_; }
+    // Region i's mask (R8, 255 inside the region), the painter's clipping mask; null when none.
+    const engine::Picture* maskTexture(int i) const;
     const std::vector<engine::Vec2i>& paddings() const { return _paddings; }
     const engine::Picture* pagePicture() const { return page_ ? page_.get() : nullptr; }
     engine::SpriteRenderer* pageRenderer() const;
@@ -144,7 +145,7 @@ private:
     bool outOfTime() const;
     void beginSlice();
     void endSlice();
-    void addRegionComponents(engine::Object& region, const std::shared_ptr<engine::Picture>& mask, int index,
+    void addRegionComponents(engine::Object& region, engine::Picture&& mask, int index,
                              engine::SpriteRenderer& page);
     void buildLineLayer(engine::SpriteRenderer& page);
     void stampBucket(Painter& p, engine::Vec2 screen);
@@ -154,12 +155,11 @@ private:
     bool saving_ = false;
     bool _canInvokeBack = false;
     uint64_t setupId_ = 0;
-    std::shared_ptr<engine::Picture> page_;
+    std::shared_ptr<const engine::Picture> page_;
     std::string pageName_;
     float pagePpu_ = 100.f;
     std::unique_ptr<FilterTexture> _filterTexture;
     bool derivedBorder_ = false;
-    std::vector<std::shared_ptr<engine::Picture>> masks_;
     std::vector<engine::Ref<Painter>> painters_;
     std::vector<engine::Ref<engine::Object>> regions_;
     std::vector<engine::Vec2i> _paddings;

@@ -63,7 +63,7 @@ Picture ColoringMultipleSprites::FlattenPage() const {
     if (!page_) return {};
     PageFlattener flat(page_->width(), page_->height());
     for (size_t i = 0; i < painters_.size(); ++i)
-        if (Painter* p = painters_[i].get()) flat.addRegion(p->layer().picture(), *masks_[i], _paddings[i]);
+        if (Painter* p = painters_[i].get()) flat.addRegion(p->layer().picture(), p->layer().mask(), _paddings[i]);
     if (BorderTexture) flat.addLines(BorderTexture->picture());
     return flat.take();
 }
@@ -95,10 +95,10 @@ Routine ColoringMultipleSprites::SaveTextureToFile() {
     if (!path) co_return;
     saving_ = true;
     beginSlice();
-    const std::shared_ptr<Picture> page = page_;
+    const std::shared_ptr<const Picture> page = page_;
     PageFlattener flat(page->width(), page->height());
     for (size_t i = 0; i < painters_.size(); ++i) {
-        if (Painter* p = painters_[i].get()) flat.addRegion(p->layer().picture(), *masks_[i], _paddings[i]);
+        if (Painter* p = painters_[i].get()) flat.addRegion(p->layer().picture(), p->layer().mask(), _paddings[i]);
         if (outOfTime()) {
             co_await nextFrame();
             beginSlice();

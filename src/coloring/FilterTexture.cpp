@@ -1,5 +1,7 @@
 #include "coloring/FilterTexture.hpp"
 
+#include <cstring>
+
 namespace OrvoBase::Core::GameTemplates::Coloring {
 
 bool FilterTexture::passes(engine::Color32 c, engine::Color32 ref, int tol) {
@@ -8,18 +10,21 @@ bool FilterTexture::passes(engine::Color32 c, engine::Color32 ref, int tol) {
 }
 
 FilterTexture::FilterTexture(const engine::Picture& source, engine::Color32 reference, int tolerance) {
-    engine::Picture rgba = source.format() == engine::PixelFormat::RGBA8 ? source
-                                                                        : source.converted(engine::PixelFormat::RGBA8);
+    const engine::Picture converted =
+        source.format() == engine::PixelFormat::RGBA8 ? engine::Picture() : source.converted(engine::PixelFormat::RGBA8);
+    const engine::Picture& src = source.format() == engine::PixelFormat::RGBA8 ? source : converted;
+    engine::Picture out(src.width(), src.height());
     // Per-channel pass table, so the filter is one lookup per channel.
     bool ok[4][256];
     const int refs[4] = {reference.r, reference.g, reference.b, reference.a};
     for (int ch = 0; ch < 4; ++ch)
         for (int v = 0; v < 256; ++v) ok[ch][v] = refs[ch] - tolerance < v && v < refs[ch] + tolerance;
-    uint8_t* p = rgba.data();
-    const size_t n = rgba.pixelCount();
-    for (size_t i = 0; i < n; ++i, p += 4)
-        if (!(ok[0][p[0]] && ok[1][p[1]] && ok[2][p[2]] && ok[3][p[3]])) p[0] = p[1] = p[2] = p[3] = 0;
-    _textureCopy = std::make_shared<engine::Picture>(std::move(rgba));
+    const uint8_t* p = src.data();
+    uint8_t* q = out.data();
+    const size_t n = src.pixelCount();
+    for (size_t i = 0; i < n; ++i, p += 4, q += 4)
+        if (ok[0][p[0]] & ok[1][p[1]] & ok[2][p[2]] & ok[3][p[3]]) std::memcpy(q, p, 4);
+    _textureCopy = std::make_shared<engine::Picture>(std::move(out));
 }
 
 }  // namespace OrvoBase::Core::GameTemplates::Coloring

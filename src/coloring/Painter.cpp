@@ -31,6 +31,14 @@ bool Painter::initialise(const Picture& source, const Picture* mask, Vec2i origi
     return true;
 }
 
+bool Painter::initialise(std::shared_ptr<Texture> display, Vec2i origin) {
+    if (!display || !layer_->initialise(display->picture(), nullptr, origin)) return false;
+    texture_ = std::move(display);
+    layer_->takeDirtyRect();
+    if (auto* r = object().getComponent<SpriteRenderer>()) r->mainTextureOverride = texture_;
+    return true;
+}
+
 bool Painter::initialiseFromSprite() {
     auto* r = object().getComponent<SpriteRenderer>();
     if (!r || !r->sprite || !r->sprite->texture()) {

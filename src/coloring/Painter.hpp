@@ -30,6 +30,8 @@ public:
     // origin on the page, and shows it on the object's sprite renderer when it has one.
     bool initialise(const engine::Picture& source, const engine::Picture* mask = nullptr,
                     engine::Vec2i origin = {0, 0});
+    // Shows the given texture and starts the layer as a copy of its picture, clipped by its alpha.
+    bool initialise(std::shared_ptr<engine::Texture> display, engine::Vec2i origin = {0, 0});
     // Initialises from the sprite of the object's renderer (its picture, its own alpha as the mask).
     bool initialiseFromSprite();
     bool initialised() const { return layer_->initialised(); }

@@ -22,19 +22,29 @@ RegionMask createRegionMask(const SplitTexture& split, const SplitRegion& region
     out.picture = Picture(mw, mh);
     if (saved && (saved->width() != W || saved->height() != H || saved->format() != PixelFormat::RGBA8))
         saved = nullptr;
-    const auto& labels = split.labels();
+    const auto labels = split.labels();
     const uint32_t label = region.label;
+    constexpr uint32_t kOpaqueWhite = 0xFFFFFFFFu;
     auto put = [&](size_t n, uint8_t* dst) {
-        const uint8_t* s = saved ? saved->data() + n * 4 : nullptr;
-        if (s && s[3] == 255) std::memcpy(dst, s, 4);
-        else dst[0] = dst[1] = dst[2] = dst[3] = 255;
+        uint32_t v = kOpaqueWhite;
+        if (saved) {
+            const uint8_t* s = saved->data() + n * 4;
+            if (s[3] == 255) std::memcpy(&v, s, 4);
+        }
+        std::memcpy(dst, &v, 4);
     };
     for (int y = region.minY; y <= region.maxY; ++y) {
         const size_t row = static_cast<size_t>(y) * static_cast<size_t>(W);
         const uint32_t* lab = labels.data() + row;
-        uint8_t* dst = out.picture.row(y - out.padding.y) + static_cast<size_t>(kMaskMargin) * 4;
-        for (int x = region.minX; x <= region.maxX; ++x, dst += 4)
-            if (lab[x] == label) put(row + static_cast<size_t>(x), dst);
+        uint8_t* dst = out.picture.row(y - out.padding.y) + static_cast<size_t>(kMaskMargin) * 4 -
+                       static_cast<size_t>(region.minX) * 4;
+        if (!saved) {
+            for (int x = region.minX; x <= region.maxX; ++x)
+                if (lab[x] == label) std::memcpy(dst + static_cast<size_t>(x) * 4, &kOpaqueWhite, 4);
+        } else {
+            for (int x = region.minX; x <= region.maxX; ++x)
+                if (lab[x] == label) put(row + static_cast<size_t>(x), dst + static_cast<size_t>(x) * 4);
+        }
     }
     if (region.extraPixel >= 0) {
         const size_t n = static_cast<size_t>(region.extraPixel);

@@ -46,8 +46,8 @@ protected:
     RegionPointerRelay* regionAt(PageObject& p, int x, int y) {
         for (int i = 0; i < p.engine->regionCount(); ++i) {
             auto pad = p.engine->paddings()[static_cast<size_t>(i)];
-            auto& m = *p.engine->maskTextures()[static_cast<size_t>(i)];
-            if (m.pixel(x - pad.x, y - pad.y).a == 255) return relayOf(*p.engine, i);
+            const Picture& m = *p.engine->maskTexture(i);
+            if (m.coverage(x - pad.x, y - pad.y) == 255) return relayOf(*p.engine, i);
         }
         return nullptr;
     }
@@ -126,7 +126,7 @@ TEST_F(ColoringSaveTest, PartlyTransparentSavedPixelsDoNotShrinkRegions) {
     EXPECT_EQ(layerAt(*page.engine, 0, 1, 1), (Color32{10, 200, 10, 255}));
     EXPECT_EQ(layerAt(*page.engine, 0, 2, 1), kWhite);
     EXPECT_EQ(layerAt(*page.engine, 0, 0, 0), kWhite);
-    EXPECT_EQ(page.engine->maskTextures()[0]->pixel(5 + 2, 5 + 1).a, 255);
+    EXPECT_EQ(page.engine->maskTexture(0)->coverage(5 + 2, 5 + 1), 255);
 }
 
 TEST_F(ColoringSaveTest, SavedPictureOfAnotherSizeOrUndecodableIsIgnored) {

@@ -50,7 +50,7 @@ TEST_F(ColoringSetupTest, BuildsOneLayerPerRegionAndLinesOnTop) {
     }
     // Region 0 is the left column block: 3 x 3 box, so a 12 x 12 mask at (-5, -5).
     EXPECT_EQ(page.engine->paddings()[0], Vec2i(-5, -5));
-    EXPECT_EQ(page.engine->maskTextures()[0]->width(), 12);
+    EXPECT_EQ(page.engine->maskTexture(0)->width(), 12);
     ASSERT_TRUE(page.engine->BorderObject);
     EXPECT_EQ(page.engine->BorderObject->name(), "Border");
     auto* lines = page.engine->BorderObject->getComponent<engine::SpriteRenderer>();
@@ -149,17 +149,17 @@ TEST_F(ColoringSetupTest, FixedSeedsKeepTheirIndices) {
     ASSERT_TRUE(page.engine->Loaded());
     ASSERT_EQ(page.engine->regionCount(), 4);
     EXPECT_TRUE(cap.contains(engine::LogLevel::Error, "outside the page"));
-    auto* split0 = page.engine->maskTextures()[0].get();
+    const Picture* split0 = page.engine->maskTexture(0);
     // Region 0: the line seed plus the left and middle blocks (x 0..6).
     EXPECT_EQ(split0->width(), 6 + 10);
     EXPECT_EQ(layerAt(*page.engine, 0, 3, 1), kWhite);  // the seed on the line
     EXPECT_EQ(layerAt(*page.engine, 0, 3, 0), (Color32{0, 0, 0, 0}));
     // Region 1 holds only its seed pixel.
-    EXPECT_EQ(page.engine->maskTextures()[1]->width(), 10);
+    EXPECT_EQ(page.engine->maskTexture(1)->width(), 10);
     EXPECT_EQ(layerAt(*page.engine, 1, 1, 0), kWhite);
     // Region 2 is an empty placeholder; region 3 is the right-hand block.
-    EXPECT_EQ(page.engine->maskTextures()[2]->alphaBounds().width, 0);
-    EXPECT_EQ(page.engine->maskTextures()[3]->width(), 2 + 10);
+    EXPECT_EQ(page.engine->maskTexture(2)->alphaBounds().width, 0);
+    EXPECT_EQ(page.engine->maskTexture(3)->width(), 2 + 10);
     EXPECT_EQ(page.engine->regionObject(3)->name(), "Part_3");
 }
 
