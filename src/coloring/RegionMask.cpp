@@ -36,14 +36,13 @@ RegionMask createRegionMask(const SplitTexture& split, const SplitRegion& region
     for (int y = region.minY; y <= region.maxY; ++y) {
         const size_t row = static_cast<size_t>(y) * static_cast<size_t>(W);
         const uint32_t* lab = labels.data() + row;
-        uint8_t* dst = out.picture.row(y - out.padding.y) + static_cast<size_t>(kMaskMargin) * 4 -
-                       static_cast<size_t>(region.minX) * 4;
+        uint8_t* dst = out.picture.row(y - out.padding.y) + static_cast<size_t>(kMaskMargin) * 4;
         if (!saved) {
             for (int x = region.minX; x <= region.maxX; ++x)
-                if (lab[x] == label) std::memcpy(dst + static_cast<size_t>(x) * 4, &kOpaqueWhite, 4);
+                if (lab[x] == label) std::memcpy(dst + static_cast<size_t>(x - region.minX) * 4, &kOpaqueWhite, 4);
         } else {
             for (int x = region.minX; x <= region.maxX; ++x)
-                if (lab[x] == label) put(row + static_cast<size_t>(x), dst + static_cast<size_t>(x) * 4);
+                if (lab[x] == label) put(row + static_cast<size_t>(x), dst + static_cast<size_t>(x - region.minX) * 4);
         }
     }
     if (region.extraPixel >= 0) {
