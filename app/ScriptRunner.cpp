@@ -73,6 +73,9 @@ bool ScriptRunner::startLine(const nlohmann::json& line) {
         if (!hooks_.sceneReady) return fail("no scene manager"), false;
         auto ready = hooks_.sceneReady;
         waitUntil([ready, n] { return ready(n); }, 30.0, format("scene {0}", n));
+    } else if (line.contains("load")) {
+        int n = line["load"].is_number() ? line["load"].get<int>() : -1;
+        if (!hooks_.switchScene || !hooks_.switchScene(n)) return fail(format("cannot switch to scene {0}", n)), false;
     } else if (line.contains("screen")) {
         Vec2 size;
         if (!readPoint(line["screen"], size)) return fail("screen needs [w, h]"), false;

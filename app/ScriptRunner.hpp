@@ -21,6 +21,7 @@ public:
         std::function<bool()> back;
         std::function<bool(const std::string& file)> capture;
         std::function<bool(int buildIndex)> sceneReady;  // loaded and revealed
+        std::function<bool(int buildIndex)> switchScene;  // asks for a scene switch by build index
         std::function<int()> activeScene;
         std::function<bool(const std::string& relativePath)> fileExists;
         std::function<void(int w, int h)> setScreen;

@@ -15,7 +15,7 @@
 namespace {
 
 class BenchMover : public engine::Component {
-public:
+  public:
     float speed = 1;
     engine::Vec3 direction{0, 0, 0};
     engine::Ref<engine::Object> target;
@@ -33,12 +33,15 @@ std::string sceneText() {
     for (int r = 0; r < 500; ++r) {
         if (r) s += ",";
         std::string root = "Root" + std::to_string(r);
-        s += R"({"name": ")" + root + R"(", "layer": "Default", "transform": {"position": [1, 2, 3], "rotation": [0, 90, 0]},)";
-        s += R"("components": [{"type": "BenchMover", "fields": {"speed": 2.5, "direction": [0, 1, 0], "target": ")" +
-             root + R"(/Child"}}], "children": [)";
+        s += R"({"name": ")" + root +
+             R"(", "layer": "Default", "transform": {"position": [1, 2, 3], "rotation": [0, 90, 0]},)";
+        s +=
+            R"("components": [{"type": "BenchMover", "fields": {"speed": 2.5, "direction": [0, 1, 0], "target": ")" +
+            root + R"(/Child"}}], "children": [)";
         for (int c = 0; c < 9; ++c) {
             if (c) s += ",";
-            s += R"({"name": "Child", "transform": {"position": [0, 1, 0]}, "components": [{"type": "BenchMover",)";
+            s +=
+                R"({"name": "Child", "transform": {"position": [0, 1, 0]}, "components": [{"type": "BenchMover",)";
             s += R"( "fields": {"speed": 1, "target": ")" + root + R"("}}]})";
         }
         s += "]}";

@@ -8,7 +8,9 @@
 namespace engine {
 
 namespace detail {
-void logListenerFailure(const char* what) noexcept { log::error(std::string("A callback listener threw: ") + what); }
+void logListenerFailure(const char* what) noexcept {
+    log::error(std::string("A callback listener threw: ") + what);
+}
 }  // namespace detail
 
 namespace {
@@ -32,22 +34,32 @@ std::vector<ArgKind> candidateKinds(const nlohmann::json* arg) {
 
 const char* kindName(ArgKind k) {
     switch (k) {
-        case ArgKind::None: return "none";
-        case ArgKind::Int: return "int";
-        case ArgKind::Float: return "float";
-        case ArgKind::String: return "string";
-        case ArgKind::Bool: return "bool";
-        case ArgKind::Enum: return "enum";
-        case ArgKind::Object: return "object";
-        case ArgKind::Asset: return "asset";
-        case ArgKind::Dynamic: return "dynamic";
+        case ArgKind::None:
+            return "none";
+        case ArgKind::Int:
+            return "int";
+        case ArgKind::Float:
+            return "float";
+        case ArgKind::String:
+            return "string";
+        case ArgKind::Bool:
+            return "bool";
+        case ArgKind::Enum:
+            return "enum";
+        case ArgKind::Object:
+            return "object";
+        case ArgKind::Asset:
+            return "asset";
+        case ArgKind::Dynamic:
+            return "dynamic";
     }
     return "?";
 }
 
 }  // namespace
 
-bool CallbackListBase::readEntries(const nlohmann::json& j, ReadContext& ctx, std::type_index firstArg, int argCount) {
+bool CallbackListBase::readEntries(const nlohmann::json& j, ReadContext& ctx, std::type_index firstArg,
+                                   int argCount) {
     entries_.clear();
     if (j.is_null()) return true;
     if (!j.is_array()) return false;
@@ -63,10 +75,12 @@ bool CallbackListBase::readEntries(const nlohmann::json& j, ReadContext& ctx, st
         ce.targetPath = e.value("target", std::string());
         ce.component = e.value("component", std::string());
         ce.op = e.value("op", std::string());
-        if (auto it = e.find("index"); it != e.end() && it->is_number_integer()) ce.componentIndex = it->get<int>();
+        if (auto it = e.find("index"); it != e.end() && it->is_number_integer())
+            ce.componentIndex = it->get<int>();
         const nlohmann::json* arg = nullptr;
         if (auto it = e.find("arg"); it != e.end()) arg = &*it;
-        if (arg && arg->is_object() && arg->contains("dynamic") && !arg->value("dynamic", false)) arg = nullptr;
+        if (arg && arg->is_object() && arg->contains("dynamic") && !arg->value("dynamic", false))
+            arg = nullptr;
 
         std::string where = ce.component + "." + ce.op;
         // Registered argument kinds of the operation's overloads.
@@ -80,7 +94,8 @@ bool CallbackListBase::readEntries(const nlohmann::json& j, ReadContext& ctx, st
                 ok = false;
                 continue;
             }
-            if (ce.op == "enabled" || ce.op == "set_enabled") overloads.push_back({ArgKind::Bool, typeid(bool)});
+            if (ce.op == "enabled" || ce.op == "set_enabled")
+                overloads.push_back({ArgKind::Bool, typeid(bool)});
             for (const TypeInfo* t = type; t; t = t->base())
                 for (auto& o : t->ops)
                     if (o.name == ce.op) overloads.push_back({o.arg, o.argType});
@@ -92,22 +107,33 @@ bool CallbackListBase::readEntries(const nlohmann::json& j, ReadContext& ctx, st
         }
         auto candidates = candidateKinds(arg);
         bool matched = false;
+        std::type_index matchedType = typeid(void);
         for (ArgKind want : candidates) {
             for (auto& [kind, argType] : overloads) {
                 if (want == ArgKind::Dynamic) {
                     if (kind == ArgKind::None || argCount == 0) continue;
                     if (argType != firstArg && argType != std::type_index(typeid(void))) continue;
-                } else if (kind != want) {
+                } else if (kind != want && !(want == ArgKind::Asset && kind == ArgKind::Dynamic)) {
+                    // Operations taking an asset pointer register with the catch-all kind.
                     continue;
                 }
                 matched = true;
+                matchedType = argType;
                 ce.opArgKind = kind;
                 ce.arg.kind = want;
                 switch (want) {
-                    case ArgKind::Bool: ce.arg.b = arg->get<bool>(); break;
-                    case ArgKind::Int: ce.arg.i = arg->get<int>(); break;
-                    case ArgKind::Float: ce.arg.f = arg->get<float>(); break;
-                    case ArgKind::String: ce.arg.s = arg->get<std::string>(); break;
+                    case ArgKind::Bool:
+                        ce.arg.b = arg->get<bool>();
+                        break;
+                    case ArgKind::Int:
+                        ce.arg.i = arg->get<int>();
+                        break;
+                    case ArgKind::Float:
+                        ce.arg.f = arg->get<float>();
+                        break;
+                    case ArgKind::String:
+                        ce.arg.s = arg->get<std::string>();
+                        break;
                     case ArgKind::Enum:
                         if (arg->is_number_integer()) {
                             ce.arg.i = arg->get<int>();
@@ -126,7 +152,8 @@ bool CallbackListBase::readEntries(const nlohmann::json& j, ReadContext& ctx, st
                             }
                         }
                         break;
-                    default: break;
+                    default:
+                        break;
                 }
                 break;
             }
@@ -135,7 +162,8 @@ bool CallbackListBase::readEntries(const nlohmann::json& j, ReadContext& ctx, st
         if (!matched) {
             std::string got = candidates.empty() ? "unreadable" : kindName(candidates.front());
             std::string expected;
-            for (auto& [kind, argType] : overloads) expected += std::string(expected.empty() ? "" : " or ") + kindName(kind);
+            for (auto& [kind, argType] : overloads)
+                expected += std::string(expected.empty() ? "" : " or ") + kindName(kind);
             ctx.error("argument of " + where + " is " + got + " but the operation takes " + expected);
             ok = false;
             continue;
@@ -150,7 +178,7 @@ bool CallbackListBase::readEntries(const nlohmann::json& j, ReadContext& ctx, st
             if (!path.empty()) ctx.deferObject(path, [stored](Object* o) { stored->arg.object = o; });
         } else if (stored->arg.kind == ArgKind::Asset) {
             detail::referenceText(*arg, "asset", stored->assetReference);
-            stored->arg.asset = loadAssetReference(ctx, stored->assetReference, typeid(void));
+            stored->arg.asset = loadAssetReference(ctx, stored->assetReference, matchedType);
         }
     }
     // Bad entries are logged one by one above; the list itself was read.
@@ -168,12 +196,21 @@ nlohmann::json CallbackListBase::writeEntries(WriteContext& ctx) const {
         o["op"] = e.op;
         if (e.componentIndex) o["index"] = e.componentIndex;
         switch (e.arg.kind) {
-            case ArgKind::None: break;
-            case ArgKind::Bool: o["arg"] = e.arg.b; break;
+            case ArgKind::None:
+                break;
+            case ArgKind::Bool:
+                o["arg"] = e.arg.b;
+                break;
             case ArgKind::Int:
-            case ArgKind::Enum: o["arg"] = e.arg.i; break;
-            case ArgKind::Float: o["arg"] = detail::floatForJson(e.arg.f); break;
-            case ArgKind::String: o["arg"] = e.arg.s; break;
+            case ArgKind::Enum:
+                o["arg"] = e.arg.i;
+                break;
+            case ArgKind::Float:
+                o["arg"] = detail::floatForJson(e.arg.f);
+                break;
+            case ArgKind::String:
+                o["arg"] = e.arg.s;
+                break;
             case ArgKind::Object: {
                 std::string p = e.arg.object ? ctx.pathOf(e.arg.object.get()) : std::string();
                 o["arg"] = p.empty() ? nlohmann::json{{"ref", nullptr}} : nlohmann::json{{"ref", p}};
@@ -183,7 +220,9 @@ nlohmann::json CallbackListBase::writeEntries(WriteContext& ctx) const {
                 if (auto* k = dynamic_cast<AssetKeeper*>(&ctx)) k->keepAsset(e.assetReference, e.arg.asset);
                 o["arg"] = {{"asset", e.assetReference}};
                 break;
-            case ArgKind::Dynamic: o["arg"] = {{"dynamic", true}}; break;
+            case ArgKind::Dynamic:
+                o["arg"] = {{"dynamic", true}};
+                break;
         }
         out.push_back(std::move(o));
     }
@@ -195,8 +234,8 @@ void CallbackListBase::invokeEntries(const std::any& dynamic, const OpArg* dynam
         const CallbackEntry& e = entries_[i];
         Object* target = e.target.get();
         if (!target) {
-            log::debug("Callback entry " + e.component + "." + e.op + " skipped: its target \"" + e.targetPath +
-                       "\" is empty");
+            log::debug("Callback entry " + e.component + "." + e.op + " skipped: its target \"" +
+                       e.targetPath + "\" is empty");
             continue;
         }
         OpArg a;
@@ -210,7 +249,8 @@ void CallbackListBase::invokeEntries(const std::any& dynamic, const OpArg* dynam
         try {
             TypeRegistry::get().invoke(*target, e.component, e.op, a, e.componentIndex);
         } catch (const std::exception& ex) {
-            log::error("Callback " + e.component + "." + e.op + " on " + target->path() + " threw: " + ex.what());
+            log::error("Callback " + e.component + "." + e.op + " on " + target->path() +
+                       " threw: " + ex.what());
         } catch (...) {
             log::error("Callback " + e.component + "." + e.op + " on " + target->path() + " threw");
         }

@@ -29,13 +29,13 @@ struct CallbackEntry {
     int componentIndex = 0;
     OpArg arg;
     ArgKind opArgKind = ArgKind::None;  // the operation's registered kind (dynamic entries pass it on)
-    std::string assetReference;  // for asset constants
+    std::string assetReference;         // for asset constants
 };
 
 using ListenerHandle = uint64_t;
 
 class CallbackListBase {
-public:
+  public:
     std::vector<CallbackEntry>& entries() { return entries_; }
     const std::vector<CallbackEntry>& entries() const { return entries_; }
     void addEntry(CallbackEntry e) { entries_.push_back(std::move(e)); }
@@ -46,7 +46,7 @@ public:
     bool readEntries(const nlohmann::json& j, ReadContext& ctx, std::type_index firstArg, int argCount);
     nlohmann::json writeEntries(WriteContext& ctx) const;
 
-protected:
+  protected:
     // Runs the bound entries; dynamic is the list's own argument (already boxed).
     void invokeEntries(const std::any& dynamic, const OpArg* dynamicScalar) const;
 
@@ -58,20 +58,27 @@ namespace detail {
 template <class A>
 void fillScalar(OpArg& a, const A& v) {
     using D = std::remove_cvref_t<A>;
-    if constexpr (std::is_same_v<D, bool>) a.b = v;
-    else if constexpr (std::is_same_v<D, int>) a.i = v;
-    else if constexpr (std::is_enum_v<D>) a.i = static_cast<int>(v);
-    else if constexpr (std::is_same_v<D, float>) a.f = v;
-    else if constexpr (std::is_same_v<D, std::string>) a.s = v;
-    else if constexpr (std::is_same_v<D, Ref<Object>>) a.object = v;
-    else if constexpr (std::is_same_v<D, Object*>) a.object = v;
+    if constexpr (std::is_same_v<D, bool>)
+        a.b = v;
+    else if constexpr (std::is_same_v<D, int>)
+        a.i = v;
+    else if constexpr (std::is_enum_v<D>)
+        a.i = static_cast<int>(v);
+    else if constexpr (std::is_same_v<D, float>)
+        a.f = v;
+    else if constexpr (std::is_same_v<D, std::string>)
+        a.s = v;
+    else if constexpr (std::is_same_v<D, Ref<Object>>)
+        a.object = v;
+    else if constexpr (std::is_same_v<D, Object*>)
+        a.object = v;
 }
 void logListenerFailure(const char* what) noexcept;
 }  // namespace detail
 
 template <class... Args>
 class CallbackList : public CallbackListBase {
-public:
+  public:
     using Fn = std::function<void(Args...)>;
 
     CallbackList() = default;
@@ -79,6 +86,22 @@ public:
     ListenerHandle addListener(Fn fn) { return add(AnyRef{}, false, std::move(fn)); }
     // Skipped (and dropped) once the owner is destroyed.
     ListenerHandle addListener(AnyRef owner, Fn fn) { return add(owner, true, std::move(fn)); }
+    // By identity: an object's member function; owner-bound like the form above.
+    template <class T>
+    ListenerHandle addListener(T* obj, void (T::*method)(Args...)) {
+        ListenerHandle h = add(AnyRef(obj), true, [obj, method](Args... a) { (obj->*method)(a...); });
+        listeners_.back().identity = obj;
+        listeners_.back().method = methodKey(method);
+        return h;
+    }
+    // Removes the most recent listener added with this object and method.
+    template <class T>
+    bool removeListener(T* obj, void (T::*method)(Args...)) {
+        std::string key = methodKey(method);
+        for (auto it = listeners_.rbegin(); it != listeners_.rend(); ++it)
+            if (!it->removed && it->identity == obj && it->method == key) return removeListener(it->id);
+        return false;
+    }
     bool removeListener(ListenerHandle h) {
         for (auto& l : listeners_)
             if (l.id == h && !l.removed) {
@@ -133,17 +156,23 @@ public:
         if (--depth_ == 0) compact();
     }
 
-private:
+  private:
     struct Listener {
         ListenerHandle id;
         AnyRef owner;
         bool owned;
         bool removed;
         Fn fn;
+        const void* identity = nullptr;
+        std::string method;
     };
+    template <class M>
+    static std::string methodKey(M m) {
+        return std::string(reinterpret_cast<const char*>(&m), sizeof(M));
+    }
     ListenerHandle add(AnyRef owner, bool owned, Fn fn) {
         ListenerHandle h = ++nextId_;
-        listeners_.push_back(Listener{h, owner, owned, false, std::move(fn)});
+        listeners_.push_back(Listener{h, owner, owned, false, std::move(fn), nullptr, {}});
         return h;
     }
     void compact() {
@@ -173,7 +202,9 @@ struct FieldCodec<CallbackList<Args...>> {
         return v.readEntries(j, ctx, typeid(typename detail::FirstArgType<Args...>::type),
                              static_cast<int>(sizeof...(Args)));
     }
-    static nlohmann::json write(const CallbackList<Args...>& v, WriteContext& ctx) { return v.writeEntries(ctx); }
+    static nlohmann::json write(const CallbackList<Args...>& v, WriteContext& ctx) {
+        return v.writeEntries(ctx);
+    }
 };
 
 }  // namespace engine

@@ -17,14 +17,14 @@ namespace engine {
 // Turns an asset reference (catalogue address or resource path) into a loaded asset. The asset
 // catalogue installs one; without it asset references read as empty, with a log line.
 class AssetResolver {
-public:
+  public:
     virtual ~AssetResolver() = default;
     virtual std::shared_ptr<void> load(const std::string& reference, std::type_index type) = 0;
 
     static AssetResolver* current() { return slot(); }
     static void set(AssetResolver* r) { slot() = r; }
 
-private:
+  private:
     static AssetResolver*& slot() {
         static AssetResolver* r = nullptr;
         return r;
@@ -39,7 +39,8 @@ struct AssetKeeper {
 };
 
 // Loads through the context first (clones), then through the installed resolver.
-inline std::shared_ptr<void> loadAssetReference(ReadContext& ctx, const std::string& reference, std::type_index type) {
+inline std::shared_ptr<void> loadAssetReference(ReadContext& ctx, const std::string& reference,
+                                                std::type_index type) {
     if (reference.empty()) return nullptr;
     if (auto p = ctx.loadAsset(reference, type)) return p;
     AssetResolver* r = AssetResolver::current();
@@ -55,7 +56,7 @@ inline std::shared_ptr<void> loadAssetReference(ReadContext& ctx, const std::str
 // A field holding a shared asset plus the reference text it was loaded from.
 template <class T>
 class AssetRef {
-public:
+  public:
     AssetRef() = default;
     AssetRef(std::shared_ptr<T> a, std::string ref = {}) : asset(std::move(a)), reference(std::move(ref)) {}
     T* get() const { return asset.get(); }
@@ -85,9 +86,12 @@ inline bool referenceText(const nlohmann::json& j, const char* key, std::string&
     if (j.is_object()) {
         auto it = j.find(key);
         if (it == j.end()) return false;
-        if (it->is_null()) out.clear();
-        else if (it->is_string()) out = it->get<std::string>();
-        else return false;
+        if (it->is_null())
+            out.clear();
+        else if (it->is_string())
+            out = it->get<std::string>();
+        else
+            return false;
         return true;
     }
     return false;
@@ -146,7 +150,7 @@ struct FieldCodec<Ref<Object>> {
 
 // Component references: {"ref": path, "type": name, "index": k}; a plain path takes the first T.
 template <class T>
-    requires std::is_base_of_v<Component, T>
+requires std::is_base_of_v<Component, T>
 struct FieldCodec<Ref<T>> {
     static constexpr FieldKind kind = FieldKind::ComponentRef;
     static bool read(Ref<T>& v, const nlohmann::json& j, ReadContext& ctx) {
@@ -160,17 +164,20 @@ struct FieldCodec<Ref<T>> {
             if (auto it = j.find("type"); it != j.end() && it->is_string()) {
                 type = TypeRegistry::get().find(it->template get<std::string>());
                 if (!type) {
-                    ctx.error("unknown component type \"" + it->template get<std::string>() + "\" in a reference");
+                    ctx.error("unknown component type \"" + it->template get<std::string>() +
+                              "\" in a reference");
                     return true;
                 }
             }
-            if (auto it = j.find("index"); it != j.end() && it->is_number_integer()) index = it->template get<int>();
+            if (auto it = j.find("index"); it != j.end() && it->is_number_integer())
+                index = it->template get<int>();
         }
         std::string typeName = type ? type->name : std::string(typeid(T).name());
         ctx.deferObject(path, [&v, type, index, path, typeName, &ctx](Object* o) {
             if (!o) return;
             v = detail::componentOf<T>(o, type, index);
-            if (!v) ctx.error("no component " + typeName + " #" + std::to_string(index) + " on \"" + path + "\"");
+            if (!v)
+                ctx.error("no component " + typeName + " #" + std::to_string(index) + " on \"" + path + "\"");
         });
         return true;
     }
@@ -222,7 +229,8 @@ inline bool readRecordFields(const TypeInfo& type, void* self, const nlohmann::j
     return ok;
 }
 
-inline void writeRecordFields(const TypeInfo& type, const void* self, nlohmann::json& out, WriteContext& ctx) {
+inline void writeRecordFields(const TypeInfo& type, const void* self, nlohmann::json& out,
+                              WriteContext& ctx) {
     if (const TypeInfo* b = type.base()) writeRecordFields(*b, self, out, ctx);
     for (auto& f : type.fields) out[f.name] = f.write(self, ctx);
 }

@@ -71,7 +71,17 @@ std::shared_ptr<SpriteAtlas> SpriteAtlas::parse(std::string_view json, const std
         log::error(format("Sprite atlas {0}: no \"texture\"", name));
         return nullptr;
     }
-    std::string path = (std::filesystem::path(baseDir) / tex).string();
+    // The path is relative to the file's folder or to one of its ancestors (the content pack root).
+    std::filesystem::path dir(baseDir);
+    std::string path = (dir / tex).string();
+    for (std::filesystem::path d = dir; !d.empty(); d = d.parent_path()) {
+        std::error_code ec;
+        if (std::filesystem::exists(d / tex, ec)) {
+            path = (d / tex).string();
+            break;
+        }
+        if (d == d.parent_path()) break;
+    }
     PngDecodeResult png = readPngFile(path);
     if (!png.ok()) {
         log::error(format("Sprite atlas {0}: texture {1} unreadable: {2}", name, path, png.error));

@@ -1,6 +1,6 @@
 #pragma once
 // A sprite atlas: one packed texture and its named sprites, in file order.
-// File format: {"texture": "<png path, relative to the file>", "sprites": [{"name": "a", "rect": [x, y, w, h]
+// File format: {"texture": "<png path, relative to the file's folder or an ancestor (the pack root)>", "sprites": [{"name": "a", "rect": [x, y, w, h]
 // (pixels, from the bottom-left), "pivot": [0.5, 0.5], "pixelsPerUnit": 100, "border": [l, b, r, t]}]}.
 #include <memory>
 #include <string>

@@ -39,6 +39,7 @@ void SpriteMask::collect(DrawList& list, const Camera&) {
 
 ENGINE_COMPONENT(SpriteMask, "SpriteMask") {
     t.base<Renderer>();
+    t.field("sprite", &SpriteMask::sprite);
     t.field("alphaCutoff", &SpriteMask::alphaCutoff);
     t.field("isCustomRangeActive", &SpriteMask::isCustomRangeActive);
     t.field("frontSortingLayerName", &SpriteMask::frontSortingLayerName);

@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/core/RefCodec.hpp"
 #include "engine/render/Renderer.hpp"
 #include "engine/render/Sprite.hpp"
 
@@ -11,7 +12,7 @@ namespace engine {
 
 class SpriteMask : public Renderer {
 public:
-    std::shared_ptr<Sprite> sprite;
+    AssetRef<Sprite> sprite;  // set from code (a shared sprite) or from content by reference
     float alphaCutoff = 0.2f;
     // Custom range: masks only renderers whose (layer, order) lies between back and front (inclusive).
     bool isCustomRangeActive = false;

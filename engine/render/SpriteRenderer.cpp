@@ -135,6 +135,7 @@ ENGINE_COMPONENT(SpriteRenderer, "SpriteRenderer") {
     t.field("drawMode", &SpriteRenderer::drawMode);
     t.field("size", &SpriteRenderer::size);
     t.field("maskInteraction", &SpriteRenderer::maskInteraction);
+    t.field("sprite", &SpriteRenderer::sprite);
 }
 
 }  // namespace engine

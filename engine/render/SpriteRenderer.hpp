@@ -3,6 +3,7 @@
 // optional main-texture override that draws another texture (a painted layer) with the sprite's geometry.
 #include <memory>
 
+#include "engine/core/RefCodec.hpp"
 #include "engine/render/Renderer.hpp"
 #include "engine/render/Sprite.hpp"
 
@@ -12,7 +13,7 @@ enum class SpriteDrawMode { Simple, Sliced, Tiled };
 
 class SpriteRenderer : public Renderer {
 public:
-    std::shared_ptr<Sprite> sprite;
+    AssetRef<Sprite> sprite;  // set from code (a shared sprite) or from content by reference
     Color color{1, 1, 1, 1};
     bool flipX = false;
     bool flipY = false;

@@ -30,8 +30,8 @@ DataAssets& DataAssets::get() {
     return d;
 }
 
-std::shared_ptr<void> DataAssets::parse(const std::string& source, std::string_view text, const TypeInfo* expected,
-                                        const TypeInfo** actual) {
+std::shared_ptr<void> DataAssets::parse(const std::string& source, std::string_view text,
+                                        const TypeInfo* expected, const TypeInfo** actual) {
     nlohmann::json j;
     JsonError err;
     if (!parseJson(text, j, err, source)) {
@@ -52,7 +52,8 @@ std::shared_ptr<void> DataAssets::parse(const std::string& source, std::string_v
         return nullptr;
     }
     auto instance = type->makeRecord();
-    if (auto it = j.find("fields"); it != j.end() && !it->is_null()) RecordJson::readValue(*type, instance.get(), *it, source);
+    if (auto it = j.find("fields"); it != j.end() && !it->is_null())
+        RecordJson::readValue(*type, instance.get(), *it, source);
     if (actual) *actual = type;
     return instance;
 }
@@ -60,7 +61,8 @@ std::shared_ptr<void> DataAssets::parse(const std::string& source, std::string_v
 std::shared_ptr<void> DataAssets::load(const std::string& reference, const TypeInfo* expected) {
     if (auto it = cache_.find(reference); it != cache_.end()) {
         if (expected && !it->second.type->isA(*expected)) {
-            log::error("Data asset " + reference + " is a " + it->second.type->name + ", not a " + expected->name);
+            log::error("Data asset " + reference + " is a " + it->second.type->name + ", not a " +
+                       expected->name);
             return nullptr;
         }
         return it->second.instance;
@@ -68,7 +70,8 @@ std::shared_ptr<void> DataAssets::load(const std::string& reference, const TypeI
     std::shared_ptr<void> instance;
     const TypeInfo* type = expected;
     AssetResolver* r = AssetResolver::current();
-    if (r && expected && !dynamic_cast<ContentFolderResolver*>(r)) instance = r->load(reference, expected->type);
+    if (r && expected && !dynamic_cast<ContentFolderResolver*>(r))
+        instance = r->load(reference, expected->type);
     if (!instance) {
         std::string file = contentFile(reference);
         if (file.empty()) {

@@ -13,7 +13,7 @@
 namespace engine {
 
 class DataAssets {
-public:
+  public:
     static DataAssets& get();
 
     // By reference (through the asset resolver, then <content>/<reference>[.json]); null with a
@@ -26,11 +26,11 @@ public:
         return std::static_pointer_cast<T>(load(reference, t));
     }
     // Parses data-asset text into a new instance (for loaders such as the asset catalogue).
-    static std::shared_ptr<void> parse(const std::string& source, std::string_view text, const TypeInfo* expected,
-                                       const TypeInfo** actual = nullptr);
+    static std::shared_ptr<void> parse(const std::string& source, std::string_view text,
+                                       const TypeInfo* expected, const TypeInfo** actual = nullptr);
     void clear() { cache_.clear(); }
 
-private:
+  private:
     struct Entry {
         const TypeInfo* type;
         std::shared_ptr<void> instance;
@@ -42,7 +42,7 @@ private:
 // (registered record types). Stands in until a catalogue resolver is installed, and can be chained
 // behind one.
 class ContentFolderResolver : public AssetResolver {
-public:
+  public:
     std::shared_ptr<void> load(const std::string& reference, std::type_index type) override;
 };
 

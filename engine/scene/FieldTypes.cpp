@@ -20,8 +20,10 @@ bool FieldCodec<LayerMask>::read(LayerMask& m, const nlohmann::json& j, ReadCont
     uint32_t bits = 0;
     for (auto& e : j) {
         int layer = -1;
-        if (e.is_number_integer()) layer = e.get<int>();
-        else if (e.is_string()) layer = ProjectSettings::get().layerIndex(e.get<std::string>());
+        if (e.is_number_integer())
+            layer = e.get<int>();
+        else if (e.is_string())
+            layer = ProjectSettings::get().layerIndex(e.get<std::string>());
         if (layer < 0 || layer > 31) {
             ctx.error("unknown layer " + e.dump() + " in a layer mask");
             continue;
@@ -40,7 +42,8 @@ float AnimationCurve::evaluate(float t) const {
     if (keys.empty()) return 0;
     if (keys.size() == 1 || t <= keys.front().time) return keys.front().value;
     if (t >= keys.back().time) return keys.back().value;
-    auto it = std::upper_bound(keys.begin(), keys.end(), t, [](float x, const CurveKey& k) { return x < k.time; });
+    auto it =
+        std::upper_bound(keys.begin(), keys.end(), t, [](float x, const CurveKey& k) { return x < k.time; });
     const CurveKey& b = *it;
     const CurveKey& a = *(it - 1);
     float dt = b.time - a.time;
@@ -57,7 +60,9 @@ AnimationCurve AnimationCurve::linear(float t0, float v0, float t1, float v1) {
     return {{{t0, v0, 0, slope}, {t1, v1, slope, 0}}};
 }
 
-AnimationCurve AnimationCurve::constant(float t0, float t1, float v) { return {{{t0, v, 0, 0}, {t1, v, 0, 0}}}; }
+AnimationCurve AnimationCurve::constant(float t0, float t1, float v) {
+    return {{{t0, v, 0, 0}, {t1, v, 0, 0}}};
+}
 
 namespace {
 float num(const nlohmann::json& o, const char* key, float def) {
@@ -96,7 +101,8 @@ bool FieldCodec<AnimationCurve>::read(AnimationCurve& c, const nlohmann::json& j
         }
         c.keys.push_back(key);
     }
-    std::stable_sort(c.keys.begin(), c.keys.end(), [](const CurveKey& a, const CurveKey& b) { return a.time < b.time; });
+    std::stable_sort(c.keys.begin(), c.keys.end(),
+                     [](const CurveKey& a, const CurveKey& b) { return a.time < b.time; });
     return true;
 }
 
@@ -129,7 +135,8 @@ Color Gradient::evaluate(float t) const {
         }
         return get(keys.back());
     };
-    if (auto c = sample(colorKeys, [](const GradientColorKey& k) { return Vec3(k.color.r, k.color.g, k.color.b); })) {
+    if (auto c = sample(colorKeys,
+                        [](const GradientColorKey& k) { return Vec3(k.color.r, k.color.g, k.color.b); })) {
         out.r = c->x;
         out.g = c->y;
         out.b = c->z;
@@ -141,8 +148,10 @@ Color Gradient::evaluate(float t) const {
 bool FieldCodec<Gradient>::read(Gradient& g, const nlohmann::json& j, ReadContext& ctx) {
     if (!j.is_object()) return false;
     if (auto it = j.find("mode"); it != j.end()) {
-        if (it->is_string()) g.mode = it->get<std::string>() == "Fixed" ? GradientMode::Fixed : GradientMode::Blend;
-        else if (it->is_number()) g.mode = it->get<int>() == 1 ? GradientMode::Fixed : GradientMode::Blend;
+        if (it->is_string())
+            g.mode = it->get<std::string>() == "Fixed" ? GradientMode::Fixed : GradientMode::Blend;
+        else if (it->is_number())
+            g.mode = it->get<int>() == 1 ? GradientMode::Fixed : GradientMode::Blend;
     }
     if (auto it = j.find("colorKeys"); it != j.end() && it->is_array()) {
         g.colorKeys.clear();
@@ -166,10 +175,13 @@ bool FieldCodec<Gradient>::read(Gradient& g, const nlohmann::json& j, ReadContex
 nlohmann::json FieldCodec<Gradient>::write(const Gradient& g, WriteContext& ctx) {
     nlohmann::json colors = nlohmann::json::array(), alphas = nlohmann::json::array();
     for (auto& k : g.colorKeys)
-        colors.push_back({{"color", FieldCodec<Color>::write(k.color, ctx)}, {"time", detail::floatForJson(k.time)}});
+        colors.push_back(
+            {{"color", FieldCodec<Color>::write(k.color, ctx)}, {"time", detail::floatForJson(k.time)}});
     for (auto& k : g.alphaKeys)
         alphas.push_back({{"alpha", detail::floatForJson(k.alpha)}, {"time", detail::floatForJson(k.time)}});
-    return {{"mode", g.mode == GradientMode::Fixed ? "Fixed" : "Blend"}, {"colorKeys", colors}, {"alphaKeys", alphas}};
+    return {{"mode", g.mode == GradientMode::Fixed ? "Fixed" : "Blend"},
+            {"colorKeys", colors},
+            {"alphaKeys", alphas}};
 }
 
 }  // namespace engine

@@ -55,9 +55,10 @@ nlohmann::json toJson(const Object& o, CloneWriteContext& ctx) {
     Transform& t = o.transform();
     Vec3 p = t.localPosition(), s = t.localScale();
     Quat q = t.localRotation();
-    nlohmann::json tj = {{"position", {detail::floatForJson(p.x), detail::floatForJson(p.y), detail::floatForJson(p.z)}},
-                         {"rotation", {{"x", q.x}, {"y", q.y}, {"z", q.z}, {"w", q.w}}},
-                         {"scale", {detail::floatForJson(s.x), detail::floatForJson(s.y), detail::floatForJson(s.z)}}};
+    nlohmann::json tj = {
+        {"position", {detail::floatForJson(p.x), detail::floatForJson(p.y), detail::floatForJson(p.z)}},
+        {"rotation", {{"x", q.x}, {"y", q.y}, {"z", q.z}, {"w", q.w}}},
+        {"scale", {detail::floatForJson(s.x), detail::floatForJson(s.y), detail::floatForJson(s.z)}}};
     const TypeInfo* tt = t.typeInfo();
     if (tt && tt->type != std::type_index(typeid(Transform))) {
         nlohmann::json fields = componentFields(*tt, t, ctx);
@@ -76,7 +77,9 @@ nlohmann::json toJson(const Object& o, CloneWriteContext& ctx) {
             log::warning("Cannot copy the unregistered component " + c->typeName() + " of " + o.path());
             continue;
         }
-        comps.push_back({{"type", type->fullName}, {"enabled", c->enabled()}, {"fields", componentFields(*type, *c, ctx)}});
+        comps.push_back({{"type", type->fullName},
+                         {"enabled", c->enabled()},
+                         {"fields", componentFields(*type, *c, ctx)}});
     }
     j["components"] = std::move(comps);
     nlohmann::json children = nlohmann::json::array();
@@ -104,7 +107,9 @@ Ref<Object> build(const nlohmann::json& rootJson, const std::string& source, con
     root->setActive(false);
     Transform& t = root->transform();
     switch (where.kind) {
-        case Placement::TemplatePose: t.setParent(nullptr, false); break;
+        case Placement::TemplatePose:
+            t.setParent(nullptr, false);
+            break;
         case Placement::WorldPose:
             if (where.parent) {
                 t.setLocalPosition(where.parent->inverseTransformPoint(where.position));
@@ -115,12 +120,15 @@ Ref<Object> build(const nlohmann::json& rootJson, const std::string& source, con
             }
             t.setParent(where.parent, false);
             break;
-        case Placement::UnderParentLocal: t.setParent(where.parent, false); break;
-        case Placement::UnderParentWorld: t.setParent(where.parent, true); break;
+        case Placement::UnderParentLocal:
+            t.setParent(where.parent, false);
+            break;
+        case Placement::UnderParentWorld:
+            t.setParent(where.parent, true);
+            break;
     }
     destroyImmediate(staging);
-    for (Object* s : b.survivors())
-        if (s != root) s->markSurvive();
+    for (Object* s : b.survivors()) s->markSurvive();
     if (active) root->setActive(true);
     return root;
 }
@@ -142,11 +150,12 @@ Ref<Object> fromObject(const Object& original, const Placement& where) {
     return build(j, original.path(), where, std::move(ctx.assets));
 }
 
-Placement atWorld(Vec3 p, Quat r, Transform* parent) {
-    return {Placement::WorldPose, p, r, parent};
-}
+Placement atWorld(Vec3 p, Quat r, Transform* parent) { return {Placement::WorldPose, p, r, parent}; }
 Placement under(Transform* parent, bool keepWorld) {
-    return {keepWorld ? Placement::UnderParentWorld : Placement::UnderParentLocal, {0, 0, 0}, {1, 0, 0, 0}, parent};
+    return {keepWorld ? Placement::UnderParentWorld : Placement::UnderParentLocal,
+            {0, 0, 0},
+            {1, 0, 0, 0},
+            parent};
 }
 
 }  // namespace

@@ -5,9 +5,8 @@
 // "<name>(Clone)". References inside the copied tree point into the copy; references outside keep
 // their targets. Scene-bound callback entries are copied (targets remapped the same way);
 // run-time listeners and routines are not.
-#include <string_view>
-
 #include <nlohmann/json.hpp>
+#include <string_view>
 
 #include "engine/core/Handle.hpp"
 #include "engine/core/Object.hpp"
@@ -18,7 +17,8 @@ namespace engine {
 // At the template's own pose, at the root of the active scene.
 Ref<Object> instantiate(std::string_view templateRef);
 // At a world position and rotation, optionally under a parent.
-Ref<Object> instantiate(std::string_view templateRef, Vec3 position, Quat rotation, Transform* parent = nullptr);
+Ref<Object> instantiate(std::string_view templateRef, Vec3 position, Quat rotation,
+                        Transform* parent = nullptr);
 // Under a parent: keeping the template's local pose, or (keepWorldPlacement) its pose as world pose.
 Ref<Object> instantiate(std::string_view templateRef, Transform* parent, bool keepWorldPlacement = false);
 
@@ -36,8 +36,7 @@ Ref<T> instantiateAs(A&&... args) {
 
 // A component's object copied; returns the copy's first T on its root.
 template <class T, class... A>
-    requires std::is_base_of_v<Component, T>
-Ref<T> instantiate(const T& component, A&&... args) {
+requires std::is_base_of_v<Component, T> Ref<T> instantiate(const T& component, A&&... args) {
     return instantiateAs<T>(component.object(), std::forward<A>(args)...);
 }
 

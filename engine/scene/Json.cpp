@@ -27,17 +27,19 @@ void locate(std::string_view text, size_t byte, JsonError& e) {
     }
 }
 
-void fail(std::string_view text, size_t byte, std::string_view name, const std::string& reason, JsonError& e) {
+void fail(std::string_view text, size_t byte, std::string_view name, const std::string& reason,
+          JsonError& e) {
     locate(text, byte, e);
-    e.message = format("{0}: line {1}, column {2} (byte {3}): {4}", name.empty() ? "JSON" : name, e.line, e.column,
-                       e.byte, reason);
+    e.message = format("{0}: line {1}, column {2} (byte {3}): {4}", name.empty() ? "JSON" : name, e.line,
+                       e.column, e.byte, reason);
 }
 
 template <class J>
 bool parseImpl(std::string_view text, J& out, JsonError& error, std::string_view name, JsonLimits limits) {
     error = {};
     if (text.size() > limits.maxBytes) {
-        fail(text, 0, name, format("input of {0} bytes is over the limit of {1}", text.size(), limits.maxBytes), error);
+        fail(text, 0, name,
+             format("input of {0} bytes is over the limit of {1}", text.size(), limits.maxBytes), error);
         return false;
     }
     // A UTF-8 byte order mark is skipped.
@@ -58,7 +60,8 @@ bool parseImpl(std::string_view text, J& out, JsonError& error, std::string_view
         size_t byte = e.byte > 0 ? e.byte - 1 : 0;
         std::string what = e.what();
         // Drop the library's "[json.exception.parse_error.101] parse error at line 1, column 2: " prefix.
-        if (auto p = what.find(": ", what.find("parse error")); p != std::string::npos) what = what.substr(p + 2);
+        if (auto p = what.find(": ", what.find("parse error")); p != std::string::npos)
+            what = what.substr(p + 2);
         fail(text, byte + skip, name, what, error);
     } catch (const DepthExceeded& d) {
         fail(text, skip, name, format("nesting deeper than {0} levels", maxDepth), error);
@@ -72,7 +75,8 @@ bool parseImpl(std::string_view text, J& out, JsonError& error, std::string_view
 
 }  // namespace
 
-bool parseJson(std::string_view text, nlohmann::json& out, JsonError& error, std::string_view name, JsonLimits limits) {
+bool parseJson(std::string_view text, nlohmann::json& out, JsonError& error, std::string_view name,
+               JsonLimits limits) {
     return parseImpl(text, out, error, name, limits);
 }
 bool parseJson(std::string_view text, nlohmann::ordered_json& out, JsonError& error, std::string_view name,

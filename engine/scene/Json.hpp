@@ -2,10 +2,9 @@
 // JSON text in and out: parsing that never throws and reports the position of an error, with
 // input limits against damaged or hostile files, and a free-form document that keeps key order.
 #include <cstddef>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 namespace engine {
 
@@ -25,12 +24,12 @@ struct JsonError {
 // name is used in the message (a file name).
 bool parseJson(std::string_view text, nlohmann::json& out, JsonError& error, std::string_view name = {},
                JsonLimits limits = {});
-bool parseJson(std::string_view text, nlohmann::ordered_json& out, JsonError& error, std::string_view name = {},
-               JsonLimits limits = {});
+bool parseJson(std::string_view text, nlohmann::ordered_json& out, JsonError& error,
+               std::string_view name = {}, JsonLimits limits = {});
 
 // A free-form document (downloaded lists and the like); object keys keep their insertion order.
 class JsonDocument {
-public:
+  public:
     JsonDocument() = default;
     explicit JsonDocument(nlohmann::ordered_json root) : root_(std::move(root)) {}
     static bool parse(std::string_view text, JsonDocument& out, JsonError& error, std::string_view name = {});
@@ -39,7 +38,7 @@ public:
     // Compact (no whitespace) or indented with four spaces.
     std::string dump(bool indented = false) const;
 
-private:
+  private:
     nlohmann::ordered_json root_;
 };
 

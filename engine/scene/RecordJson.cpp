@@ -22,8 +22,8 @@ nlohmann::ordered_json copyPlain(const nlohmann::json& j) {
             nlohmann::ordered_json o = nlohmann::ordered_json::object();
             for (auto& order : kKeyOrders) {
                 bool all = !j.empty() && std::all_of(j.items().begin(), j.items().end(), [&](const auto& kv) {
-                    return std::find_if(order.begin(), order.end(), [&](const char* k) { return kv.key() == k; }) !=
-                           order.end();
+                    return std::find_if(order.begin(), order.end(),
+                                        [&](const char* k) { return kv.key() == k; }) != order.end();
                 });
                 if (!all) continue;
                 for (const char* k : order)
@@ -38,12 +38,18 @@ nlohmann::ordered_json copyPlain(const nlohmann::json& j) {
             for (auto& e : j) a.push_back(copyPlain(e));
             return a;
         }
-        case nlohmann::json::value_t::string: return j.get<std::string>();
-        case nlohmann::json::value_t::boolean: return j.get<bool>();
-        case nlohmann::json::value_t::number_integer: return j.get<int64_t>();
-        case nlohmann::json::value_t::number_unsigned: return j.get<uint64_t>();
-        case nlohmann::json::value_t::number_float: return j.get<double>();
-        default: return nullptr;
+        case nlohmann::json::value_t::string:
+            return j.get<std::string>();
+        case nlohmann::json::value_t::boolean:
+            return j.get<bool>();
+        case nlohmann::json::value_t::number_integer:
+            return j.get<int64_t>();
+        case nlohmann::json::value_t::number_unsigned:
+            return j.get<uint64_t>();
+        case nlohmann::json::value_t::number_float:
+            return j.get<double>();
+        default:
+            return nullptr;
     }
 }
 
@@ -82,7 +88,8 @@ bool RecordJson::readValue(const TypeInfo& type, void* self, const nlohmann::jso
     return detail::readRecordFields(type, self, j, ctx);
 }
 
-bool RecordJson::read(const TypeInfo& type, void* self, std::string_view text, JsonError& error, std::string_view name) {
+bool RecordJson::read(const TypeInfo& type, void* self, std::string_view text, JsonError& error,
+                      std::string_view name) {
     nlohmann::json j;
     if (!parseJson(text, j, error, name)) return false;
     if (!j.is_object()) {

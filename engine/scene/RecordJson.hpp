@@ -11,11 +11,12 @@
 namespace engine {
 
 class RecordJson {
-public:
+  public:
     // Reading never throws; on failure error names the position. name appears in messages.
     static bool read(const TypeInfo& type, void* self, std::string_view text, JsonError& error,
                      std::string_view name = {});
-    static bool readValue(const TypeInfo& type, void* self, const nlohmann::json& j, std::string_view name = {});
+    static bool readValue(const TypeInfo& type, void* self, const nlohmann::json& j,
+                          std::string_view name = {});
     static nlohmann::ordered_json toJson(const TypeInfo& type, const void* self);
     // Compact: no whitespace. Indented: four spaces, one field per line.
     static std::string write(const TypeInfo& type, const void* self, bool indented = false);
@@ -40,7 +41,7 @@ public:
     // A value in key order for a field's declared type (records reordered by declaration).
     static nlohmann::ordered_json ordered(const nlohmann::json& j, std::type_index valueType);
 
-private:
+  private:
     template <class T>
     static const TypeInfo* typeOf(JsonError& error) {
         const TypeInfo* t = TypeRegistry::get().find<T>();

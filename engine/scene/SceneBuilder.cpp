@@ -19,7 +19,8 @@ std::set<std::string>& warnedFields() {
     return s;
 }
 
-[[maybe_unused]] const bool kResetRegistered = (registerStaticReset([] { SceneBuilder::resetWarnings(); }), true);
+[[maybe_unused]] const bool kResetRegistered =
+    (registerStaticReset([] { SceneBuilder::resetWarnings(); }), true);
 
 bool isObjectPseudoType(std::string_view t) { return t == "Object" || t == "GameObject"; }
 
@@ -56,7 +57,8 @@ Object* descend(Object* o, std::string_view rest) {
     size_t start = 0;
     while (o && start < rest.size()) {
         size_t slash = rest.find('/', start);
-        std::string_view seg = rest.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+        std::string_view seg =
+            rest.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
         start = slash == std::string_view::npos ? rest.size() : slash + 1;
         if (seg.empty() || seg == ".") continue;
         o = pick(o->transform().children(), seg, [](Transform* t) { return &t->object(); });
@@ -194,19 +196,30 @@ Object* SceneBuilder::build(const nlohmann::json& j, Transform* parent, const st
     ctx_->objectPath = myPath;
     ctx_->field.clear();
     if (auto it = j.find("tag"); it != j.end() && it->is_string()) {
-        if (!o->setTag(it->get<std::string>())) ctx_->warn("unknown tag \"" + it->get<std::string>() + "\"");
+        // Checked here so the one log line names the file.
+        if (ProjectSettings::get().hasTag(it->get<std::string>()))
+            o->setTag(it->get<std::string>());
+        else
+            ctx_->error("unknown tag \"" + it->get<std::string>() + "\"");
     }
     if (auto it = j.find("layer"); it != j.end()) {
         int layer = -1;
-        if (it->is_number_integer()) layer = it->get<int>();
-        else if (it->is_string()) layer = ProjectSettings::get().layerIndex(it->get<std::string>());
-        if (layer < 0 || layer > 31) ctx_->error("unknown layer " + it->dump());
-        else o->setLayer(layer);
+        if (it->is_number_integer())
+            layer = it->get<int>();
+        else if (it->is_string())
+            layer = ProjectSettings::get().layerIndex(it->get<std::string>());
+        if (layer < 0 || layer > 31)
+            ctx_->error("unknown layer " + it->dump());
+        else
+            o->setLayer(layer);
     }
-    if (auto it = j.find("active"); it != j.end() && it->is_boolean() && !it->get<bool>()) o->setActive(false);
+    if (auto it = j.find("active"); it != j.end() && it->is_boolean() && !it->get<bool>())
+        o->setActive(false);
     if (j.value("survive", false)) survivors_.push_back(o);
-    if (auto it = j.find("rectTransform"); it != j.end()) readTransform(*o, *it, true);
-    else if (auto t = j.find("transform"); t != j.end()) readTransform(*o, *t, false);
+    if (auto it = j.find("rectTransform"); it != j.end())
+        readTransform(*o, *it, true);
+    else if (auto t = j.find("transform"); t != j.end())
+        readTransform(*o, *t, false);
     if (auto it = j.find("components"); it != j.end()) {
         if (it->is_array()) {
             for (auto& c : *it) {
@@ -313,16 +326,22 @@ void SceneBuilder::readTransform(Object& o, const nlohmann::json& j, bool rect) 
         ctx_->field = k;
         if (k == "position" || k == "localPosition") {
             Vec3 p = t.localPosition();
-            if (FieldCodec<Vec3>::read(p, it.value(), *ctx_)) t.setLocalPosition(p);
-            else ctx_->error("cannot read the value");
+            if (FieldCodec<Vec3>::read(p, it.value(), *ctx_))
+                t.setLocalPosition(p);
+            else
+                ctx_->error("cannot read the value");
         } else if (k == "rotation" || k == "localRotation") {
             Quat q = t.localRotation();
-            if (FieldCodec<Quat>::read(q, it.value(), *ctx_)) t.setLocalRotation(q);
-            else ctx_->error("cannot read the value");
+            if (FieldCodec<Quat>::read(q, it.value(), *ctx_))
+                t.setLocalRotation(q);
+            else
+                ctx_->error("cannot read the value");
         } else if (k == "scale" || k == "localScale") {
             Vec3 s = t.localScale();
-            if (FieldCodec<Vec3>::read(s, it.value(), *ctx_)) t.setLocalScale(s);
-            else ctx_->error("cannot read the value");
+            if (FieldCodec<Vec3>::read(s, it.value(), *ctx_))
+                t.setLocalScale(s);
+            else
+                ctx_->error("cannot read the value");
         } else {
             rest[k] = it.value();
         }
@@ -358,10 +377,13 @@ void SceneBuilder::readComponent(Object& o, const nlohmann::json& j) {
         c = o.addComponent(*type);
         if (!c) return;
     }
-    if (auto it = j.find("enabled"); it != j.end() && it->is_boolean() && !it->get<bool>()) c->setEnabled(false);
+    if (auto it = j.find("enabled"); it != j.end() && it->is_boolean() && !it->get<bool>())
+        c->setEnabled(false);
     if (auto it = j.find("fields"); it != j.end()) {
-        if (it->is_object()) readFields(*type, *c, *it);
-        else if (!it->is_null()) ctx_->error("\"fields\" of " + typeName + " is not an object");
+        if (it->is_object())
+            readFields(*type, *c, *it);
+        else if (!it->is_null())
+            ctx_->error("\"fields\" of " + typeName + " is not an object");
     }
 }
 
@@ -390,7 +412,8 @@ bool patch(nlohmann::json& cur, std::string_view sub, const nlohmann::json& valu
     while (i < sub.size()) {
         if (sub[i] == '.') {
             size_t end = sub.find_first_of(".[", i + 1);
-            std::string key(sub.substr(i + 1, end == std::string_view::npos ? std::string_view::npos : end - i - 1));
+            std::string key(
+                sub.substr(i + 1, end == std::string_view::npos ? std::string_view::npos : end - i - 1));
             if (node->is_array()) {
                 // Vectors and colours written as arrays take their component names.
                 static const std::string_view names[2] = {"xyzw", "rgba"};
@@ -426,8 +449,10 @@ bool patch(nlohmann::json& cur, std::string_view sub, const nlohmann::json& valu
 void SceneBuilder::applyOverride(Object& root, const std::string& key, const nlohmann::json& value) {
     ctx_->field = key;
     size_t colon = key.find(':');
-    std::string_view rel = colon == std::string::npos ? std::string_view() : std::string_view(key).substr(0, colon);
-    std::string_view spec = colon == std::string::npos ? std::string_view(key) : std::string_view(key).substr(colon + 1);
+    std::string_view rel =
+        colon == std::string::npos ? std::string_view() : std::string_view(key).substr(0, colon);
+    std::string_view spec =
+        colon == std::string::npos ? std::string_view(key) : std::string_view(key).substr(colon + 1);
     Object* target = rel.empty() ? &root : findRelative(&root, rel);
     size_t dot = spec.find('.');
     if (!target || dot == std::string_view::npos) {
@@ -442,13 +467,18 @@ void SceneBuilder::applyOverride(Object& root, const std::string& key, const nlo
     std::string_view sub = cut == std::string_view::npos ? std::string_view() : fieldPath.substr(cut);
 
     if (isObjectPseudoType(typeName)) {
-        if (fieldName == "active" && value.is_boolean()) target->setActive(value.get<bool>());
-        else if (fieldName == "name" && value.is_string()) target->setName(value.get<std::string>());
-        else if (fieldName == "tag" && value.is_string()) target->setTag(value.get<std::string>());
-        else if (fieldName == "layer" && value.is_number_integer()) target->setLayer(value.get<int>());
+        if (fieldName == "active" && value.is_boolean())
+            target->setActive(value.get<bool>());
+        else if (fieldName == "name" && value.is_string())
+            target->setName(value.get<std::string>());
+        else if (fieldName == "tag" && value.is_string())
+            target->setTag(value.get<std::string>());
+        else if (fieldName == "layer" && value.is_number_integer())
+            target->setLayer(value.get<int>());
         else if (fieldName == "layer" && value.is_string())
             target->setLayer(std::max(0, ProjectSettings::get().layerIndex(value.get<std::string>())));
-        else ctx_->error("unknown object field in override");
+        else
+            ctx_->error("unknown object field in override");
         ctx_->field.clear();
         return;
     }

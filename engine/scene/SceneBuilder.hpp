@@ -10,11 +10,10 @@
 // References resolve once every object of their file exists.
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <unordered_map>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/core/FieldCodec.hpp"
 #include "engine/core/Object.hpp"
@@ -22,7 +21,7 @@
 namespace engine {
 
 class SceneBuilder {
-public:
+  public:
     explicit SceneBuilder(std::string file);
     ~SceneBuilder();
     SceneBuilder(const SceneBuilder&) = delete;
@@ -52,7 +51,7 @@ public:
     struct Scope;
     struct Context;
 
-private:
+  private:
     Object* build(const nlohmann::json& j, Transform* parent, const std::string& path);
     Object* buildInstance(const nlohmann::json& j, Transform* parent, const std::string& path);
     void readTransform(Object& o, const nlohmann::json& j, bool rect);

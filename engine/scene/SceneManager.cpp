@@ -24,7 +24,9 @@ std::string stemOf(const std::string& path) { return fs::path(path).stem().strin
 
 // A collision matrix: 32 row masks, or {"disable": [[a, b], ...]} with names, indices or "*".
 void readMatrix(const nlohmann::json& j, ProjectSettings& ps, bool is2D, const std::string& file) {
-    auto set = [&](int a, int b, bool on) { is2D ? ps.setCollision2D(a, b, on) : ps.setCollision3D(a, b, on); };
+    auto set = [&](int a, int b, bool on) {
+        is2D ? ps.setCollision2D(a, b, on) : ps.setCollision3D(a, b, on);
+    };
     if (j.is_array()) {
         for (size_t i = 0; i < j.size() && i < 32; ++i) {
             uint32_t row = j[i].is_number() ? static_cast<uint32_t>(j[i].get<int64_t>()) : 0xffffffffu;
@@ -41,8 +43,10 @@ void readMatrix(const nlohmann::json& j, ProjectSettings& ps, bool is2D, const s
             out.push_back(v.get<int>());
         } else if (v.is_string()) {
             int l = ps.layerIndex(v.get<std::string>());
-            if (l < 0) log::error(file + ": unknown layer \"" + v.get<std::string>() + "\" in a collision matrix");
-            else out.push_back(l);
+            if (l < 0)
+                log::error(file + ": unknown layer \"" + v.get<std::string>() + "\" in a collision matrix");
+            else
+                out.push_back(l);
         }
         return out;
     };
@@ -100,18 +104,21 @@ bool SceneManager::loadProjectSettings(const std::string& file) {
         }
     };
     strings("tags", ps.tags);
-    if (std::find(ps.tags.begin(), ps.tags.end(), "Untagged") == ps.tags.end()) ps.tags.insert(ps.tags.begin(), "Untagged");
+    if (std::find(ps.tags.begin(), ps.tags.end(), "Untagged") == ps.tags.end())
+        ps.tags.insert(ps.tags.begin(), "Untagged");
     strings("sortingLayers", ps.sortingLayers);
     strings("buildList", ps.buildList);
     if (auto it = j.find("layers"); it != j.end()) {
         if (it->is_array()) {
             for (size_t i = 0; i < 32; ++i)
-                ps.layers[i] = i < it->size() && (*it)[i].is_string() ? (*it)[i].get<std::string>() : std::string();
+                ps.layers[i] =
+                    i < it->size() && (*it)[i].is_string() ? (*it)[i].get<std::string>() : std::string();
         } else if (it->is_object()) {
             for (auto l = it->begin(); l != it->end(); ++l) {
                 int idx = -1;
                 std::from_chars(l.key().data(), l.key().data() + l.key().size(), idx);
-                if (idx >= 0 && idx < 32 && l.value().is_string()) ps.layers[static_cast<size_t>(idx)] = l.value().get<std::string>();
+                if (idx >= 0 && idx < 32 && l.value().is_string())
+                    ps.layers[static_cast<size_t>(idx)] = l.value().get<std::string>();
             }
         }
     }
@@ -125,7 +132,8 @@ bool SceneManager::loadProjectSettings(const std::string& file) {
         ps.fixedDeltaTime = it->get<float>();
         World::get().clock().fixedDeltaTime = ps.fixedDeltaTime;
     }
-    if (auto it = j.find("dragThreshold"); it != j.end() && it->is_number()) ps.dragThreshold = it->get<float>();
+    if (auto it = j.find("dragThreshold"); it != j.end() && it->is_number())
+        ps.dragThreshold = it->get<float>();
     return true;
 }
 
@@ -154,8 +162,8 @@ SceneLoadHandle SceneManager::loadSceneAsync(int buildIndex) {
     r.state->buildIndex = buildIndex;
     std::string path = scenePath(buildIndex);
     if (path.empty()) {
-        r.failure = format("Scene load failed: no scene with build index {0} (the build list has {1})", buildIndex,
-                           sceneCount());
+        r.failure = format("Scene load failed: no scene with build index {0} (the build list has {1})",
+                           buildIndex, sceneCount());
     } else {
         r.file = fullPath(path);
         r.state->name = stemOf(path);
@@ -221,16 +229,20 @@ void SceneManager::activate(Request& r) {
         if (!fs::is_regular_file(r.file, ec))
             return finish(r, SceneLoadStatus::Failed, "Scene load failed: cannot read " + r.file);
     }
-    if (!readTextFile(r.file, text)) return finish(r, SceneLoadStatus::Failed, "Scene load failed: cannot read " + r.file);
+    if (!readTextFile(r.file, text))
+        return finish(r, SceneLoadStatus::Failed, "Scene load failed: cannot read " + r.file);
     r.state->progress = 0.3f;
     nlohmann::json j;
     JsonError err;
-    if (!parseJson(text, j, err, r.file)) return finish(r, SceneLoadStatus::Failed, "Scene load failed: " + err.message);
+    if (!parseJson(text, j, err, r.file))
+        return finish(r, SceneLoadStatus::Failed, "Scene load failed: " + err.message);
     if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array())
-        return finish(r, SceneLoadStatus::Failed, "Scene load failed: " + r.file + " has no \"objects\" array");
-    if (int f = j.value("format", 1); f > kFormat)
         return finish(r, SceneLoadStatus::Failed,
-                      format("Scene load failed: {0} has format {1}; this build reads up to {2}", r.file, f, kFormat));
+                      "Scene load failed: " + r.file + " has no \"objects\" array");
+    if (int f = j.value("format", 1); f > kFormat)
+        return finish(
+            r, SceneLoadStatus::Failed,
+            format("Scene load failed: {0} has format {1}; this build reads up to {2}", r.file, f, kFormat));
     r.state->progress = 0.5f;
 
     World& w = World::get();

@@ -24,7 +24,7 @@ enum class SceneLoadStatus { Pending, Succeeded, Failed };
 
 // The handle of one asynchronous scene load; copyable, and co_await-able by routines.
 class SceneLoadHandle {
-public:
+  public:
     struct State {
         int buildIndex = -1;
         std::string name;
@@ -50,12 +50,12 @@ public:
     // Raised in the completion phase, with success or failure.
     Delegate<const SceneLoadHandle&>& completed() { return s_->completed; }
 
-private:
+  private:
     std::shared_ptr<State> s_;
 };
 
 class SceneManager {
-public:
+  public:
     static constexpr int kFormat = 1;
     static SceneManager& get();
 
@@ -84,10 +84,10 @@ public:
     // Drops queued loads (tests reset between cases).
     void reset();
 
-private:
+  private:
     struct Request {
         std::shared_ptr<SceneLoadHandle::State> state;
-        std::string file;  // absolute or content-relative file
+        std::string file;     // absolute or content-relative file
         std::string failure;  // set when the request is known to fail
     };
     SceneManager() = default;

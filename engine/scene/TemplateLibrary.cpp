@@ -22,14 +22,16 @@ std::shared_ptr<TemplateData> TemplateLibrary::parse(const std::string& source, 
         return nullptr;
     }
     if (j.is_object() && j.value("format", 1) > SceneManager::kFormat) {
-        log::error(format("Template {0} has format {1}; this build reads up to {2}", source, j.value("format", 1),
-                          SceneManager::kFormat));
+        log::error(format("Template {0} has format {1}; this build reads up to {2}", source,
+                          j.value("format", 1), SceneManager::kFormat));
         return nullptr;
     }
     const nlohmann::json* objects = j.is_object() ? (j.contains("objects") ? &j["objects"] : nullptr) : &j;
     nlohmann::json root;
-    if (objects && objects->is_array() && objects->size() == 1) root = (*objects)[0];
-    else if (j.is_object() && j.contains("object")) root = j["object"];
+    if (objects && objects->is_array() && objects->size() == 1)
+        root = (*objects)[0];
+    else if (j.is_object() && j.contains("object"))
+        root = j["object"];
     if (!root.is_object()) {
         log::error("Template " + source + " must hold exactly one root object");
         return nullptr;
@@ -60,8 +62,10 @@ std::shared_ptr<const TemplateData> TemplateLibrary::find(const std::string& ref
         if (!fs::is_regular_file(file, ec)) file = fs::path(base.string() + ".json");
         if (fs::is_regular_file(file, ec)) {
             std::string text;
-            if (readTextFile(file.string(), text)) found = parse(reference, text);
-            else return nullptr;
+            if (readTextFile(file.string(), text))
+                found = parse(reference, text);
+            else
+                return nullptr;
             if (!found) return nullptr;
         }
     }

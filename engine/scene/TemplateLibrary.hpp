@@ -3,20 +3,19 @@
 // {"format": 1, "objects": [ {...} ]}. Parsed once per source and cached.
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 namespace engine {
 
 struct TemplateData {
-    std::string source;  // address or path, for messages
+    std::string source;   // address or path, for messages
     nlohmann::json root;  // the root object
 };
 
 class TemplateLibrary {
-public:
+  public:
     static TemplateLibrary& get();
 
     // By address (through the asset resolver, type TemplateData) or by path under the content
@@ -28,7 +27,7 @@ public:
     static std::shared_ptr<TemplateData> parse(const std::string& source, std::string_view text);
     void clear() { cache_.clear(); }
 
-private:
+  private:
     std::map<std::string, std::shared_ptr<const TemplateData>, std::less<>> cache_;
 };
 

@@ -107,6 +107,7 @@ public:
         copyTables();
         copyFonts();
         writeDataFiles();
+        copyAuthored();
         if (!errors_.empty()) {
             for (const std::string& e : errors_) std::cerr << "content_gen: " << e << "\n";
             return 1;
@@ -130,6 +131,7 @@ public:
 
 private:
     fs::path artDir() const { return source_ / "tools/content_gen/art"; }
+    std::vector<Location> authored_;
 
     void fail(const std::string& e) {
         std::lock_guard lock(mutex_);
@@ -392,8 +394,45 @@ private:
     static std::string patternId(int i) { return "Sprites/Palette/" + patternAddress(i) + ".png"; }
     static std::string soundId(const std::string& name) { return "Audio/Sound_" + name + ".wav"; }
 
+    // Hand-written content: project settings, scenes, object templates, data assets, packaged resources
+    // and streaming files are checked (JSON must parse) and copied in name order.
+    static std::vector<fs::path> filesUnder(const fs::path& dir) {
+        std::vector<fs::path> out;
+        std::error_code ec;
+        if (!fs::is_directory(dir, ec)) return out;
+        for (auto& e : fs::recursive_directory_iterator(dir, ec))
+            if (e.is_regular_file()) out.push_back(fs::relative(e.path(), dir));
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
+    void copyAuthored() {
+        const fs::path src = source_ / "content";
+        std::error_code ec;
+        if (fs::exists(src / "project.json")) fs::copy_file(src / "project.json", out_ / "project.json", ec);
+        for (const char* folder : {"scenes", "templates", "data", "resources", "streaming"}) {
+            for (const fs::path& rel : filesUnder(src / folder)) {
+                const fs::path from = src / folder / rel, to = out_ / folder / rel;
+                if (rel.extension() == ".json") {
+                    bool ok = false;
+                    if (ordered_json::parse(readFile(from, ok), nullptr, false).is_discarded() || !ok) {
+                        fail("not valid JSON: content/" + std::string(folder) + "/" + rel.generic_string());
+                        continue;
+                    }
+                }
+                fs::create_directories(to.parent_path(), ec);
+                fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
+                if (ec) fail("cannot copy content/" + std::string(folder) + "/" + rel.generic_string());
+                if (std::string(folder) == "templates" && rel.extension() == ".json")
+                    authored_.push_back({"templates/" + rel.generic_string(), rel.stem().string(), "template", {"GameAssets"}});
+                if (std::string(folder) == "data" && rel.extension() == ".json")
+                    authored_.push_back({"data/" + rel.generic_string(), rel.stem().string(), "data", {"Json"}});
+            }
+        }
+    }
+
     std::vector<Location> buildCatalog() const {
-        std::vector<Location> cat;
+        std::vector<Location> cat = authored_;
         const std::vector<std::string> sprites = {"Sprites"};
         for (const Page& p : pages_) cat.push_back({pageId(p), pageName(p.category, p.number), "sprite", sprites});
         for (const OddPage& p : oddPages_) cat.push_back({oddPageId(p), "OddSize_" + std::to_string(p.number), "sprite", sprites});

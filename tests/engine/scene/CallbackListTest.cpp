@@ -10,8 +10,9 @@ using probe::ProbeLinker;
 namespace {
 
 class CallbackListTest : public EngineTest {
-protected:
-    CallbackEntry entry(Object* target, std::string component, std::string op, ArgKind kind = ArgKind::None, int i = 0) {
+  protected:
+    CallbackEntry entry(Object* target, std::string component, std::string op, ArgKind kind = ArgKind::None,
+                        int i = 0) {
         CallbackEntry e;
         e.target = target;
         e.targetPath = target ? target->name() : "gone";
@@ -57,6 +58,21 @@ TEST_F(CallbackListTest, RemoveAllListenersKeepsBoundEntries) {
     EXPECT_EQ(list.entryCount(), 1u);
 }
 
+TEST_F(CallbackListTest, ListenersByIdentityRemoveTheMostRecentMatch) {
+    Object* o = Object::create("Target");
+    auto* linker = o->addComponent<ProbeLinker>();
+    CallbackList<int> list;
+    list.addListener(linker, &ProbeLinker::SetValue);
+    list.addListener(linker, &ProbeLinker::SetValue);
+    EXPECT_TRUE(list.removeListener(linker, &ProbeLinker::SetValue));
+    list.invoke(8);
+    EXPECT_EQ(linker->calls, (std::vector<std::string>{"SetValue 8"}));
+    EXPECT_TRUE(list.removeListener(linker, &ProbeLinker::SetValue));
+    EXPECT_FALSE(list.removeListener(linker, &ProbeLinker::SetValue));
+    list.invoke(9);
+    EXPECT_EQ(linker->calls.size(), 1u);
+}
+
 TEST_F(CallbackListTest, FailuresAreLoggedAndTheRestRuns) {
     Object* o = Object::create("Target");
     auto* linker = o->addComponent<ProbeLinker>();
@@ -65,9 +81,9 @@ TEST_F(CallbackListTest, FailuresAreLoggedAndTheRestRuns) {
     doomed->addComponent<ProbeLinker>();
     CallbackList<> list;
     list.addEntry(entry(doomed, "ProbeLinker", "Fire"));
-    list.addEntry(entry(bare, "ProbeLinker", "Fire"));          // no such component
-    list.addEntry(entry(o, "ProbeLinker", "NoSuchOp"));        // no such operation
-    list.addEntry(entry(o, "ProbeLinker", "Boom"));            // throws
+    list.addEntry(entry(bare, "ProbeLinker", "Fire"));   // no such component
+    list.addEntry(entry(o, "ProbeLinker", "NoSuchOp"));  // no such operation
+    list.addEntry(entry(o, "ProbeLinker", "Boom"));      // throws
     list.addEntry(entry(o, "ProbeLinker", "Fire"));
     int after = 0;
     list.addListener([] { throw std::runtime_error("listener failed"); });

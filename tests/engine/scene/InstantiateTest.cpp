@@ -22,7 +22,7 @@ const char* kGame = R"({"format": 1, "objects": [
                    "components": [{"type": "ProbeRecorder", "fields": {"label": "hidden"}}]}]}]})";
 
 class InstantiateTest : public EngineTest {
-protected:
+  protected:
     void SetUp() override {
         EngineTest::SetUp();
         ASSERT_TRUE(TemplateLibrary::get().add("Games/Game", kGame));
@@ -32,7 +32,8 @@ protected:
 TEST_F(InstantiateTest, TemplateCopyRemapsItsReferencesAndRunsHooksBeforeReturning) {
     Ref<Object> a = instantiate("Games/Game");
     ASSERT_TRUE(a);
-    EXPECT_EQ(hookLog(), (std::vector<std::string>{"game:awake", "game:enable", "board:awake", "board:enable"}));
+    EXPECT_EQ(hookLog(),
+              (std::vector<std::string>{"game:awake", "game:enable", "board:awake", "board:enable"}));
     Ref<Object> b = instantiate("Games/Game");
     ASSERT_TRUE(b);
     EXPECT_EQ(a->name(), "Game(Clone)");
@@ -107,14 +108,22 @@ TEST_F(InstantiateTest, PlacementVariants) {
     };
     std::vector<Case> cases = {
         {"template pose at the root", [] { return instantiate("Games/Game"); }, nullptr, {1, 0, 0}},
-        {"world pose", [] { return instantiate("Games/Game", Vec3(0, 3, 0), Quat(1, 0, 0, 0)); }, nullptr, {0, 3, 0}},
+        {"world pose",
+         [] { return instantiate("Games/Game", Vec3(0, 3, 0), Quat(1, 0, 0, 0)); },
+         nullptr,
+         {0, 3, 0}},
         {"world pose under a parent",
          [&] { return instantiate("Games/Game", Vec3(0, 3, 0), Quat(1, 0, 0, 0), &parent->transform()); },
-         &parent->transform(), {0, 3, 0}},
-        {"under a parent, local pose", [&] { return instantiate("Games/Game", &parent->transform()); },
-         &parent->transform(), {12, 0, 0}},
-        {"under a parent, world placement", [&] { return instantiate("Games/Game", &parent->transform(), true); },
-         &parent->transform(), {1, 0, 0}},
+         &parent->transform(),
+         {0, 3, 0}},
+        {"under a parent, local pose",
+         [&] { return instantiate("Games/Game", &parent->transform()); },
+         &parent->transform(),
+         {12, 0, 0}},
+        {"under a parent, world placement",
+         [&] { return instantiate("Games/Game", &parent->transform(), true); },
+         &parent->transform(),
+         {1, 0, 0}},
     };
     for (auto& c : cases) {
         Ref<Object> o = c.make();
@@ -130,6 +139,35 @@ TEST_F(InstantiateTest, MissingTemplateGivesAnEmptyReference) {
     log::Capture cap;
     EXPECT_FALSE(instantiate("Games/Nowhere"));
     EXPECT_TRUE(cap.contains(LogLevel::Error, "Games/Nowhere"));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(InstantiateTest, OverridesReachIntoRecordsAndArraysAndClonesKeepAssets) {
+    ASSERT_TRUE(
+        TemplateLibrary::get().add("Audio/Handler", R"({"objects": [{"name": "Handler", "components": [
+        {"type": "ProbeSounds", "fields": {"sounds": [{"name": "Click"}, {"name": "Error"}]}}]}]})"));
+    ASSERT_TRUE(TemplateLibrary::get().add("Audio/Holder", R"({"objects": [{"name": "Holder", "children": [
+        {"template": "Audio/Handler", "overrides": {":ProbeSounds.sounds[1].name": "Pop"}}]}]})"));
+    Ref<Object> holder = instantiate("Audio/Holder");
+    ASSERT_TRUE(holder);
+    auto* sounds = holder->getComponentInChildren<probe::ProbeSounds>();
+    ASSERT_NE(sounds, nullptr);
+    ASSERT_EQ(sounds->sounds.size(), 2u);
+    EXPECT_EQ(sounds->sounds[0].name, "Click");
+    EXPECT_EQ(sounds->sounds[1].name, "Pop");
+
+    auto data = std::make_shared<probe::ProbeSettings>();
+    sounds->sounds[0].data = AssetRef<probe::ProbeSettings>(data, "Data/Shared");
+    log::Capture cap;
+    Ref<Object> copy = instantiate(*holder);
+    ASSERT_TRUE(copy);
+    auto* copied = copy->getComponentInChildren<probe::ProbeSounds>();
+    EXPECT_EQ(copied->sounds[0].data.asset, data) << "a clone shares the original's assets";
+    EXPECT_EQ(copied->sounds[0].data.reference, "Data/Shared");
+    EXPECT_EQ(cap.count(LogLevel::Warning) + cap.count(LogLevel::Error), 0);
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ std::vector<std::string>& hookLog();
 void logHook(const std::string& s);
 
 class ProbeRecorder : public engine::Component {
-public:
+  public:
     std::string label;
     bool updated = false;
     void awake() override { logHook(label + ":awake"); }
@@ -39,7 +39,7 @@ public:
 enum class ProbeMode { Off = 0, Slow = 1, Fast = 2 };
 
 class ProbeLinker : public engine::Component {
-public:
+  public:
     engine::Ref<engine::Object> target;
     engine::Ref<ProbeRecorder> recorder;
     std::vector<engine::Ref<engine::Object>> targets;
@@ -68,7 +68,7 @@ public:
 
 // Counts frames in a routine started at its first frame.
 class ProbeCounter : public engine::Component {
-public:
+  public:
     int frames = 0;
     int awakes = 0;
     void awake() override { ++awakes; }
@@ -82,7 +82,7 @@ public:
 };
 
 class ProbeShapes : public engine::Component {
-public:
+  public:
     engine::LayerMask mask;
     engine::AnimationCurve curve;
     engine::Gradient gradient;
@@ -116,7 +116,7 @@ struct ProbeSound {
 };
 
 class ProbeSounds : public engine::Component {
-public:
+  public:
     std::vector<ProbeSound> sounds;
 };
 

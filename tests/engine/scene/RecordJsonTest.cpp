@@ -32,18 +32,20 @@ ProbeSettings sample() {
 }
 
 TEST_F(RecordJsonTest, CompactWriterKeepsDeclarationOrderAndShortestFloats) {
-    EXPECT_EQ(RecordJson::write(sample()),
-              R"({"title":"Pages","ratio":0.1,"count":-4,"flag":true,"list":[1,2],)"
-              R"("inner":{"a":5,"tint":{"r":1.0,"g":0.5,"b":0.25,"a":1.0}},)"
-              R"("inners":[{"a":1,"tint":{"r":0.0,"g":0.0,"b":0.0,"a":1.0}},{"a":2,"tint":{"r":2.0,"g":1.0,"b":1.0,"a":0.0}}],)"
-              R"("dir":{"x":1.0,"y":0.0,"z":-0.3},"mode":2,"bools":[true,false],"grid":[[1],[],[2,3]],"precise":0.1})");
+    EXPECT_EQ(
+        RecordJson::write(sample()),
+        R"({"title":"Pages","ratio":0.1,"count":-4,"flag":true,"list":[1,2],)"
+        R"("inner":{"a":5,"tint":{"r":1.0,"g":0.5,"b":0.25,"a":1.0}},)"
+        R"("inners":[{"a":1,"tint":{"r":0.0,"g":0.0,"b":0.0,"a":1.0}},{"a":2,"tint":{"r":2.0,"g":1.0,"b":1.0,"a":0.0}}],)"
+        R"("dir":{"x":1.0,"y":0.0,"z":-0.3},"mode":2,"bools":[true,false],"grid":[[1],[],[2,3]],"precise":0.1})");
 }
 
 TEST_F(RecordJsonTest, IndentedWriterUsesFourSpacesOneFieldPerLine) {
     ProbeInner in{3, {1, 1, 1, 1}};
-    EXPECT_EQ(RecordJson::write(in, true),
-              "{\n    \"a\": 3,\n    \"tint\": {\n        \"r\": 1.0,\n        \"g\": 1.0,\n        \"b\": 1.0,\n"
-              "        \"a\": 1.0\n    }\n}");
+    EXPECT_EQ(
+        RecordJson::write(in, true),
+        "{\n    \"a\": 3,\n    \"tint\": {\n        \"r\": 1.0,\n        \"g\": 1.0,\n        \"b\": 1.0,\n"
+        "        \"a\": 1.0\n    }\n}");
 }
 
 TEST_F(RecordJsonTest, RoundTripsExactly) {
@@ -68,7 +70,8 @@ TEST_F(RecordJsonTest, MissingFieldsKeepDefaultsAndUnknownKeysAreIgnored) {
     JsonError err;
     log::Capture cap;
     ASSERT_TRUE(RecordJson::read(R"({"count": 9, "extra": {"deep": [1]}, "inner": {"a": 2}, "mode": 1,
-                                     "dir": [0, 1, 0]})", out, err));
+                                     "dir": [0, 1, 0]})",
+                                 out, err));
     EXPECT_EQ(out.count, 9);
     EXPECT_EQ(out.title, "untitled");
     EXPECT_EQ(out.ratio, 0.5f);
@@ -109,15 +112,17 @@ TEST_F(RecordJsonTest, FreeFormDocumentsKeepKeyOrder) {
     ASSERT_TRUE(JsonDocument::parse(R"({"zeta": 1, "alpha": [true, {"b": 2, "a": 1}]})", doc, err));
     EXPECT_EQ(doc.dump(), R"({"zeta":1,"alpha":[true,{"b":2,"a":1}]})");
     doc.root()["middle"] = "x";
-    EXPECT_EQ(doc.dump(true), "{\n    \"zeta\": 1,\n    \"alpha\": [\n        true,\n        {\n            \"b\": 2,\n"
-                              "            \"a\": 1\n        }\n    ],\n    \"middle\": \"x\"\n}");
+    EXPECT_EQ(doc.dump(true),
+              "{\n    \"zeta\": 1,\n    \"alpha\": [\n        true,\n        {\n            \"b\": 2,\n"
+              "            \"a\": 1\n        }\n    ],\n    \"middle\": \"x\"\n}");
     EXPECT_FALSE(JsonDocument::parse("{\"a\": }", doc, err, "list.json"));
     EXPECT_NE(err.message.find("list.json: line 1, column 7"), std::string::npos) << err.message;
 }
 
 TEST_F(RecordJsonTest, DataAssetsAreOneSharedInstancePerRun) {
     probe::TempContent content;
-    content.write("Data/Tween.json", R"({"type": "ProbeSettings", "fields": {"title": "tween", "ratio": 2}})");
+    content.write("Data/Tween.json",
+                  R"({"type": "ProbeSettings", "fields": {"title": "tween", "ratio": 2}})");
     content.write("Data/Wrong.json", R"({"type": "ProbeInner", "fields": {}})");
     auto a = DataAssets::get().load<ProbeSettings>("Data/Tween");
     auto b = DataAssets::get().load<ProbeSettings>("Data/Tween.json");
@@ -139,7 +144,9 @@ TEST_F(RecordJsonTest, DataAssetsAreOneSharedInstancePerRun) {
     ReadContext ctx;
     const TypeInfo* type = TypeRegistry::get().find<probe::ProbeSounds>();
     ASSERT_TRUE(type->findField("sounds")->read(
-        &holder, nlohmann::json::parse(R"([{"name": "Click", "data": {"asset": "Data/Tween"}}, {"name": "None"}])"), ctx));
+        &holder,
+        nlohmann::json::parse(R"([{"name": "Click", "data": {"asset": "Data/Tween"}}, {"name": "None"}])"),
+        ctx));
     AssetResolver::set(nullptr);
     ASSERT_EQ(holder.sounds.size(), 2u);
     EXPECT_EQ(holder.sounds[0].data.asset, a);
@@ -148,7 +155,8 @@ TEST_F(RecordJsonTest, DataAssetsAreOneSharedInstancePerRun) {
 
     log::Capture none;
     probe::ProbeSounds unresolved;
-    type->findField("sounds")->read(&unresolved, nlohmann::json::parse(R"([{"data": {"asset": "Data/Tween"}}])"), ctx);
+    type->findField("sounds")->read(&unresolved,
+                                    nlohmann::json::parse(R"([{"data": {"asset": "Data/Tween"}}])"), ctx);
     EXPECT_FALSE(unresolved.sounds[0].data);
     EXPECT_TRUE(none.contains("no asset resolver"));
 }
@@ -165,7 +173,8 @@ TEST_F(RecordJsonTest, MasksCurvesAndGradientsReadFromContent) {
     ASSERT_TRUE(read("mask", "257"));
     EXPECT_TRUE(s.mask.contains(8));
 
-    ASSERT_TRUE(read("curve", R"({"keys": [{"time": 1, "value": 2}, {"time": 0, "value": 0, "outTangent": 0}]})"));
+    ASSERT_TRUE(
+        read("curve", R"({"keys": [{"time": 1, "value": 2}, {"time": 0, "value": 0, "outTangent": 0}]})"));
     struct CurveCase {
         float t, expected;
     };

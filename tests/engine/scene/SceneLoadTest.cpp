@@ -17,7 +17,7 @@ using probe::ProbeRecorder;
 namespace {
 
 class SceneLoadTest : public EngineTest {
-protected:
+  protected:
     probe::TempContent content;
     void SetUp() override {
         EngineTest::SetUp();
@@ -47,9 +47,10 @@ protected:
     }
 };
 
-std::string recorderObject(const std::string& name, const std::string& label, const std::string& children = "[]") {
-    return R"({"name": ")" + name + R"(", "components": [{"type": "ProbeRecorder", "fields": {"label": ")" + label +
-           R"("}}], "children": )" + children + "}";
+std::string recorderObject(const std::string& name, const std::string& label,
+                           const std::string& children = "[]") {
+    return R"({"name": ")" + name + R"(", "components": [{"type": "ProbeRecorder", "fields": {"label": ")" +
+           label + R"("}}], "children": )" + children + "}";
 }
 
 TEST_F(SceneLoadTest, BuildListGivesCountPathAndNameByIndex) {
@@ -86,8 +87,8 @@ TEST_F(SceneLoadTest, ProjectFileFillsTheSettings) {
 }
 
 TEST_F(SceneLoadTest, CreatedAndEnabledHooksAllRunBeforeAnyFirstFrame) {
-    scenes({{"S0.json", "{\"objects\": [" + recorderObject("A", "a", "[" + recorderObject("A1", "a1") + "]") + "," +
-                            recorderObject("B", "b") + "]}"}});
+    scenes({{"S0.json", "{\"objects\": [" + recorderObject("A", "a", "[" + recorderObject("A1", "a1") + "]") +
+                            "," + recorderObject("B", "b") + "]}"}});
     std::vector<std::string> events;
     world().sceneLoaded.add([&](Scene* s, LoadSceneMode) {
         events.push_back("loaded " + s->name());
@@ -122,8 +123,8 @@ TEST_F(SceneLoadTest, OldSceneIsDestroyedBeforeTheNewOneIsBuilt) {
     frames(1);
     hookLog().clear();
     ASSERT_TRUE(loadAndStep(1).succeeded());
-    EXPECT_EQ(hookLog(), (std::vector<std::string>{"old:disable", "old:destroy", "event:unloaded S0", "new:awake",
-                                                   "new:enable"}));
+    EXPECT_EQ(hookLog(), (std::vector<std::string>{"old:disable", "old:destroy", "event:unloaded S0",
+                                                   "new:awake", "new:enable"}));
     EXPECT_EQ(world().findObject("Old"), nullptr);
     EXPECT_NE(world().findObject("New"), nullptr);
 }
@@ -142,7 +143,8 @@ TEST_F(SceneLoadTest, FailedLoadsLeaveTheCurrentSceneAndLogOneError) {
         {"invalid JSON", [] { return SceneManager::get().loadSceneAsync(1); }, "Broken.json: line 2, column"},
         {"newer format", [] { return SceneManager::get().loadSceneAsync(2); }, "format 99"},
         {"unknown index", [] { return SceneManager::get().loadSceneAsync(9); }, "build index 9"},
-        {"unknown name", [] { return SceneManager::get().loadSceneAsync(std::string_view("Nope")); }, "\"Nope\""},
+        {"unknown name", [] { return SceneManager::get().loadSceneAsync(std::string_view("Nope")); },
+         "\"Nope\""},
     };
     for (auto& c : cases) {
         log::Capture cap;
@@ -232,7 +234,8 @@ TEST_F(SceneLoadTest, UnknownTypesAndFieldsAreLoggedWithFileAndTheRestLoads) {
     ASSERT_TRUE(loadAndStep(0).succeeded());
     EXPECT_TRUE(cap.contains(LogLevel::Error, "Mixed.json: Holder"));
     EXPECT_TRUE(cap.contains(LogLevel::Error, "unknown component type \"NoSuchComponent\""));
-    EXPECT_TRUE(cap.contains(LogLevel::Warning, "Mixed.json: Holder field colour: unknown field \"colour\" of ProbeLinker"));
+    EXPECT_TRUE(cap.contains(LogLevel::Warning,
+                             "Mixed.json: Holder field colour: unknown field \"colour\" of ProbeLinker"));
     int colourWarnings = 0;
     for (auto& l : cap.lines())
         if (l.text.find("\"colour\"") != std::string::npos) ++colourWarnings;
@@ -271,7 +274,9 @@ TEST_F(SceneLoadTest, ObjectFieldsAndReferencesResolveAcrossTheFile) {
     EXPECT_EQ(panel->transform().localScale(), Vec3(2, 2, 2));
     auto* linker = panel->getComponent<ProbeLinker>();
     EXPECT_FALSE(linker->enabled());
-    Object* second = panel->transform().child(1)->object().isMarkedDestroyed() ? nullptr : &panel->transform().child(1)->object();
+    Object* second = panel->transform().child(1)->object().isMarkedDestroyed()
+                         ? nullptr
+                         : &panel->transform().child(1)->object();
     ASSERT_NE(second, nullptr);
     EXPECT_FALSE(second->activeSelf());
     EXPECT_EQ(second->layer(), 8);
@@ -279,13 +284,15 @@ TEST_F(SceneLoadTest, ObjectFieldsAndReferencesResolveAcrossTheFile) {
     ASSERT_TRUE(linker->recorder);
     EXPECT_EQ(linker->recorder->label, "second");
     ASSERT_EQ(linker->targets.size(), 4u);
-    EXPECT_EQ(linker->targets[0].get(), world().findObject("Later")) << "references resolve after the whole file";
+    EXPECT_EQ(linker->targets[0].get(), world().findObject("Later"))
+        << "references resolve after the whole file";
     EXPECT_EQ(linker->targets[1].get(), &panel->transform().child(0)->object());
     EXPECT_FALSE(linker->targets[2]);
     EXPECT_FALSE(linker->targets[3]);
     EXPECT_EQ(linker->mode, probe::ProbeMode::Fast);
     EXPECT_FLOAT_EQ(linker->speed, 0.25f);
-    EXPECT_TRUE(cap.contains(LogLevel::Error, "Refs.json: Panel field targets: unresolved reference \"Missing/Thing\""));
+    EXPECT_TRUE(cap.contains(LogLevel::Error,
+                             "Refs.json: Panel field targets: unresolved reference \"Missing/Thing\""));
 }
 
 TEST_F(SceneLoadTest, CallbackEntriesBindOperationsAndCheckArgumentKinds) {
@@ -305,9 +312,12 @@ TEST_F(SceneLoadTest, CallbackEntriesBindOperationsAndCheckArgumentKinds) {
          "children": [{"name": "Star"}]}]})"}});
     log::Capture cap;
     ASSERT_TRUE(loadAndStep(0).succeeded());
-    EXPECT_TRUE(cap.contains(LogLevel::Error, "Calls.json: Services field onFire: argument of ProbeLinker.Fire is int but the operation takes none"));
+    EXPECT_TRUE(cap.contains(LogLevel::Error,
+                             "Calls.json: Services field onFire: argument of ProbeLinker.Fire is int but the "
+                             "operation takes none"));
     EXPECT_TRUE(cap.contains(LogLevel::Error, "unknown operation ProbeLinker.Vanish"));
-    EXPECT_TRUE(cap.contains(LogLevel::Error, "argument of ProbeLinker.SetValue is string but the operation takes int"));
+    EXPECT_TRUE(cap.contains(LogLevel::Error,
+                             "argument of ProbeLinker.SetValue is string but the operation takes int"));
     Object* services = world().findObject("Services");
     auto* linker = services->getComponent<ProbeLinker>();
     EXPECT_EQ(linker->onFire.entryCount(), 6u);

@@ -1,0 +1,66 @@
+// Runs the built app headless with input scripts, as automation and people's scripts do.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace fs = std::filesystem;
+
+namespace {
+struct AppRun {
+    int status;
+    std::string log;
+};
+
+AppRun runApp(const std::string& args, const std::string& script = {}) {
+    static int n = 0;
+    fs::path dir = fs::temp_directory_path() / ("app_e2e_" + std::to_string(::getpid()) + "_" + std::to_string(++n));
+    fs::create_directories(dir);
+    std::string cmd = std::string(ENGINE_BIN_DIR) + "/coloring_app --headless --data-dir " + (dir / "data").string() +
+                      " --content " + ENGINE_TEST_CONTENT_DIR + " " + args;
+    if (!script.empty()) {
+        std::ofstream(dir / "script.jsonl") << script;
+        cmd += " --script " + (dir / "script.jsonl").string() + " --capture-dir " + (dir / "shots").string();
+    }
+    cmd += " > " + (dir / "log.txt").string() + " 2>&1";
+    int raw = std::system(cmd.c_str());
+    std::ifstream in(dir / "log.txt");
+    std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    fs::remove_all(dir);
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, log};
+}
+}  // namespace
+
+TEST(HeadlessApp, RunsTheStartUpSceneForAFixedNumberOfFrames) {
+    AppRun r = runApp("--scene 0 --frames 120");
+    EXPECT_EQ(r.status, 0) << r.log;
+    EXPECT_NE(r.log.find("Stopped after 120 frames"), std::string::npos) << r.log;
+}
+
+TEST(HeadlessApp, ScriptSwitchesSceneByNumberAndExpectsIt) {
+    AppRun r = runApp("--scene 0", "{\"frames\": 5}\n{\"load\": 2}\n{\"scene\": 2}\n{\"expect\": {\"scene\": 2}}\n{\"quit\": true}\n");
+    EXPECT_EQ(r.status, 0) << r.log;
+}
+
+TEST(HeadlessApp, ScriptFailuresGiveANonZeroExit) {
+    struct Case {
+        const char* script;
+        const char* message;
+    };
+    for (Case c : {Case{"{\"expect\": {\"scene\": 3}}\n", "expected scene 3"},
+                   Case{"{\"expect\": {\"file\": \"SaveFiles/none.png\"}}\n", "does not exist"},
+                   Case{"not json\n", "not a JSON object"}, Case{"{\"fly\": 1}\n", "unknown script line"}}) {
+        AppRun r = runApp("--scene 0", c.script);
+        EXPECT_EQ(r.status, 1) << c.script << r.log;
+        EXPECT_NE(r.log.find(c.message), std::string::npos) << c.script << r.log;
+    }
+}
+
+TEST(HeadlessApp, BadArgumentsAndMissingScenesAreReported) {
+    EXPECT_EQ(runApp("--frames").status, 2);
+    AppRun r = runApp("--scene 42 --frames 10");
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.log.find("no scene with build index 42"), std::string::npos) << r.log;
+}
