@@ -151,7 +151,7 @@ Routine ColoringMultipleSprites::InitializeRoutine() {
         co_return;
     }
     Ref<SpriteRenderer> rendererRef(renderer);
-    const std::shared_ptr<Sprite> sprite = renderer->sprite;
+    const std::shared_ptr<Sprite> sprite = renderer->sprite.asset;
     pageName_ = sprite->name();
     pagePpu_ = sprite->pixelsPerUnit();
     const Rect rc = sprite->rect();
