@@ -27,4 +27,12 @@ inline std::shared_ptr<const engine::Picture> pictureOf(const std::shared_ptr<en
     return std::shared_ptr<const engine::Picture>(t, &t->picture());
 }
 
+class Painter;
+
+// Applies a brush to one painter, as the colouring tools do at every pointer down: nothing for a painter
+// whose tool is not the brush (an eraser keeps its own settings); a pattern brush on the painter itself in
+// additive mode with the shared settings off; else the shared brush (shared settings on) or, in bucket
+// mode, the painter's own colour.
+void applyBrush(const BrushData& brush, Painter* painter, bool bucketMode);
+
 }  // namespace OrvoBase::Core::GameTemplates::Coloring

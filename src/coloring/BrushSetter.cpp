@@ -16,29 +16,7 @@ Routine BrushSetter::waitForPainter() {
     InitializeBrush();
 }
 
-void BrushSetter::InitializeBrush() {
-    Painter* p = _painter.get();
-    if (!p || p->layer().tool() != PaintTool::Brush) return;
-    PaintLayer& layer = p->layer();
-    PaintController& pc = PaintController::instance();
-    if (brushData.UsePattern) {
-        pc.setSharedSettings(false);
-        layer.setMode(PaintMode::Additive);
-        layer.setBrushColor(brushData.BrushColor);
-        layer.setBrushSize(brushData.BrushSize);
-        layer.setPattern({true, pictureOf(brushData.PatternTexture.asset), brushData.PatternScale});
-        return;
-    }
-    if (!IsBucketColoring) pc.setSharedSettings(true);
-    if (IsBucketColoring) {
-        layer.setBrushColor(brushData.BrushColor);
-    } else {
-        pc.setSharedColor(brushData.BrushColor);
-        pc.setSharedSize(brushData.BrushSize);
-    }
-    layer.setMode(PaintMode::Default);
-    layer.setUsePattern(false);
-}
+void BrushSetter::InitializeBrush() { applyBrush(brushData, _painter.get(), IsBucketColoring); }
 
 ENGINE_COMPONENT(BrushSetter, "OrvoBase.Core.GameTemplates.Coloring.BrushSetter") {
     t.field("IsBucketColoring", &BrushSetter::IsBucketColoring);

@@ -33,32 +33,7 @@ void ColoringMultipleSprites::SetSprayMode(bool on) {
     else StopSpray();
 }
 
-void ColoringMultipleSprites::InitBrush(const BrushData& b, Painter* p) {
-    if (!p || p->layer().tool() != PaintTool::Brush) return;
-    PaintLayer& layer = p->layer();
-    PaintController& pc = PaintController::instance();
-    if (b.UsePattern) {
-        pc.setSharedSettings(false);
-        layer.setMode(PaintMode::Additive);
-        layer.setBrushColor(b.BrushColor);
-        layer.setBrushSize(b.BrushSize);
-        PatternSettings ps;
-        ps.usePattern = true;
-        ps.texture = pictureOf(b.PatternTexture.asset);
-        ps.scale = b.PatternScale;
-        layer.setPattern(ps);
-        return;
-    }
-    if (!_isBucketColoring) pc.setSharedSettings(true);
-    if (_isBucketColoring) {
-        layer.setBrushColor(b.BrushColor);
-    } else {
-        pc.setSharedColor(b.BrushColor);
-        pc.setSharedSize(b.BrushSize);
-    }
-    layer.setMode(PaintMode::Default);
-    layer.setUsePattern(false);
-}
+void ColoringMultipleSprites::InitBrush(const BrushData& b, Painter* p) { applyBrush(b, p, _isBucketColoring); }
 
 void ColoringMultipleSprites::OnRegionPointerDown(RegionPointerRelay& region, const ColoringPointer& e) {
     Painter* p = region.painter.get();
