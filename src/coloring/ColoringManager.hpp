@@ -15,6 +15,7 @@
 #include "engine/core/Routine.hpp"
 #include "engine/core/Types.hpp"
 #include "engine/image/Picture.hpp"
+#include "engine/input/EventHandlers.hpp"
 #include "engine/render/Texture.hpp"
 
 namespace engine {
@@ -34,7 +35,10 @@ struct MaskData {
     bool empty() const { return WhitePixelsList.empty(); }
 };
 
-class ColoringManager : public engine::Component {
+class ColoringManager : public engine::Component,
+                        public engine::IPointerDownHandler,
+                        public engine::IPointerUpHandler,
+                        public engine::IDragHandler {
 public:
     bool UseFixedPoints = false;
     std::vector<engine::Vec2> Points;
@@ -55,6 +59,9 @@ public:
     void OnPointerDown(const ColoringPointer& e);
     void OnDrag(const ColoringPointer& e);
     void OnPointerUp(const ColoringPointer& e);
+    void onPointerDown(engine::PointerEventData& e) override { OnPointerDown({e.position, e.pointerId}); }
+    void onDrag(engine::PointerEventData& e) override { OnDrag({e.position, e.pointerId}); }
+    void onPointerUp(engine::PointerEventData& e) override { OnPointerUp({e.position, e.pointerId}); }
 
     engine::Routine BucketColor(engine::Vec2i pixel);
     struct MaskResult {
