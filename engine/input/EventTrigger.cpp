@@ -7,18 +7,18 @@ namespace engine {
 EventTrigger::Entry& EventTrigger::entry(EventTriggerType kind) {
     for (auto& e : triggers)
         if (e.eventID == kind) return e;
-    triggers.push_back(Entry{kind, {}});
+    triggers.emplace_back();
+    triggers.back().eventID = kind;
     return triggers.back();
 }
 
-Delegate<PointerEventData&>::Handle EventTrigger::addListener(EventTriggerType kind,
-                                                              std::function<void(PointerEventData&)> fn) {
-    return entry(kind).callback.add(std::move(fn));
+ListenerHandle EventTrigger::addListener(EventTriggerType kind, std::function<void(PointerEventData&)> fn) {
+    return entry(kind).callback.addListener(std::move(fn));
 }
 
-bool EventTrigger::removeListener(EventTriggerType kind, Delegate<PointerEventData&>::Handle h) {
+bool EventTrigger::removeListener(EventTriggerType kind, ListenerHandle h) {
     for (auto& e : triggers)
-        if (e.eventID == kind && e.callback.remove(h)) return true;
+        if (e.eventID == kind && e.callback.removeListener(h)) return true;
     return false;
 }
 
@@ -29,11 +29,12 @@ void EventTrigger::removeEntries(EventTriggerType kind) {
 void EventTrigger::raise(EventTriggerType kind, PointerEventData& e) {
     // Entries may be added while raising; index access stays valid.
     for (size_t i = 0; i < triggers.size(); ++i)
-        if (triggers[i].eventID == kind) triggers[i].callback.raise(e);
+        if (triggers[i].eventID == kind) triggers[i].callback.invoke(e);
 }
 
-ENGINE_COMPONENT(EventTrigger, "EventSystems.EventTrigger") {
-    registerEnum<EventTriggerType>({{"PointerEnter", 0},
+namespace {
+const bool g_enum = [] {
+    return registerEnum<EventTriggerType>({{"PointerEnter", 0},
                                     {"PointerExit", 1},
                                     {"PointerDown", 2},
                                     {"PointerUp", 3},
@@ -44,6 +45,16 @@ ENGINE_COMPONENT(EventTrigger, "EventSystems.EventTrigger") {
                                     {"InitializePotentialDrag", 12},
                                     {"BeginDrag", 13},
                                     {"EndDrag", 14}});
+}();
+}  // namespace
+
+ENGINE_RECORD(EventTrigger::Entry, "EventTrigger.Entry") {
+    t.field("eventID", &EventTrigger::Entry::eventID);
+    t.field("callback", &EventTrigger::Entry::callback);
+}
+
+ENGINE_COMPONENT(EventTrigger, "EventSystems.EventTrigger") {
+    t.field("triggers", &EventTrigger::triggers);
 }
 
 }  // namespace engine

@@ -1,10 +1,11 @@
 #pragma once
-// A component that receives every pointer event kind and raises the callbacks registered for it.
+// A component that receives every pointer event kind and raises the callbacks registered for it. Entries
+// come from scene data ("triggers": [{"eventID": "PointerClick", "callback": [...]}]) or are added at run time.
 #include <functional>
 #include <vector>
 
 #include "engine/core/Component.hpp"
-#include "engine/core/Delegate.hpp"
+#include "engine/core/CallbackList.hpp"
 #include "engine/input/EventHandlers.hpp"
 
 namespace engine {
@@ -24,7 +25,7 @@ class EventTrigger : public Component,
 public:
     struct Entry {
         EventTriggerType eventID = EventTriggerType::PointerClick;
-        Delegate<PointerEventData&> callback;
+        CallbackList<PointerEventData&> callback;
     };
 
     std::vector<Entry> triggers;
@@ -32,8 +33,8 @@ public:
     // The entry for a kind, created when missing.
     Entry& entry(EventTriggerType kind);
     // Adds a callback to the kind's entry; returns the handle for removeListener.
-    Delegate<PointerEventData&>::Handle addListener(EventTriggerType kind, std::function<void(PointerEventData&)> fn);
-    bool removeListener(EventTriggerType kind, Delegate<PointerEventData&>::Handle h);
+    ListenerHandle addListener(EventTriggerType kind, std::function<void(PointerEventData&)> fn);
+    bool removeListener(EventTriggerType kind, ListenerHandle h);
     // Removes every entry of the kind.
     void removeEntries(EventTriggerType kind);
 

@@ -181,7 +181,6 @@ void Input::sample() {
     s.wheel = {0, 0};
     s.keysDown.clear();
     s.keysUp.clear();
-    Vec2 prevMouse = s.mousePos;
 
     std::vector<RawEvent> events = std::move(s.platform);
     s.platform.clear();
@@ -224,7 +223,6 @@ void Input::sample() {
             if (f.ignored) continue;
             s.touches.push_back({f.id, f.phase, f.pos, f.pos - f.prev, f.start, 1});
         }
-        (void)prevMouse;
         return;
     }
     for (auto& f : s.fingers) {
@@ -372,7 +370,32 @@ void drag(Vec2 from, Vec2 to, int frames, int id) {
     touchUp(to, id);
 }
 
+void dragPath(const std::vector<Vec2>& pts, int frames, int id) {
+    if (pts.empty()) return;
+    if (pts.size() == 1) {
+        tap(pts[0], id);
+        return;
+    }
+    frames = std::max(frames, 1);
+    std::vector<float> acc{0.f};
+    for (size_t i = 1; i < pts.size(); ++i) acc.push_back(acc.back() + glm::length(pts[i] - pts[i - 1]));
+    float total = acc.back();
+    touchDown(pts[0], id);
+    size_t seg = 1;
+    for (int f = 1; f <= frames; ++f) {
+        pushNewFrame();
+        float d = total * static_cast<float>(f) / static_cast<float>(frames);
+        while (seg + 1 < pts.size() && acc[seg] < d) ++seg;
+        float len = acc[seg] - acc[seg - 1];
+        float t = len > 0 ? (d - acc[seg - 1]) / len : 1.f;
+        touchMove(pts[seg - 1] + (pts[seg] - pts[seg - 1]) * std::clamp(t, 0.f, 1.f), id);
+    }
+    pushNewFrame();
+    touchUp(pts.back(), id);
+}
+
 void setUIScreenPointResolver(UIScreenPointFn fn) { st().uiResolver = fn; }
+UIScreenPointFn uiScreenPointResolver() { return st().uiResolver; }
 
 bool screenPointOf(const Object& o, Vec2& out) {
     if (st().uiResolver && st().uiResolver(o, out)) return true;

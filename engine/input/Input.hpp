@@ -101,6 +101,8 @@ void backKey();
 void tap(Vec2 screen, int fingerId = 0);
 // Press at from, move over `frames` frames to to, release one frame after the last move.
 void drag(Vec2 from, Vec2 to, int frames = 10, int fingerId = 0);
+// Press at the first point, move along the polyline over `frames` frames, release one frame later.
+void dragPath(const std::vector<Vec2>& points, int frames = 10, int fingerId = 0);
 
 // The screen point of a named object: the centre of its UI rect when it has one, else its world
 // position through the main camera. False (and a log line) when the object or a camera is missing.
@@ -112,6 +114,7 @@ bool dragObject(std::string_view objectNameOrPath, Vec2 to, int frames = 10, int
 // Resolves the screen point of objects with a UI rect (installed by the UI module; returns false when not UI).
 using UIScreenPointFn = bool (*)(const Object&, Vec2&);
 void setUIScreenPointResolver(UIScreenPointFn fn);
+UIScreenPointFn uiScreenPointResolver();
 
 // Events still queued for coming frames (the headless driver waits for them to drain).
 bool injectionPending();

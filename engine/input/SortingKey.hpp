@@ -1,7 +1,7 @@
 #pragma once
-// How the 2D ray caster learns the draw order of what it hits: a renderer's sorting layer value and its
-// order in layer. The render module installs a provider; without one a component on the hit object that
-// implements ISortingKeySource answers, else both are 0.
+// How the 2D ray caster learns the draw order of what it hits: a sorting layer value and an order in layer.
+// In turn: an installed provider, a component implementing ISortingKeySource, the outermost sorting group
+// above the object, the object's renderer; else both are 0.
 #include <functional>
 
 namespace engine {

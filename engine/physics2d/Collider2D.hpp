@@ -12,6 +12,7 @@
 namespace engine {
 
 class Rigidbody2D;
+class Sprite;
 
 // World-space geometry of a collider, kept for exact queries.
 struct Shape2D {
@@ -117,6 +118,11 @@ public:
     // islands and holes become separate paths. Points are in units: (pixel - pivot) / pixelsPerUnit.
     void setPathsFromAlpha(const uint8_t* alpha, int width, int height, int stride, float pixelsPerUnit,
                            Vec2 pivotPixels, float tolerancePixels = 1.f, uint8_t threshold = 0);
+    // Outlines the sprite's alpha (pixels with alpha > 0), in the sprite's units around its pivot.
+    bool setPathsFromSprite(const Sprite& sprite, float tolerancePixels = 1.f);
+    // Shapes the collider from the sprite of the object's sprite renderer (flips included); false with a
+    // log line when there is none.
+    bool shapeFromSpriteRenderer();
     void localShape(Shape2D& out) const override;
 
     std::vector<std::vector<Vec2>> paths;

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/core/Component.hpp"
+#include "engine/core/CallbackList.hpp"
 #include "engine/core/Delegate.hpp"
 #include "engine/physics2d/PhysicsCallbacks2D.hpp"
 
@@ -14,8 +15,11 @@ public:
     std::string tagFilter;  // empty: any tag
     uint32_t layerMask = 0xFFFFFFFFu;
 
-    Delegate<Collider2D*> triggerEnter, triggerStay, triggerExit;
-    Delegate<const Collision2D&> collisionEnter, collisionStay, collisionExit;
+    // Each list passes the other collider (null in an exit when it was destroyed).
+    CallbackList<Collider2D*> onTriggerEnter, onTriggerStay, onTriggerExit;
+    CallbackList<Collider2D*> onCollisionEnter, onCollisionStay, onCollisionExit;
+    // The full collision data, for code.
+    Delegate<const Collision2D&> collisionEnterData, collisionStayData, collisionExitData;
 
     void onTriggerEnter2D(Collider2D* other) override;
     void onTriggerStay2D(Collider2D* other) override;

@@ -1,6 +1,8 @@
 #pragma once
 // 2D joints between the body on the joint's object and a connected body (or the world when none).
-// Angles in degrees, motor speeds in degrees per second (positive is counter-clockwise).
+// Angles in degrees, motor speeds in degrees per second (positive is counter-clockwise). A motor turns the
+// connected body relative to the joint's own body (a wheel joint sits on the chassis, the wheel is the
+// connected body); without a connected body the joint's own body turns the other way relative to the world.
 #include "engine/core/Component.hpp"
 #include "engine/core/Handle.hpp"
 #include "engine/core/Types.hpp"

@@ -25,8 +25,8 @@ void Physics2DRaycaster::raycast(const PointerEventData& e, std::vector<RaycastR
     Vec3 fwd = cam->transform().forward();
     Vec3 camPos = cam->transform().position();
     for (Collider2D* c : Physics2D::colliders()) {
-        if (!c->isActiveAndEnabled()) continue;
         const Object& o = c->object();
+        if (!c->isActiveAndEnabled() || c->isMarkedDestroyed() || o.isMarkedDestroyed()) continue;
         if (!((mask >> o.layer()) & 1u)) continue;
         const Shape2D& s = c->syncedWorldShape();
         float t = (s.z - ray.origin.z) / ray.direction.z;

@@ -1,4 +1,5 @@
 // Registered names, fields and operations of the 2D physics components.
+#include "engine/core/RefCodec.hpp"
 #include "engine/core/TypeRegistry.hpp"
 #include "engine/physics2d/Collider2D.hpp"
 #include "engine/physics2d/Joint2D.hpp"
@@ -15,7 +16,26 @@ const bool g_enums = [] {
 }();
 }  // namespace
 
+ENGINE_RECORD(PhysicsMaterial2D, "PhysicsMaterial2D") {
+    t.field("friction", &PhysicsMaterial2D::friction);
+    t.field("bounciness", &PhysicsMaterial2D::bounciness);
+}
+ENGINE_RECORD(JointMotor2D, "JointMotor2D") {
+    t.field("motorSpeed", &JointMotor2D::motorSpeed);
+    t.field("maxMotorTorque", &JointMotor2D::maxMotorTorque);
+}
+ENGINE_RECORD(JointSuspension2D, "JointSuspension2D") {
+    t.field("dampingRatio", &JointSuspension2D::dampingRatio);
+    t.field("frequency", &JointSuspension2D::frequency);
+    t.field("angle", &JointSuspension2D::angle);
+}
+ENGINE_RECORD(JointAngleLimits2D, "JointAngleLimits2D") {
+    t.field("min", &JointAngleLimits2D::min);
+    t.field("max", &JointAngleLimits2D::max);
+}
+
 ENGINE_COMPONENT(Collider2D, "Collider2D") {
+    t.field("sharedMaterial", &Collider2D::sharedMaterial);
     t.field("offset", &Collider2D::offset);
     t.field("isTrigger", &Collider2D::isTrigger);
     t.field("density", &Collider2D::density);
@@ -35,6 +55,7 @@ ENGINE_COMPONENT(CapsuleCollider2D, "CapsuleCollider2D") {
 }
 ENGINE_COMPONENT(PolygonCollider2D, "PolygonCollider2D") {
     t.base<Collider2D>();
+    t.op("ShapeFromSprite", &PolygonCollider2D::shapeFromSpriteRenderer);
 }
 ENGINE_COMPONENT(EdgeCollider2D, "EdgeCollider2D") {
     t.base<Collider2D>();
@@ -56,6 +77,7 @@ ENGINE_COMPONENT(Rigidbody2D, "Rigidbody2D") {
 }
 
 ENGINE_COMPONENT(Joint2D, "Joint2D") {
+    t.field("connectedBody", &Joint2D::connectedBody);
     t.field("enableCollision", &Joint2D::enableCollision);
     t.field("breakForce", &Joint2D::breakForce);
 }
@@ -68,12 +90,16 @@ ENGINE_COMPONENT(AnchoredJoint2D, "AnchoredJoint2D") {
 ENGINE_COMPONENT(WheelJoint2D, "WheelJoint2D") {
     t.base<AnchoredJoint2D>();
     t.field("useMotor", &WheelJoint2D::useMotor);
+    t.field("motor", &WheelJoint2D::motor);
+    t.field("suspension", &WheelJoint2D::suspension);
     t.op("SetMotorSpeed", &WheelJoint2D::setMotorSpeed);
 }
 ENGINE_COMPONENT(HingeJoint2D, "HingeJoint2D") {
     t.base<AnchoredJoint2D>();
     t.field("useMotor", &HingeJoint2D::useMotor);
     t.field("useLimits", &HingeJoint2D::useLimits);
+    t.field("motor", &HingeJoint2D::motor);
+    t.field("limits", &HingeJoint2D::limits);
 }
 ENGINE_COMPONENT(DistanceJoint2D, "DistanceJoint2D") {
     t.base<AnchoredJoint2D>();

@@ -24,7 +24,8 @@ namespace engine {
 namespace {
 constexpr float kDeg = 3.14159265358979f / 180.f;
 
-// Local poses of a transform and its ancestors, to notice moves made by code.
+// Local poses of a transform and its ancestors, to notice moves made by code. The first levels are kept
+// inline: this check runs for every collider before every query.
 struct PoseWatch {
     struct E {
         const Transform* t;
@@ -32,22 +33,30 @@ struct PoseWatch {
         Quat r;
         Vec3 s;
     };
-    std::vector<E> chain;
+    static constexpr int kInline = 3;
+    E near[kInline];
+    std::vector<E> far;
+    int count = 0;
     bool valid = false;
+    const E& at(int i) const { return i < kInline ? near[i] : far[static_cast<size_t>(i - kInline)]; }
     bool changed(const Transform& t) const {
         if (!valid) return true;
-        size_t i = 0;
+        int i = 0;
         for (const Transform* x = &t; x; x = x->parent(), ++i) {
-            if (i >= chain.size()) return true;
-            const E& e = chain[i];
+            if (i >= count) return true;
+            const E& e = at(i);
             if (e.t != x || e.p != x->localPosition() || e.r != x->localRotation() || e.s != x->localScale()) return true;
         }
-        return i != chain.size();
+        return i != count;
     }
     void snap(const Transform& t) {
-        chain.clear();
-        for (const Transform* x = &t; x; x = x->parent())
-            chain.push_back({x, x->localPosition(), x->localRotation(), x->localScale()});
+        count = 0;
+        far.clear();
+        for (const Transform* x = &t; x; x = x->parent(), ++count) {
+            E e{x, x->localPosition(), x->localRotation(), x->localScale()};
+            if (count < kInline) near[count] = e;
+            else far.push_back(e);
+        }
         valid = true;
     }
 };
@@ -87,10 +96,15 @@ void transformShape(const Shape2D& local, const Mat4& m, Shape2D& out) {
 }
 
 b2Vec2 b2(Vec2 v) { return {v.x, v.y}; }
+// In the simulation: active, enabled and not marked for destruction (marked ones leave at once).
+bool inSim(const Component& c) {
+    return c.isActiveAndEnabled() && !c.isMarkedDestroyed() && !c.object().isMarkedDestroyed();
+}
 Vec2 ev(const b2Vec2& v) { return {v.x, v.y}; }
 }  // namespace
 
 struct Collider2D::Runtime {
+    size_t index = 0;  // position in the world's collider list
     PoseWatch watch;
     bool registered = false;
     uint64_t key = ~0ull;
@@ -140,6 +154,20 @@ public:
     std::unique_ptr<b2World> world;
     b2Body* ground = nullptr;
     std::vector<Collider2D*> colliders;  // creation order
+    // World bounds (min x, min y, max x, max y) parallel to colliders, for fast query rejection.
+    std::vector<Vec4> boxes;
+    void reindex() {
+        boxes.resize(colliders.size());
+        for (size_t i = 0; i < colliders.size(); ++i) {
+            colliders[i]->runtime()->index = i;
+            updateBox(*colliders[i]);
+        }
+    }
+    void updateBox(Collider2D& c) {
+        auto& rt = *c.runtime();
+        if (rt.registered && rt.index < boxes.size())
+            boxes[rt.index] = {rt.world.boundsMin.x, rt.world.boundsMin.y, rt.world.boundsMax.x, rt.world.boundsMax.y};
+    }
     std::vector<Rigidbody2D*> bodies;
     std::vector<Joint2D*> joints;
     uint64_t attachEpoch = 1;
@@ -174,6 +202,7 @@ public:
         for (Rigidbody2D* b : bodies) b->runtime()->body = nullptr;
         for (Joint2D* j : joints) j->runtime()->joint = nullptr;
         colliders.clear();
+        boxes.clear();
         bodies.clear();
         joints.clear();
         pairs.clear();
@@ -204,7 +233,7 @@ public:
         auto* a = reinterpret_cast<Collider2D*>(fa->GetUserData().pointer);
         auto* b = reinterpret_cast<Collider2D*>(fb->GetUserData().pointer);
         if (!a || !b) return false;
-        if (a->isTrigger || b->isTrigger) return false;
+        if (a->isTrigger || b->isTrigger || !inSim(*a) || !inSim(*b)) return false;
         return ProjectSettings::get().layersCollide2D(a->object().layer(), b->object().layer());
     }
     void BeginContact(b2Contact* contact) override {
@@ -237,7 +266,12 @@ public:
         rt->fixturesDirty = true;
         auto it = std::lower_bound(colliders.begin(), colliders.end(), c,
                                    [](Collider2D* x, Collider2D* y) { return x->sequence() < y->sequence(); });
+        // An empty box until its first sync.
+        rt->world = Shape2D{};
+        rt->world.boundsMin = {1, 1};
+        rt->world.boundsMax = {-1, -1};
         colliders.insert(it, c);
+        reindex();
     }
     void remove(Collider2D* c) {
         auto* rt = c->runtime();
@@ -245,6 +279,7 @@ public:
         rt->registered = false;
         clearCollider(*rt, true);
         std::erase(colliders, c);
+        reindex();
         // Its pairs end; exits follow in the next callback phase.
     }
     void clearCollider(Collider2D::Runtime& rt, bool destroyBodies) {
@@ -501,6 +536,7 @@ public:
         if (!moved && !rt.fixturesDirty) return;
         Mat4 m = t.localToWorldMatrix();
         transformShape(rt.local, m, rt.world);
+        updateBox(c);
         rt.watch.snap(t);
 
         Rigidbody2D* body = rt.body.get();
@@ -684,12 +720,12 @@ public:
             b2MouseJointDef d;
             d.bodyA = ground;
             d.bodyB = a;
-            d.target = b2(tj->target);
+            // Box2D fixes the body's anchor where the first target lies, so start at the local anchor.
+            d.target = a->GetWorldPoint(b2(tj->anchor));
             d.maxForce = tj->maxForce;
             b2LinearStiffness(d.stiffness, d.damping, tj->frequency, tj->dampingRatio, ground, a);
             auto* jj = static_cast<b2MouseJoint*>(world->CreateJoint(&d));
-            // The anchor on the body starts at its local anchor point.
-            (void)jj;
+            jj->SetTarget(b2(tj->target));
             return jj;
         }
         return nullptr;
@@ -768,6 +804,7 @@ public:
         const Transform& t = c.transform();
         if (!rt.watch.changed(t)) return;
         transformShape(rt.local, t.localToWorldMatrix(), rt.world);
+        updateBox(c);
         // The pose relative to the fixtures' body is unchanged when the body carried it; re-check next sync.
         rt.watch.snap(t);
     }
@@ -795,7 +832,7 @@ public:
             if (!c->IsTouching() || !c->IsEnabled()) continue;
             auto* a = reinterpret_cast<Collider2D*>(c->GetFixtureA()->GetUserData().pointer);
             auto* b = reinterpret_cast<Collider2D*>(c->GetFixtureB()->GetUserData().pointer);
-            if (!a || !b) continue;
+            if (!a || !b || !inSim(*a) || !inSim(*b)) continue;
             Pair& p = touch(a, b, false);
             b2WorldManifold m;
             c->GetWorldManifold(&m);
@@ -816,11 +853,11 @@ public:
         const auto& ps = ProjectSettings::get();
         for (size_t i = 0; i < colliders.size(); ++i) {
             Collider2D* t = colliders[i];
-            if (!t->isTrigger || !t->isActiveAndEnabled()) continue;
+            if (!t->isTrigger || !inSim(*t)) continue;
             auto& trt = *t->runtime();
             for (size_t k = 0; k < colliders.size(); ++k) {
                 Collider2D* o = colliders[k];
-                if (o == t || !o->isActiveAndEnabled()) continue;
+                if (o == t || !inSim(*o)) continue;
                 if (o->isTrigger && k < i) continue;  // trigger pairs once
                 auto& ort = *o->runtime();
                 Rigidbody2D* rb1 = trt.body.get();
@@ -871,7 +908,8 @@ public:
         for (auto& p : pairs) {
             Collider2D* a = p.a.get();
             Collider2D* b = p.b.get();
-            if (!a || !b || !a->runtime()->registered || !b->runtime()->registered) p.now = false;
+            if (!a || !b || !a->runtime()->registered || !b->runtime()->registered || !inSim(*a) || !inSim(*b))
+                p.now = false;
         }
         enum Ev { Enter, Stay, Exit };
         struct Out {
@@ -1187,7 +1225,7 @@ struct Filter {
     float minZ = -kNoDepth, maxZ = kNoDepth;
     bool triggers = true;
     bool accepts(const Collider2D& c) const {
-        if (!c.isActiveAndEnabled()) return false;
+        if (!inSim(c)) return false;
         if (!(mask >> c.object().layer() & 1u)) return false;
         if (!triggers && c.isTrigger) return false;
         float z = c.runtime()->world.z;
@@ -1227,7 +1265,12 @@ Collider2D* pickOne(const std::vector<Collider2D*>& v) {
 }
 std::vector<Collider2D*> overlapShape(const Shape2D& s, const Filter& f, const Collider2D* except = nullptr) {
     std::vector<Collider2D*> out;
-    for (Collider2D* c : Physics2D::colliders()) {
+    const auto& cs = Physics2D::colliders();
+    const auto& boxes = PhysicsWorld2D::get().boxes;
+    for (size_t i = 0; i < cs.size(); ++i) {
+        const Vec4& b = boxes[i];
+        if (s.boundsMax.x < b.x || s.boundsMax.y < b.y || s.boundsMin.x > b.z || s.boundsMin.y > b.w) continue;
+        Collider2D* c = cs[i];
         if (c == except || !f.accepts(*c)) continue;
         if (geom2d::overlap(s, c->runtime()->world, 0.f)) out.push_back(c);
     }
@@ -1235,8 +1278,14 @@ std::vector<Collider2D*> overlapShape(const Shape2D& s, const Filter& f, const C
 }
 std::vector<Collider2D*> pointAll(Vec2 p, const Filter& f) {
     std::vector<Collider2D*> out;
-    for (Collider2D* c : Physics2D::colliders())
+    const auto& cs = Physics2D::colliders();
+    const auto& boxes = PhysicsWorld2D::get().boxes;
+    for (size_t i = 0; i < cs.size(); ++i) {
+        const Vec4& b = boxes[i];
+        if (p.x < b.x || p.y < b.y || p.x > b.z || p.y > b.w) continue;
+        Collider2D* c = cs[i];
         if (f.accepts(*c) && geom2d::contains(c->runtime()->world, p)) out.push_back(c);
+    }
     return out;
 }
 Shape2D circleShape(Vec2 c, float r) {

@@ -330,3 +330,92 @@ TEST_F(InputTest, TapAtANamedObjectUsesItsScreenPoint) {
 }
 
 }  // namespace
+
+#include "engine/render/SortingGroup.hpp"
+#include "engine/render/SpriteRenderer.hpp"
+
+namespace {
+TEST_F(InputTest, SpriteRenderersAndSortingGroupsOrderHits) {
+    Object* a = box("A", {0, 0}, {2, 2});
+    a->addComponent<SpriteRenderer>()->sortingLayerName = "Foreground";
+    a->addComponent<ClickLog>();
+    Object* b = box("B", {0, 0}, {2, 2});
+    b->addComponent<SpriteRenderer>()->sortingLayerName = "Midground";
+    b->addComponent<ClickLog>();
+    input::tap(px({0, 0}));
+    frames(3);
+    // A group above B lifts it over A.
+    Object* group = Object::create("Group");
+    group->addComponent<SortingGroup>()->sortingLayerName = "Selection";
+    b->transform().setParent(&group->transform());
+    input::tap(px({0, 0}));
+    frames(3);
+    EXPECT_EQ(joined(), "click:A click:B");
+}
+}  // namespace
+
+namespace {
+class ScrollLog : public Log, public IScrollHandler {
+public:
+    void onScroll(PointerEventData& e) override { add(e.scrollDelta.y > 0 ? "scroll+" : "scroll-"); }
+};
+
+TEST_F(InputTest, DesktopMouseHoversAndScrollsWithoutPressing) {
+    Input::setProfile(InputProfile::Desktop);
+    Object* list = Object::create("List");
+    list->addComponent<ScrollLog>();
+    Object* a = box("A", {0, 0}, {1, 1}, &list->transform());
+    a->addComponent<HoverLog>();
+    input::onMouseMove(500, 500);
+    frames(1);
+    input::onMouseWheel(0, 1);
+    frames(1);
+    input::onMouseMove(900, 900);
+    frames(1);
+    EXPECT_EQ(joined(), "enter:A scroll+:List exit:A");
+}
+
+TEST_F(InputTest, DestroyingThePressedObjectMidPressIsHarmless) {
+    Object* a = box("A", {0, 0});
+    a->addComponent<PressLog>();
+    a->addComponent<ClickLog>();
+    a->addComponent<HoverLog>();
+    input::touchDown(px({0, 0}));
+    frames(1);
+    destroy(a);
+    input::touchUp(px({0, 0}));
+    frames(2);
+    EXPECT_EQ(joined(), "enter:A down:A");
+}
+}  // namespace
+
+#include "engine/image/Picture.hpp"
+#include "engine/render/Sprite.hpp"
+
+namespace {
+TEST_F(InputTest, RegionShapedFromARingSpriteLetsTheInnerRegionTakeTheTap) {
+    // 100x100 sprite at 100 px per unit: an opaque ring 20 px wide around a transparent 60x60 centre.
+    Picture pic(100, 100, PixelFormat::RGBA8, {255, 255, 255, 255});
+    for (int y = 20; y < 80; ++y)
+        for (int x = 20; x < 80; ++x) pic.setPixel(x, y, {0, 0, 0, 0});
+    auto sprite = Sprite::create(Texture::create(pic, "ring"), Rect{0, 0, 100, 100});
+    ASSERT_TRUE(sprite);
+    Object* ring = Object::create("Ring");
+    auto* sr = ring->addComponent<SpriteRenderer>();
+    sr->sprite = AssetRef<Sprite>(sprite);
+    sr->sortingOrder = 10;
+    auto* poly = ring->addComponent<PolygonCollider2D>();
+    ASSERT_TRUE(poly->shapeFromSpriteRenderer());
+    EXPECT_EQ(poly->pathCount(), 2);
+    ring->addComponent<ClickLog>();
+    Object* inner = box("Inner", {0, 0}, {0.6f, 0.6f});
+    inner->addComponent<ClickLog>();
+    input::tap(px({0, 0}));
+    frames(3);
+    input::tap(px({0.4f, 0}));
+    frames(3);
+    input::tap(px({0.6f, 0}));  // outside the sprite
+    frames(3);
+    EXPECT_EQ(joined(), "click:Inner click:Ring");
+}
+}  // namespace

@@ -331,7 +331,7 @@ TEST_F(Physics2DTest, ContactRelayFiltersByTag) {
     auto* relay = zone->addComponent<ContactRelay2D>();
     relay->tagFilter = "Player";
     std::vector<std::string> got;
-    relay->triggerEnter.add([&](Collider2D* c) { got.push_back(c->object().name()); });
+    relay->onTriggerEnter.addListener([&](Collider2D* c) { got.push_back(c->object().name()); });
     Object* p = boxAt("P", {0, 0});
     p->setTag("Player");
     body(p, RigidbodyType2D::Kinematic);
@@ -353,4 +353,72 @@ TEST_F(Physics2DTest, CallbacksReachTheBodyObjectOfAChildCollider) {
     EXPECT_EQ(bumper->getComponent<Collider2D>()->attachedRigidbody(), car->getComponent<Rigidbody2D>());
 }
 
+}  // namespace
+
+namespace {
+TEST_F(Physics2DTest, MarkedCollidersLeaveQueriesAtOnce) {
+    Object* a = boxAt("A", {0, 0});
+    EXPECT_NE(Physics2D::overlapPoint({0, 0}), nullptr);
+    destroy(a);
+    EXPECT_EQ(Physics2D::overlapPoint({0, 0}), nullptr);
+}
+}  // namespace
+
+namespace {
+TEST_F(Physics2DTest, CollisionStaysWhileRestingAndExitsWhenTheGroundGoes) {
+    Object* ground = boxAt("Ground", {0, -1}, {10, 1});
+    Object* crate = boxAt("Crate", {0, -0.25f}, {0.5f, 0.5f});
+    body(crate, RigidbodyType2D::Dynamic, 1.f);
+    steps(5);
+    EXPECT_EQ(count("center:Crate<Ground"), 1);
+    EXPECT_EQ(count("cstay:Crate<Ground"), 4);
+    ground->setActive(false);
+    steps(1);
+    EXPECT_EQ(count("cexit:Crate<Ground"), 1);
+    EXPECT_EQ(count("cstay:Crate<Ground"), 4);
+}
+
+TEST_F(Physics2DTest, BodyTypeSwitchesAtRunTime) {
+    Object* a = boxAt("A", {0, 0});
+    auto* rb = body(a, RigidbodyType2D::Dynamic, 1.f);
+    steps(10);
+    float y = a->transform().position().y;
+    EXPECT_LT(y, 0.f);
+    rb->bodyType = RigidbodyType2D::Static;
+    steps(10);
+    EXPECT_FLOAT_EQ(a->transform().position().y, y);
+    rb->setBodyType(RigidbodyType2D::Dynamic);
+    steps(10);
+    EXPECT_LT(a->transform().position().y, y);
+}
+
+TEST_F(Physics2DTest, HingeMotorAndTargetJointUseDegreesAndWorldTargets) {
+    Object* base = Object::create("Base");
+    body(base, RigidbodyType2D::Static);
+    Object* arm = boxAt("Arm", {0, 0}, {2, 0.2f});
+    auto* rb = body(arm, RigidbodyType2D::Dynamic);
+    auto* hinge = base->addComponent<HingeJoint2D>();
+    hinge->connectedBody = rb;
+    hinge->useMotor = true;
+    hinge->motor.motorSpeed = 45;
+    hinge->motor.maxMotorTorque = 1000;
+    steps(100);  // two seconds at 45 degrees per second
+    EXPECT_NEAR(rb->angularVelocity(), 45.f, 0.5f);
+    EXPECT_NEAR(arm->transform().eulerAngles().z, 90.f, 3.f);
+
+    Object* ball = Object::create("Ball");
+    ball->addComponent<CircleCollider2D>();
+    auto* bb = body(ball, RigidbodyType2D::Dynamic);
+    auto* pull = ball->addComponent<TargetJoint2D>();
+    pull->target = {3, 4};
+    pull->maxForce = 1000;
+    steps(150);
+    EXPECT_NEAR(bb->position().x, 3.f, 0.05f);
+    EXPECT_NEAR(bb->position().y, 4.f, 0.05f);
+    destroy(pull);
+    frames(1);
+    bb->setVelocity({1, 0});
+    steps(10);
+    EXPECT_GT(bb->position().x, 3.1f);
+}
 }  // namespace
