@@ -14,6 +14,7 @@
 #include "engine/core/TypeRegistry.hpp"
 #include "engine/core/World.hpp"
 #include "engine/paint/PaintController.hpp"
+#include "engine/physics2d/Collider2D.hpp"
 #include "engine/render/Sprite.hpp"
 #include "engine/render/SpriteRenderer.hpp"
 
@@ -282,6 +283,10 @@ Routine ColoringMultipleSprites::InitializeRoutine() {
         auto* p = bg.getOrAddComponent<Painter>();
         p->initialiseFromSprite();
         p->setInputEnabled(false);
+        if (!bg.getComponent<BoxCollider2D>()) {
+            auto* box = bg.addComponent<BoxCollider2D>();
+            if (auto* sr = bg.getComponent<SpriteRenderer>(); sr && sr->sprite) box->setSize(sr->sprite->size());
+        }
         auto* relay = bg.getOrAddComponent<RegionPointerRelay>();
         relay->owner = this;
         relay->renderer = bg.getComponent<SpriteRenderer>();
@@ -321,6 +326,13 @@ void ColoringMultipleSprites::addRegionComponents(Object& region, Picture&& mask
     sr->sortingLayerName = page.sortingLayerName;
     sr->sortingOrder = page.sortingOrder + index + 1;
     painter->setInputEnabled(false);
+    // Pointer events find the region by its outline.
+    auto* collider = region.getComponent<PolygonCollider2D>();
+    if (!collider) {
+        collider = region.addComponent<PolygonCollider2D>();
+        if (editor) editorComponents_.emplace_back(collider);
+    }
+    collider->shapeFromSpriteRenderer();
     auto* relay = region.addComponent<RegionPointerRelay>();
     if (editor) editorComponents_.emplace_back(relay);
     relay->owner = this;
