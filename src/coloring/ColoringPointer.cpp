@@ -1,6 +1,7 @@
 #include "coloring/ColoringPointer.hpp"
 
 #include "engine/core/World.hpp"
+#include "engine/input/Input.hpp"
 
 namespace OrvoBase::Core::GameTemplates::Coloring {
 
@@ -18,9 +19,15 @@ State& state() {
 [[maybe_unused]] const bool kReset = (engine::registerStaticReset([] { ColoringPointerState::reset(); }), true);
 }  // namespace
 
-bool ColoringPointerState::held() { return state().heldQuery ? state().heldQuery() : state().held; }
+bool ColoringPointerState::held() {
+    if (state().heldQuery) return state().heldQuery();
+    return state().held || engine::Input::touchCount() > 0 || engine::Input::getMouseButton(0);
+}
 engine::Vec2 ColoringPointerState::position() {
-    return state().positionQuery ? state().positionQuery() : state().position;
+    if (state().positionQuery) return state().positionQuery();
+    if (engine::Input::touchCount() > 0) return engine::Input::getTouch(0).position;
+    if (engine::Input::getMouseButton(0)) return engine::Input::mousePosition();
+    return state().position;
 }
 void ColoringPointerState::setQuery(std::function<bool()> h, std::function<engine::Vec2()> p) {
     state().heldQuery = std::move(h);

@@ -1,7 +1,5 @@
 #pragma once
 // Pointer events as the colouring components receive them, and the pointer state the spray polls.
-// Until the event system delivers pointer events to objects, callers (tests, the headless driver, a
-// screen's own input code) feed them through RegionPointerRelay; the relays keep ColoringPointerState.
 #include <functional>
 
 #include "engine/core/Types.hpp"
@@ -14,8 +12,8 @@ struct ColoringPointer {
 };
 
 // "Is a finger or the primary mouse button down, and where is the first one": read by the spray every
-// frame. By default it follows the pointer events seen by the relays; an input module may install its
-// own query.
+// frame. By default it asks the input module, and also follows the pointer events handed to the relays
+// directly; a screen may install its own query.
 class ColoringPointerState {
 public:
     static bool held();
