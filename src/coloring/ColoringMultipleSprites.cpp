@@ -332,7 +332,10 @@ void ColoringMultipleSprites::addRegionComponents(Object& region, Picture&& mask
         collider = region.addComponent<PolygonCollider2D>();
         if (editor) editorComponents_.emplace_back(collider);
     }
-    collider->shapeFromSpriteRenderer();
+    // Traced from the painter's own mask bytes: the same outline as the sprite's alpha, without per-pixel reads.
+    const Picture& clip = painter->layer().mask();
+    collider->setPathsFromAlpha(clip.data(), clip.width(), clip.height(), clip.width(), pagePpu_,
+                                {mw * 0.5f, mh * 0.5f});
     auto* relay = region.addComponent<RegionPointerRelay>();
     if (editor) editorComponents_.emplace_back(relay);
     relay->owner = this;
