@@ -5,6 +5,7 @@
 #include "engine/core/Log.hpp"
 #include "engine/core/ProjectSettings.hpp"
 #include "engine/core/Transform.hpp"
+#include "engine/core/TypeRegistry.hpp"
 
 using namespace coloring_test;
 using engine::Vec2i;
@@ -179,4 +180,41 @@ TEST_F(ColoringSetupTest, WorldToTextureRoundsHalvesToEven) {
     page.object->transform().setPosition({10.f, 0.f, 0.f});
     EXPECT_EQ(ColoringMultipleSprites::WorldToTexture({12.5f, 0.f}, *page.renderer).x, 52);
     EXPECT_EQ(ColoringMultipleSprites::TextureToLocal({52, 30}, *page.renderer), Vec2(2.f, 0.f));
+}
+
+TEST_F(ColoringSetupTest, EditorModeWithoutPackagedMasksKeepsEmptyRegions) {
+    Picture pic = threeRegionPage();
+    PageObject page = makePage(pic, "page3", false);
+    page.engine->UniqueId = "1";
+    page.engine->TextureSplitMode = SplitMode::Editor;
+    page.engine->BorderTexture = engine::AssetRef<engine::Texture>(engine::Texture::create(pic, "outline"));
+    for (int i = 0; i < 3; ++i) engine::Object::create("Part_" + std::to_string(i), &page.object->transform());
+    engine::Object::create("Border", &page.object->transform());
+    engine::log::Capture cap;
+    frames(1);
+    page.engine->Initialize();
+    for (int i = 0; i < 20 && !page.engine->Loaded(); ++i) frames(1);
+    ASSERT_TRUE(page.engine->Loaded());
+    EXPECT_TRUE(cap.contains("page3/page3_0 PATH --------------"));
+    EXPECT_TRUE(cap.contains(engine::LogLevel::Error, "packaged mask page3/page3_0 is missing"));
+    ASSERT_EQ(page.engine->regionCount(), 3);
+    EXPECT_EQ(page.engine->regionObject(1)->name(), "Part_1");  // the page's own children
+    EXPECT_EQ(page.engine->BorderObject->name(), "Border");
+    EXPECT_EQ(page.engine->BorderObject->getComponent<engine::SpriteRenderer>()->sortingOrder, 4);
+}
+
+TEST(ColoringRegistry, SceneDataFieldsAreRegistered) {
+    const auto* t = engine::TypeRegistry::get().find("ColoringMultipleSprites");
+    ASSERT_TRUE(t);
+    for (const char* f : {"TextureSplitMode", "UniqueId", "InitializeOnStart", "UseFixedPoints", "Points", "BorderTexture",
+                          "categoryFolderName", "fileName", "CurrentBrushData", "OnPointerDown", "OnLoadingComplete",
+                          "BgPart", "sprayInterval"})
+        EXPECT_TRUE(t->findField(f)) << f;
+    EXPECT_TRUE(t->findOp("Initialize"));
+    EXPECT_TRUE(t->findOp("SaveTexture"));
+    for (const char* type : {"ColoringGameManager", "BrushSetter", "ColoringManager", "Painter", "RegionPointerRelay"})
+        EXPECT_TRUE(engine::TypeRegistry::get().find(type)) << type;
+    const auto* brush = engine::TypeRegistry::get().find("BrushData");
+    ASSERT_TRUE(brush);
+    EXPECT_TRUE(brush->findField("GradientBrushTexture"));
 }
