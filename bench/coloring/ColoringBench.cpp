@@ -128,7 +128,8 @@ Picture colouredSave() {
         uint32_t l = labels[n];
         if (l == SplitTexture::kNone || l == SplitTexture::kDropped) continue;
         uint8_t* p = out.data() + n * 4;
-        p[0] = static_cast<uint8_t>(l * 37), p[1] = static_cast<uint8_t>(l * 91), p[2] = static_cast<uint8_t>(l * 13);
+        p[0] = static_cast<uint8_t>(l * 37), p[1] = static_cast<uint8_t>(l * 91),
+        p[2] = static_cast<uint8_t>(l * 13);
         p[3] = 255;
     }
     return out;
@@ -172,7 +173,8 @@ void BM_OpenPage(benchmark::State& state) {
         while (!e->Loaded()) {
             auto t0 = std::chrono::steady_clock::now();
             engine::World::get().step(1.0 / 60.0);
-            double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+            double ms =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
             longestFrame = std::max(longestFrame, ms);
             ++framesUsed;
         }

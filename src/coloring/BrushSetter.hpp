@@ -10,7 +10,7 @@ namespace OrvoBase::Core::GameTemplates::Coloring {
 class Painter;
 
 class BrushSetter : public engine::Component {
-public:
+  public:
     bool IsBucketColoring = false;
     BrushData brushData;  // the "BrushData" field of scene data
     engine::Ref<Painter> _painter;
@@ -18,7 +18,7 @@ public:
     void InitializeBrush();
     void start() override;
 
-private:
+  private:
     engine::Routine waitForPainter();
 };
 

@@ -82,13 +82,17 @@ void ColoringGameManager::start() {
         ScrollSnap* snap = palettes[k]->getComponentInChildren<ScrollSnap>(true);
         *snaps[k] = snap;
         if (!snap) {
-            log::warning(format("ColoringGameManager: palette {0} has no snapping scroll view", palettes[k]->path()));
+            log::warning(
+                format("ColoringGameManager: palette {0} has no snapping scroll view", palettes[k]->path()));
             continue;
         }
         snap->onPanelCentered.addListener(this, [this, k](int centred, int selected) {
-            if (k == kColor) ChangeColor(centred, selected);
-            else if (k == kGlitter) ChangeGlitter(centred, selected);
-            else ChangePattern(centred, selected);
+            if (k == kColor)
+                ChangeColor(centred, selected);
+            else if (k == kGlitter)
+                ChangeGlitter(centred, selected);
+            else
+                ChangePattern(centred, selected);
         });
         Ref<ScrollSnap> snapRef(snap);
         for (int i = 0; i < snap->panelCount(); ++i) {
@@ -139,7 +143,8 @@ void ColoringGameManager::InitPattern() {
 
 void ColoringGameManager::ChangeColor(int centred, int) {
     if (!_coloringManger) return;
-    if (Image* img = entryImage(_colorScrollSnap.get(), centred)) _coloringManger->CurrentBrushData.BrushColor = img->color;
+    if (Image* img = entryImage(_colorScrollSnap.get(), centred))
+        _coloringManger->CurrentBrushData.BrushColor = img->color;
 }
 
 void ColoringGameManager::ChangeGlitter(int centred, int) {

@@ -22,7 +22,7 @@ class ColoringMultipleSprites;
 class Painter;
 
 class ColoringGameManager : public engine::Component {
-public:
+  public:
     static constexpr size_t kUndoCap = 9;
     static constexpr float kSlideSeconds = 0.5f;
 
@@ -63,7 +63,7 @@ public:
 
     void start() override;
 
-private:
+  private:
     void setButtonImage(const engine::Ref<engine::Button>& b, bool on);
     void openPalette(int which);
     void slide(float x, float delay);

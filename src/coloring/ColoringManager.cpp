@@ -24,8 +24,8 @@ namespace {
 constexpr float kStartSize = 0.0141844f;
 
 std::shared_ptr<Sprite> fullSprite(const std::shared_ptr<Texture>& t, float ppu, const std::string& name) {
-    return Sprite::create(t, Rect{0, 0, static_cast<float>(t->width()), static_cast<float>(t->height())}, {0.5f, 0.5f},
-                          ppu, name);
+    return Sprite::create(t, Rect{0, 0, static_cast<float>(t->width()), static_cast<float>(t->height())},
+                          {0.5f, 0.5f}, ppu, name);
 }
 }  // namespace
 
@@ -45,8 +45,8 @@ void ColoringManager::awake() {
     ppu_ = sr->sprite->pixelsPerUnit();
     Picture page = sr->sprite->texture()
                        ->picture()
-                       .subPicture({static_cast<int>(rc.x), static_cast<int>(rc.y), static_cast<int>(rc.width),
-                                    static_cast<int>(rc.height)})
+                       .subPicture({static_cast<int>(rc.x), static_cast<int>(rc.y),
+                                    static_cast<int>(rc.width), static_cast<int>(rc.height)})
                        .converted(PixelFormat::RGBA8);
     _width = page.width();
     _height = page.height();
@@ -115,7 +115,8 @@ Vec2i ColoringManager::WorldPositionToTexturePosition(Vec2 world) const {
 ColoringManager::MaskResult ColoringManager::CreateNewMask(int x, int y) {
     const bool inside = x >= 0 && y >= 0 && x < _width && y < _height;
     const int n = x + y * _width;
-    if (inside && !_currentMaskData.empty() && _currentMaskData.WhitePixelsHashSet.count(n)) return {false, false};
+    if (inside && !_currentMaskData.empty() && _currentMaskData.WhitePixelsHashSet.count(n))
+        return {false, false};
     const MaskData* found = nullptr;
     if (inside)
         for (const MaskData& m : _maskDataList)
@@ -139,7 +140,8 @@ ColoringManager::MaskResult ColoringManager::CreateNewMask(int x, int y) {
 void ColoringManager::OnPointerDown(const ColoringPointer& e) {
     ColoringPointerState::pressed(e.position);
     Vec3 world{e.position.x, e.position.y, 0};
-    if (Camera* cam = Camera::main()) world = cam->screenToWorldPoint({e.position.x, e.position.y, -cam->transform().position().z});
+    if (Camera* cam = Camera::main())
+        world = cam->screenToWorldPoint({e.position.x, e.position.y, -cam->transform().position().z});
     const Vec2i p = WorldPositionToTexturePosition({world.x, world.y});
     if (_isBucketColoring) {
         startRoutine(BucketColor(p));
@@ -198,7 +200,8 @@ Routine ColoringManager::BucketColor(Vec2i p) {
     const MaskResult r = CreateNewMask(p.x, p.y);
     if (r.outOfBounds) co_return;
     const int m = _currentMaskData.MaskIndex;
-    if (std::find(_activeBucketFillIndices.begin(), _activeBucketFillIndices.end(), m) != _activeBucketFillIndices.end())
+    if (std::find(_activeBucketFillIndices.begin(), _activeBucketFillIndices.end(), m) !=
+        _activeBucketFillIndices.end())
         co_return;
     if (static_cast<int>(_activeBucketFillIndices.size()) >= MaxConcurrentFillLimit) co_return;
     _activeBucketFillIndices.push_back(m);

@@ -39,7 +39,7 @@ class ColoringManager : public engine::Component,
                         public engine::IPointerDownHandler,
                         public engine::IPointerUpHandler,
                         public engine::IDragHandler {
-public:
+  public:
     bool UseFixedPoints = false;
     std::vector<engine::Vec2> Points;
     bool _isBucketColoring = false;
@@ -53,7 +53,9 @@ public:
     bool IsBucketColoring() const { return _isBucketColoring; }
     // Also switches the painting library's input controller off while bucket mode is on.
     void SetIsBucketColoring(bool on);
-    void InitBrush(const BrushData& brush, Painter* painter) { applyBrush(brush, painter, _isBucketColoring); }
+    void InitBrush(const BrushData& brush, Painter* painter) {
+        applyBrush(brush, painter, _isBucketColoring);
+    }
 
     // Pointer events of the page object (and its drags, which reach the board painter).
     void OnPointerDown(const ColoringPointer& e);
@@ -73,10 +75,13 @@ public:
     int GetMaskIndex() const { return _currentMaskData.empty() ? -1 : _currentMaskData.MaskIndex; }
     engine::Vec2i WorldPositionToTexturePosition(engine::Vec2 world) const;
     // The fill's target size in brush units from the tapped pixel, and the size it stops at.
-    static void FillTarget(const MaskData& region, engine::Vec2i pixel, float pixelsPerUnit, float& target, float& limit);
+    static void FillTarget(const MaskData& region, engine::Vec2i pixel, float pixelsPerUnit, float& target,
+                           float& limit);
 
     const std::vector<MaskData>& maskDataList() const { return _maskDataList; }
-    const engine::Picture* currentTexture() const { return _currentTexture ? &_currentTexture->picture() : nullptr; }
+    const engine::Picture* currentTexture() const {
+        return _currentTexture ? &_currentTexture->picture() : nullptr;
+    }
     const engine::Picture* maskTexture() const { return _maskTexture ? &_maskTexture->picture() : nullptr; }
     Painter* boardPainter() const { return _painter.get(); }
     int activeFillCount() const { return static_cast<int>(_activeBucketFillIndices.size()); }
@@ -84,7 +89,7 @@ public:
     void awake() override;
     void start() override;
 
-private:
+  private:
     void reinitialiseBoard();
     void showCurrentOnPage();
 

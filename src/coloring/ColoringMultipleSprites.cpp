@@ -68,7 +68,9 @@ const Picture* ColoringMultipleSprites::maskTexture(int i) const {
     return p ? &p->layer().mask() : nullptr;
 }
 
-SpriteRenderer* ColoringMultipleSprites::pageRenderer() const { return object().getComponent<SpriteRenderer>(); }
+SpriteRenderer* ColoringMultipleSprites::pageRenderer() const {
+    return object().getComponent<SpriteRenderer>();
+}
 
 void ColoringMultipleSprites::clearRegions() {
     if (TextureSplitMode == SplitMode::Runtime) {
@@ -111,7 +113,8 @@ Vec2 ColoringMultipleSprites::TextureToLocal(Vec2i pixel, const SpriteRenderer& 
     if (!renderer.sprite) return {0, 0};
     const Rect rc = renderer.sprite->rect();
     const float ppu = renderer.sprite->pixelsPerUnit();
-    return {(static_cast<float>(pixel.x) - rc.width * 0.5f) / ppu, (static_cast<float>(pixel.y) - rc.height * 0.5f) / ppu};
+    return {(static_cast<float>(pixel.x) - rc.width * 0.5f) / ppu,
+            (static_cast<float>(pixel.y) - rc.height * 0.5f) / ppu};
 }
 
 // ---------------------------------------------------------------- set-up
@@ -124,13 +127,19 @@ void ColoringMultipleSprites::Initialize() {
 double ColoringMultipleSprites::frameBudgetMs = ColoringMultipleSprites::kFrameBudgetMs;
 
 [[maybe_unused]] static const bool kBudgetReset =
-    (registerStaticReset([] { ColoringMultipleSprites::frameBudgetMs = ColoringMultipleSprites::kFrameBudgetMs; }), true);
+    (registerStaticReset(
+         [] { ColoringMultipleSprites::frameBudgetMs = ColoringMultipleSprites::kFrameBudgetMs; }),
+     true);
 
-bool ColoringMultipleSprites::outOfTime() const { return frameBudgetMs <= 0 || nowMs() - sliceStart_ > frameBudgetMs; }
+bool ColoringMultipleSprites::outOfTime() const {
+    return frameBudgetMs <= 0 || nowMs() - sliceStart_ > frameBudgetMs;
+}
 
 void ColoringMultipleSprites::beginSlice() { sliceStart_ = nowMs(); }
 
-void ColoringMultipleSprites::endSlice() { longestSliceMs_ = std::max(longestSliceMs_, nowMs() - sliceStart_); }
+void ColoringMultipleSprites::endSlice() {
+    longestSliceMs_ = std::max(longestSliceMs_, nowMs() - sliceStart_);
+}
 
 void ColoringMultipleSprites::DisableEnableColoring(bool on) {
     for (auto& p : painters_)
@@ -187,9 +196,10 @@ Routine ColoringMultipleSprites::InitializeRoutine() {
             const Vec2i p = WorldToTexture(Points[k], *rendererRef);
             SplitRegion r;
             if (!split.split(p.x, p.y, r))
-                log::error(format("ColoringMultipleSprites: seed point {0} at pixel ({1}, {2}) lies outside the page {3} "
-                                  "({4} x {5}); region {0} stays empty",
-                                  k, p.x, p.y, pageName_, W, H));
+                log::error(format(
+                    "ColoringMultipleSprites: seed point {0} at pixel ({1}, {2}) lies outside the page {3} "
+                    "({4} x {5}); region {0} stays empty",
+                    k, p.x, p.y, pageName_, W, H));
             regions.push_back(r);
             if (outOfTime()) {
                 endSlice();
@@ -229,7 +239,9 @@ Routine ColoringMultipleSprites::InitializeRoutine() {
                 mask = t->picture().converted(PixelFormat::RGBA8);
                 editorResources_.push_back(name);
             } else {
-                log::error(format("ColoringMultipleSprites: packaged mask {0} is missing; region {1} stays empty", name, i));
+                log::error(
+                    format("ColoringMultipleSprites: packaged mask {0} is missing; region {1} stays empty",
+                           name, i));
                 mask = Picture(2 * kMaskMargin, 2 * kMaskMargin);
             }
         }
@@ -241,7 +253,8 @@ Routine ColoringMultipleSprites::InitializeRoutine() {
         } else if (static_cast<int>(i) < transform().childCount()) {
             region = &transform().child(static_cast<int>(i))->object();
         } else {
-            log::error(format("ColoringMultipleSprites: {0} has no child {1} for its packaged region", object().path(), i));
+            log::error(format("ColoringMultipleSprites: {0} has no child {1} for its packaged region",
+                              object().path(), i));
             region = Object::create("Part_" + std::to_string(i), &transform());
         }
         region->setLayer(characterLayer);
@@ -273,7 +286,8 @@ Routine ColoringMultipleSprites::InitializeRoutine() {
         }
     }
     if (!rendererRef) {
-        log::error(format("ColoringMultipleSprites: the page renderer of {0} went away during set-up", object().path()));
+        log::error(format("ColoringMultipleSprites: the page renderer of {0} went away during set-up",
+                          object().path()));
         loading_ = false;
         co_return;
     }
@@ -285,7 +299,8 @@ Routine ColoringMultipleSprites::InitializeRoutine() {
         p->setInputEnabled(false);
         if (!bg.getComponent<BoxCollider2D>()) {
             auto* box = bg.addComponent<BoxCollider2D>();
-            if (auto* sr = bg.getComponent<SpriteRenderer>(); sr && sr->sprite) box->setSize(sr->sprite->size());
+            if (auto* sr = bg.getComponent<SpriteRenderer>(); sr && sr->sprite)
+                box->setSize(sr->sprite->size());
         }
         auto* relay = bg.getOrAddComponent<RegionPointerRelay>();
         relay->owner = this;
@@ -295,7 +310,8 @@ Routine ColoringMultipleSprites::InitializeRoutine() {
 
     if (!BorderTexture && TextureSplitMode == SplitMode::Runtime) {
         _filterTexture = std::make_unique<FilterTexture>(*page_, Color32{0, 0, 0, 255}, 100);
-        BorderTexture = AssetRef<Texture>(Texture::create(std::move(*_filterTexture->GetTexture()), pageName_ + " lines"));
+        BorderTexture = AssetRef<Texture>(
+            Texture::create(std::move(*_filterTexture->GetTexture()), pageName_ + " lines"));
         _filterTexture->Dispose();
         derivedBorder_ = true;
     }
@@ -308,7 +324,8 @@ Routine ColoringMultipleSprites::InitializeRoutine() {
     OnLoadingComplete.invoke();
 }
 
-void ColoringMultipleSprites::addRegionComponents(Object& region, Picture&& mask, int index, SpriteRenderer& page) {
+void ColoringMultipleSprites::addRegionComponents(Object& region, Picture&& mask, int index,
+                                                  SpriteRenderer& page) {
     const bool editor = TextureSplitMode == SplitMode::Editor;
     SpriteRenderer* sr = region.getComponent<SpriteRenderer>();
     if (!sr) {
@@ -320,9 +337,10 @@ void ColoringMultipleSprites::addRegionComponents(Object& region, Picture&& mask
     const float mw = static_cast<float>(mask.width()), mh = static_cast<float>(mask.height());
     // The mask picture becomes the texture the region shows; the painter's layer starts as a copy of it and
     // is clipped by its alpha.
-    painter->initialise(Texture::create(std::move(mask), region.name()), _paddings[static_cast<size_t>(index)]);
-    sr->sprite = Sprite::create(painter->displayTexture(), Rect{0, 0, mw, mh},
-                                {0.5f, 0.5f}, pagePpu_, region.name());
+    painter->initialise(Texture::create(std::move(mask), region.name()),
+                        _paddings[static_cast<size_t>(index)]);
+    sr->sprite =
+        Sprite::create(painter->displayTexture(), Rect{0, 0, mw, mh}, {0.5f, 0.5f}, pagePpu_, region.name());
     sr->sortingLayerName = page.sortingLayerName;
     sr->sortingOrder = page.sortingOrder + index + 1;
     painter->setInputEnabled(false);
@@ -332,7 +350,8 @@ void ColoringMultipleSprites::addRegionComponents(Object& region, Picture&& mask
         collider = region.addComponent<PolygonCollider2D>();
         if (editor) editorComponents_.emplace_back(collider);
     }
-    // Traced from the painter's own mask bytes: the same outline as the sprite's alpha, without per-pixel reads.
+    // Traced from the painter's own mask bytes: the same outline as the sprite's alpha, without per-pixel
+    // reads.
     const Picture& clip = painter->layer().mask();
     collider->setPathsFromAlpha(clip.data(), clip.width(), clip.height(), clip.width(), pagePpu_,
                                 {mw * 0.5f, mh * 0.5f});
@@ -372,7 +391,8 @@ void ColoringMultipleSprites::buildLineLayer(SpriteRenderer& page) {
 
 // ---------------------------------------------------------------- registration
 
-[[maybe_unused]] static const bool kSplitModeRegistered = registerEnum<SplitMode>({{"Runtime", 0}, {"Editor", 1}});
+[[maybe_unused]] static const bool kSplitModeRegistered =
+    registerEnum<SplitMode>({{"Runtime", 0}, {"Editor", 1}});
 
 ENGINE_COMPONENT(ColoringMultipleSprites, "OrvoBase.Core.GameTemplates.Coloring.ColoringMultipleSprites") {
     t.field("screenshotExclusionObjects", &ColoringMultipleSprites::screenshotExclusionObjects);

@@ -37,7 +37,7 @@ class RegionPointerRelay;
 enum class SplitMode { Runtime = 0, Editor = 1 };
 
 class ColoringMultipleSprites : public engine::Component {
-public:
+  public:
     static constexpr double kFrameBudgetMs = 4.0;
     // Work per frame of the set-up and the save, in milliseconds (0: one step per frame).
     static double frameBudgetMs;
@@ -140,7 +140,7 @@ public:
     void onDisable() override;
     void onDestroy() override;
 
-private:
+  private:
     void clearRegions();
     bool outOfTime() const;
     void beginSlice();

@@ -29,8 +29,9 @@ std::optional<std::string> ColoringMultipleSprites::SaveFilePath() const {
     if (spriteName.empty())
         if (auto* r = pageRenderer(); r && r->sprite) spriteName = r->sprite->name();
     if (UniqueId.empty() || spriteName.empty()) {
-        log::error(format("ColoringMultipleSprites: {0} has no save file name (no folder, unique id \"{1}\", page \"{2}\")",
-                          object().path(), UniqueId, spriteName));
+        log::error(format(
+            "ColoringMultipleSprites: {0} has no save file name (no folder, unique id \"{1}\", page \"{2}\")",
+            object().path(), UniqueId, spriteName));
         return std::nullopt;
     }
     return SaveFilePaths::absolute({spriteName, UniqueId + ".png"});
@@ -47,13 +48,15 @@ std::optional<Picture> ColoringMultipleSprites::LoadTexture(int width, int heigh
     log::info("Save file found at " + *path);
     PngDecodeResult r = readPngFile(*path);
     if (!r.ok()) {
-        log::warning(format("ColoringMultipleSprites: saved page {0} does not decode ({1}); the page starts white",
-                            *path, r.error));
+        log::warning(
+            format("ColoringMultipleSprites: saved page {0} does not decode ({1}); the page starts white",
+                   *path, r.error));
         return std::nullopt;
     }
     if (r.picture->width() != width || r.picture->height() != height) {
-        log::warning(format("ColoringMultipleSprites: saved page {0} is {1} x {2}, the page is {3} x {4}; ignored",
-                            *path, r.picture->width(), r.picture->height(), width, height));
+        log::warning(
+            format("ColoringMultipleSprites: saved page {0} is {1} x {2}, the page is {3} x {4}; ignored",
+                   *path, r.picture->width(), r.picture->height(), width, height));
         return std::nullopt;
     }
     return std::move(r.picture);
@@ -63,7 +66,8 @@ Picture ColoringMultipleSprites::FlattenPage() const {
     if (!page_) return {};
     PageFlattener flat(page_->width(), page_->height());
     for (size_t i = 0; i < painters_.size(); ++i)
-        if (Painter* p = painters_[i].get()) flat.addRegion(p->layer().picture(), p->layer().mask(), _paddings[i]);
+        if (Painter* p = painters_[i].get())
+            flat.addRegion(p->layer().picture(), p->layer().mask(), _paddings[i]);
     if (BorderTexture) flat.addLines(BorderTexture->picture());
     return flat.take();
 }
@@ -82,13 +86,15 @@ Routine ColoringMultipleSprites::SaveTextureToFile() {
     log::info("SaveTextureToFile");
     if (loading_) {
         // Unbuilt regions would be written as transparent.
-        log::warning(format("ColoringMultipleSprites: {0} is still being set up; the save is ignored and the saved "
-                            "file stays as it was",
-                            object().path()));
+        log::warning(
+            format("ColoringMultipleSprites: {0} is still being set up; the save is ignored and the saved "
+                   "file stays as it was",
+                   object().path()));
         co_return;
     }
     if (!loaded_ || !page_) {
-        log::warning(format("ColoringMultipleSprites: {0} has no page set up; nothing to save", object().path()));
+        log::warning(
+            format("ColoringMultipleSprites: {0} has no page set up; nothing to save", object().path()));
         co_return;
     }
     const std::optional<std::string> path = SaveFilePath();
@@ -98,13 +104,15 @@ Routine ColoringMultipleSprites::SaveTextureToFile() {
     const std::shared_ptr<const Picture> page = page_;
     PageFlattener flat(page->width(), page->height());
     for (size_t i = 0; i < painters_.size(); ++i) {
-        if (Painter* p = painters_[i].get()) flat.addRegion(p->layer().picture(), p->layer().mask(), _paddings[i]);
+        if (Painter* p = painters_[i].get())
+            flat.addRegion(p->layer().picture(), p->layer().mask(), _paddings[i]);
         if (outOfTime()) {
             co_await nextFrame();
             beginSlice();
             if (page_ != page) {
-                log::warning(format("ColoringMultipleSprites: {0} was set up again during the save; save dropped",
-                                    object().path()));
+                log::warning(
+                    format("ColoringMultipleSprites: {0} was set up again during the save; save dropped",
+                           object().path()));
                 saving_ = false;
                 co_return;
             }

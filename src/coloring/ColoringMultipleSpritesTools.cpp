@@ -29,11 +29,15 @@ void ColoringMultipleSprites::SetIsBucketColoring(bool on) {
 void ColoringMultipleSprites::SetSprayMode(bool on) {
     if (on == _isSprayMode) return;
     _isSprayMode = on;
-    if (on) SetIsBucketColoring(false);
-    else StopSpray();
+    if (on)
+        SetIsBucketColoring(false);
+    else
+        StopSpray();
 }
 
-void ColoringMultipleSprites::InitBrush(const BrushData& b, Painter* p) { applyBrush(b, p, _isBucketColoring); }
+void ColoringMultipleSprites::InitBrush(const BrushData& b, Painter* p) {
+    applyBrush(b, p, _isBucketColoring);
+}
 
 void ColoringMultipleSprites::OnRegionPointerDown(RegionPointerRelay& region, const ColoringPointer& e) {
     Painter* p = region.painter.get();
@@ -147,9 +151,11 @@ void ColoringMultipleSprites::ApplySpray(Vec2 screen) {
     if (!p) return;
     const float dt = Time::deltaTime();
     const float step = dt * pressureBuildUpSpeed;
-    sprayPressure_ = sprayPressure_ < 1.f ? std::min(1.f, sprayPressure_ + step) : std::max(1.f, sprayPressure_ - step);
-    const float size = CurrentBrushData.BrushSize *
-                       (minPressureSizeMult + clamp01(sprayPressure_) * (maxPressureSizeMult - minPressureSizeMult));
+    sprayPressure_ =
+        sprayPressure_ < 1.f ? std::min(1.f, sprayPressure_ + step) : std::max(1.f, sprayPressure_ - step);
+    const float size =
+        CurrentBrushData.BrushSize *
+        (minPressureSizeMult + clamp01(sprayPressure_) * (maxPressureSizeMult - minPressureSizeMult));
     const float t = sprayPressure_ / (sprayVelocity_ * velocitySensitivity + 1.f);
     const float opacity = minOpacity + (maxOpacity - minOpacity) * clamp01(t);
     Color c = CurrentBrushData.BrushColor;

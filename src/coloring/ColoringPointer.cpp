@@ -16,7 +16,8 @@ State& state() {
     static State s;
     return s;
 }
-[[maybe_unused]] const bool kReset = (engine::registerStaticReset([] { ColoringPointerState::reset(); }), true);
+[[maybe_unused]] const bool kReset =
+    (engine::registerStaticReset([] { ColoringPointerState::reset(); }), true);
 }  // namespace
 
 bool ColoringPointerState::held() {

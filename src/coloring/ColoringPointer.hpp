@@ -15,7 +15,7 @@ struct ColoringPointer {
 // frame. By default it asks the input module, and also follows the pointer events handed to the relays
 // directly; a screen may install its own query.
 class ColoringPointerState {
-public:
+  public:
     static bool held();
     static engine::Vec2 position();
     static void setQuery(std::function<bool()> held, std::function<engine::Vec2()> position);

@@ -10,8 +10,9 @@ bool FilterTexture::passes(engine::Color32 c, engine::Color32 ref, int tol) {
 }
 
 FilterTexture::FilterTexture(const engine::Picture& source, engine::Color32 reference, int tolerance) {
-    const engine::Picture converted =
-        source.format() == engine::PixelFormat::RGBA8 ? engine::Picture() : source.converted(engine::PixelFormat::RGBA8);
+    const engine::Picture converted = source.format() == engine::PixelFormat::RGBA8
+                                          ? engine::Picture()
+                                          : source.converted(engine::PixelFormat::RGBA8);
     const engine::Picture& src = source.format() == engine::PixelFormat::RGBA8 ? source : converted;
     engine::Picture out(src.width(), src.height());
     // Per-channel pass table, so the filter is one lookup per channel.

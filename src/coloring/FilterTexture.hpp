@@ -9,7 +9,7 @@
 namespace OrvoBase::Core::GameTemplates::Coloring {
 
 class FilterTexture {
-public:
+  public:
     FilterTexture(const engine::Picture& source, engine::Color32 reference, int tolerance);
 
     static bool passes(engine::Color32 c, engine::Color32 reference, int tolerance);
@@ -18,7 +18,7 @@ public:
     const std::shared_ptr<engine::Picture>& GetTexture() const { return _textureCopy; }
     void Dispose() { _textureCopy.reset(); }
 
-private:
+  private:
     std::shared_ptr<engine::Picture> _textureCopy;
 };
 

@@ -13,7 +13,8 @@ std::vector<uint8_t> redMap(const engine::Picture& p) {
 }
 }  // namespace
 
-ImageProcessor::ImageProcessor(const engine::Picture& picture) : split_(redMap(picture), picture.width(), picture.height()) {}
+ImageProcessor::ImageProcessor(const engine::Picture& picture)
+    : split_(redMap(picture), picture.width(), picture.height()) {}
 
 ImageProcessor::ImageProcessor(const engine::Picture& picture, std::vector<std::vector<int>>& regions)
     : ImageProcessor(picture) {

@@ -9,7 +9,7 @@
 namespace OrvoBase::Core::GameTemplates::Coloring {
 
 class ImageProcessor {
-public:
+  public:
     explicit ImageProcessor(const engine::Picture& picture);
     // Also fills `regions` with every region of more than one pixel, in the order of their first pixel.
     ImageProcessor(const engine::Picture& picture, std::vector<std::vector<int>>& regions);
@@ -20,7 +20,7 @@ public:
     std::vector<int> FindContinuousPixels(int x, int y);
     std::vector<std::vector<int>> AutoFindAllPixel();
 
-private:
+  private:
     SplitTexture split_;
 };
 

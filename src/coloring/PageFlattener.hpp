@@ -8,7 +8,7 @@
 namespace OrvoBase::Core::GameTemplates::Coloring {
 
 class PageFlattener {
-public:
+  public:
     PageFlattener(int width, int height) : page_(width, height) {}
 
     // One region: its painted layer and its mask (same size), the mask's bottom-left pixel on the page.
@@ -20,7 +20,7 @@ public:
     const engine::Picture& picture() const { return page_; }
     engine::Picture take() { return std::move(page_); }
 
-private:
+  private:
     engine::Picture page_;
 };
 

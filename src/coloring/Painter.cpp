@@ -46,8 +46,8 @@ bool Painter::initialiseFromSprite() {
         return false;
     }
     Rect rc = r->sprite->rect();
-    Picture pic = r->sprite->texture()->picture().subPicture(
-        {int(rc.x), int(rc.y), int(rc.width), int(rc.height)});
+    Picture pic =
+        r->sprite->texture()->picture().subPicture({int(rc.x), int(rc.y), int(rc.width), int(rc.height)});
     return initialise(pic);
 }
 

@@ -19,7 +19,7 @@ class SpriteRenderer;
 namespace OrvoBase::Core::GameTemplates::Coloring {
 
 class Painter : public engine::Component {
-public:
+  public:
     Painter();
     ~Painter() override;
 
@@ -58,7 +58,7 @@ public:
     void lateUpdate() override;
     void onDestroy() override;
 
-private:
+  private:
     std::unique_ptr<engine::PaintLayer> layer_;
     std::shared_ptr<engine::Texture> texture_;
     bool input_ = true;

@@ -39,15 +39,18 @@ RegionMask createRegionMask(const SplitTexture& split, const SplitRegion& region
         uint8_t* dst = out.picture.row(y - out.padding.y) + static_cast<size_t>(kMaskMargin) * 4;
         if (!saved) {
             for (int x = region.minX; x <= region.maxX; ++x)
-                if (lab[x] == label) std::memcpy(dst + static_cast<size_t>(x - region.minX) * 4, &kOpaqueWhite, 4);
+                if (lab[x] == label)
+                    std::memcpy(dst + static_cast<size_t>(x - region.minX) * 4, &kOpaqueWhite, 4);
         } else {
             for (int x = region.minX; x <= region.maxX; ++x)
-                if (lab[x] == label) put(row + static_cast<size_t>(x), dst + static_cast<size_t>(x - region.minX) * 4);
+                if (lab[x] == label)
+                    put(row + static_cast<size_t>(x), dst + static_cast<size_t>(x - region.minX) * 4);
         }
     }
     if (region.extraPixel >= 0) {
         const size_t n = static_cast<size_t>(region.extraPixel);
-        const int x = static_cast<int>(n % static_cast<size_t>(W)), y = static_cast<int>(n / static_cast<size_t>(W));
+        const int x = static_cast<int>(n % static_cast<size_t>(W)),
+                  y = static_cast<int>(n / static_cast<size_t>(W));
         put(n, out.picture.row(y - out.padding.y) + static_cast<size_t>(x - out.padding.x) * 4);
     }
     return out;

@@ -18,6 +18,7 @@ inline constexpr int kMaskMargin = 5;
 // Region pixels are opaque white, or the saved page pixel's colour where that pixel is fully opaque
 // (saved must have the page's size; a saved pixel with alpha below 255 starts white, so a bad save
 // never shrinks a region). An empty region gives a transparent 10 x 10 mask centred on the page.
-RegionMask createRegionMask(const SplitTexture& split, const SplitRegion& region, const engine::Picture* saved);
+RegionMask createRegionMask(const SplitTexture& split, const SplitRegion& region,
+                            const engine::Picture* saved);
 
 }  // namespace OrvoBase::Core::GameTemplates::Coloring

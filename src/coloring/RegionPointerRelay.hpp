@@ -21,7 +21,7 @@ class RegionPointerRelay : public engine::Component,
                            public engine::IPointerDownHandler,
                            public engine::IPointerUpHandler,
                            public engine::IDragHandler {
-public:
+  public:
     engine::Ref<ColoringMultipleSprites> owner;
     engine::Ref<engine::SpriteRenderer> renderer;
     engine::Ref<Painter> painter;

@@ -9,7 +9,7 @@
 namespace OrvoBase::Core::GameTemplates::Coloring {
 
 class SaveFilePaths {
-public:
+  public:
     static constexpr const char* kFolder = "SaveFiles";
 
     // "SaveFiles/<part>/<part>..." relative to the persistent data folder. A part is used unchanged (a

@@ -149,8 +149,10 @@ bool SplitTexture::split(int x, int y, SplitRegion& out) {
         stack_.push_back({x, y, 0, 0, -1});
     } else {
         // The seed belongs to its region even when it is not fillable, or already visited.
-        if (labels_[n] == kNone) labels_[n] = current_.label;
-        else current_.extraPixel = static_cast<int64_t>(n);
+        if (labels_[n] == kNone)
+            labels_[n] = current_.label;
+        else
+            current_.extraPixel = static_cast<int64_t>(n);
         current_.pixelCount = 1;
         const size_t w = static_cast<size_t>(width_);
         if (y < height_ - 1 && fill_[n + w]) stack_.push_back({x, y + 1, 0, 0, -1});

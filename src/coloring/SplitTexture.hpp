@@ -19,7 +19,7 @@
 namespace OrvoBase::Core::GameTemplates::Coloring {
 
 struct SplitRegion {
-    uint32_t label = 0;  // its value in the label map
+    uint32_t label = 0;                            // its value in the label map
     int minX = 0, minY = 0, maxX = -1, maxY = -1;  // inclusive box; empty when pixelCount is 0
     size_t pixelCount = 0;
     // A seed pixel that already belonged to an earlier region (fixed seeds); -1 when none.
@@ -28,8 +28,8 @@ struct SplitRegion {
 };
 
 class SplitTexture {
-public:
-    static constexpr uint32_t kNone = 0;             // never visited
+  public:
+    static constexpr uint32_t kNone = 0;               // never visited
     static constexpr uint32_t kDropped = 0xFFFFFFFFu;  // a single-pixel region
 
     SplitTexture() = default;
@@ -65,7 +65,7 @@ public:
     size_t memoryBytes() const;
     size_t pixelCount() const { return static_cast<size_t>(width_) * static_cast<size_t>(height_); }
 
-private:
+  private:
     // A run start to fill; dir is +1 or -1 when it was found from the span [pxl, pxr] of row y - dir, whose
     // pixels need no second look, and 0 for a first seed.
     struct Seed {
@@ -81,7 +81,7 @@ private:
     bool drain(const std::function<bool()>& outOfTime);
 
     int width_ = 0, height_ = 0;
-    std::vector<uint8_t> fill_;     // 1 = fillable and not yet visited
+    std::vector<uint8_t> fill_;  // 1 = fillable and not yet visited
     // kNone, a region label or kDropped; zeroed by calloc, so untouched pages cost nothing until written.
     std::unique_ptr<uint32_t[], FreeDeleter> labels_;
     std::vector<SplitRegion> regions_;

@@ -50,15 +50,15 @@ struct PageObject {
 };
 
 // A page object at the origin; 1 pixel per unit so world points are page pixels minus half the page.
-inline PageObject makePage(const Picture& picture, const std::string& spriteName, bool initializeOnStart = true,
-                           int sortingOrder = 0) {
+inline PageObject makePage(const Picture& picture, const std::string& spriteName,
+                           bool initializeOnStart = true, int sortingOrder = 0) {
     PageObject out;
     out.object = engine::Object::create("Page");
     out.renderer = out.object->addComponent<engine::SpriteRenderer>();
     auto tex = engine::Texture::create(picture, spriteName);
     out.renderer->sprite = engine::Sprite::create(
-        tex, {0, 0, static_cast<float>(picture.width()), static_cast<float>(picture.height())}, {0.5f, 0.5f}, 1.f,
-        spriteName);
+        tex, {0, 0, static_cast<float>(picture.width()), static_cast<float>(picture.height())}, {0.5f, 0.5f},
+        1.f, spriteName);
     out.renderer->sortingOrder = sortingOrder;
     out.engine = out.object->addComponent<ColoringMultipleSprites>();
     out.engine->InitializeOnStart = initializeOnStart;

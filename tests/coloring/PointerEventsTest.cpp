@@ -15,7 +15,7 @@ using namespace coloring_test;
 namespace {
 
 class ColoringPointerEventsTest : public EngineTest {
-protected:
+  protected:
     TempFolders folders{"coloring_pointer"};
     Picture pic = twoRegionPage(200, 100, 99);  // 2 x 1 units at 100 pixels per unit
     PageObject page;
@@ -30,8 +30,8 @@ protected:
         cam->addComponent<engine::Camera>()->orthographicSize = 5;
         cam->addComponent<engine::Physics2DRaycaster>();
         page = makePage(pic, "pointer");
-        page.renderer->sprite = engine::Sprite::create(engine::Texture::create(pic, "pointer"), {0, 0, 200, 100},
-                                                       {0.5f, 0.5f}, 100.f, "pointer");
+        page.renderer->sprite = engine::Sprite::create(engine::Texture::create(pic, "pointer"),
+                                                       {0, 0, 200, 100}, {0.5f, 0.5f}, 100.f, "pointer");
         page.engine->UniqueId = "1";
         frames(2);
         ASSERT_EQ(page.engine->regionCount(), 2);

@@ -1,8 +1,8 @@
 // The saved page picture: format, the round trip through a save and a reopen, refusals and bad files.
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
-
-#include <gtest/gtest.h>
 
 #include "ColoringFixtures.hpp"
 #include "coloring/SaveFilePaths.hpp"
@@ -15,7 +15,7 @@ using namespace coloring_test;
 namespace {
 
 class ColoringSaveTest : public EngineTest {
-protected:
+  protected:
     TempFolders folders{"coloring_save"};
     void SetUp() override {
         EngineTest::SetUp();
@@ -80,9 +80,9 @@ TEST_F(ColoringSaveTest, SavedPictureFormat) {
     const Picture& s = *decoded.picture;
     ASSERT_EQ(s.width(), 12);
     ASSERT_EQ(s.height(), 9);
-    EXPECT_EQ(s.pixel(3, 7), (Color32{255, 0, 0, 255}));  // painted region
-    EXPECT_EQ(s.pixel(9, 7), kWhite);                     // untouched region
-    EXPECT_EQ(s.pixel(6, 2), kLine);                      // line
+    EXPECT_EQ(s.pixel(3, 7), (Color32{255, 0, 0, 255}));   // painted region
+    EXPECT_EQ(s.pixel(9, 7), kWhite);                      // untouched region
+    EXPECT_EQ(s.pixel(6, 2), kLine);                       // line
     EXPECT_EQ(s.pixel(7, 2), (Color32{80, 80, 80, 255}));  // both: region colour, then the line pixel
     EXPECT_EQ(s.pixel(3, 4), (Color32{0, 0, 0, 0}));       // neither: alpha 199 is below the line threshold
     EXPECT_EQ(s.pixel(0, 0), (Color32{0, 0, 0, 0}));       // single-pixel region
@@ -211,7 +211,8 @@ TEST_F(ColoringSaveTest, LinePictureOfAnotherSizeIsCentred) {
     Picture flat = page.engine->FlattenPage();
     EXPECT_EQ(flat.pixel(2, 1), (Color32{9, 9, 9, 255}));
     EXPECT_EQ(flat.pixel(3, 0), kWhite);
-    EXPECT_EQ(flat.pixel(4, 0), (Color32{0, 0, 0, 0}));  // the page's own line pixel is not in this line picture
+    EXPECT_EQ(flat.pixel(4, 0),
+              (Color32{0, 0, 0, 0}));  // the page's own line pixel is not in this line picture
 }
 
 TEST(SaveFilePaths, JoinsCheckedParts) {
@@ -222,7 +223,8 @@ TEST(SaveFilePaths, JoinsCheckedParts) {
     };
     using namespace std::string_view_literals;
     const Case cases[] = {
-        {{"ColoringPagesNormal\\Animals", "Animals_1.png"}, "SaveFiles/ColoringPagesNormal\\Animals/Animals_1.png"},
+        {{"ColoringPagesNormal\\Animals", "Animals_1.png"},
+         "SaveFiles/ColoringPagesNormal\\Animals/Animals_1.png"},
         {{"page", "3.png"}, "SaveFiles/page/3.png"},
         {{"a/b", "c.png"}, "SaveFiles/a/b/c.png"},
         {{"..", "x.png"}, nullptr},

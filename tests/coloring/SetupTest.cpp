@@ -23,7 +23,7 @@ Picture threeRegionPage() {
 }
 
 class ColoringSetupTest : public EngineTest {
-protected:
+  protected:
     TempFolders folders{"coloring_setup"};
 };
 
@@ -172,7 +172,8 @@ TEST_F(ColoringSetupTest, WorldToTextureRoundsHalvesToEven) {
         float offset;
         int pixel;
     };
-    for (Case c : {Case{2.5f, 52}, Case{3.5f, 54}, Case{-2.5f, 48}, Case{0.5f, 50}, Case{1.5f, 52}, Case{2.4f, 52}}) {
+    for (Case c :
+         {Case{2.5f, 52}, Case{3.5f, 54}, Case{-2.5f, 48}, Case{0.5f, 50}, Case{1.5f, 52}, Case{2.4f, 52}}) {
         Vec2i p = ColoringMultipleSprites::WorldToTexture({c.offset, c.offset}, *page.renderer);
         EXPECT_EQ(p.x, c.pixel) << c.offset;
         EXPECT_EQ(p.y, c.pixel - 50 + 30) << c.offset;
@@ -188,7 +189,8 @@ TEST_F(ColoringSetupTest, EditorModeWithoutPackagedMasksKeepsEmptyRegions) {
     page.engine->UniqueId = "1";
     page.engine->TextureSplitMode = SplitMode::Editor;
     page.engine->BorderTexture = engine::AssetRef<engine::Texture>(engine::Texture::create(pic, "outline"));
-    for (int i = 0; i < 3; ++i) engine::Object::create("Part_" + std::to_string(i), &page.object->transform());
+    for (int i = 0; i < 3; ++i)
+        engine::Object::create("Part_" + std::to_string(i), &page.object->transform());
     engine::Object::create("Border", &page.object->transform());
     engine::log::Capture cap;
     frames(1);
@@ -206,13 +208,14 @@ TEST_F(ColoringSetupTest, EditorModeWithoutPackagedMasksKeepsEmptyRegions) {
 TEST(ColoringRegistry, SceneDataFieldsAreRegistered) {
     const auto* t = engine::TypeRegistry::get().find("ColoringMultipleSprites");
     ASSERT_TRUE(t);
-    for (const char* f : {"TextureSplitMode", "UniqueId", "InitializeOnStart", "UseFixedPoints", "Points", "BorderTexture",
-                          "categoryFolderName", "fileName", "CurrentBrushData", "OnPointerDown", "OnLoadingComplete",
-                          "BgPart", "sprayInterval"})
+    for (const char* f : {"TextureSplitMode", "UniqueId", "InitializeOnStart", "UseFixedPoints", "Points",
+                          "BorderTexture", "categoryFolderName", "fileName", "CurrentBrushData",
+                          "OnPointerDown", "OnLoadingComplete", "BgPart", "sprayInterval"})
         EXPECT_TRUE(t->findField(f)) << f;
     EXPECT_TRUE(t->findOp("Initialize"));
     EXPECT_TRUE(t->findOp("SaveTexture"));
-    for (const char* type : {"ColoringGameManager", "BrushSetter", "ColoringManager", "Painter", "RegionPointerRelay"})
+    for (const char* type :
+         {"ColoringGameManager", "BrushSetter", "ColoringManager", "Painter", "RegionPointerRelay"})
         EXPECT_TRUE(engine::TypeRegistry::get().find(type)) << type;
     const auto* brush = engine::TypeRegistry::get().find("BrushData");
     ASSERT_TRUE(brush);

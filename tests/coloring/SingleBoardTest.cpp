@@ -12,7 +12,7 @@ using namespace coloring_test;
 namespace {
 
 class SingleBoardTest : public EngineTest {
-protected:
+  protected:
     Picture pic = twoRegionPage(20, 10, 9);
     engine::Object* pageObj = nullptr;
     ColoringManager* board = nullptr;
@@ -22,8 +22,8 @@ protected:
         engine::PaintController::instance().resetSettings();
         pageObj = engine::Object::create("Page");
         auto* sr = pageObj->addComponent<engine::SpriteRenderer>();
-        sr->sprite = engine::Sprite::create(engine::Texture::create(pic, "board"), {0, 0, 20, 10}, {0.5f, 0.5f}, 1.f,
-                                            "board");
+        sr->sprite = engine::Sprite::create(engine::Texture::create(pic, "board"), {0, 0, 20, 10},
+                                            {0.5f, 0.5f}, 1.f, "board");
         engine::Object::create("Board", &pageObj->transform());
         board = pageObj->addComponent<ColoringManager>();
         frames(1);

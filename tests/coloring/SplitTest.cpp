@@ -1,9 +1,9 @@
 // Region search: fillable and line thresholds, the span fill against a plain breadth-first search,
 // fixed seeds, and the mask geometry.
+#include <gtest/gtest.h>
+
 #include <deque>
 #include <random>
-
-#include <gtest/gtest.h>
 
 #include "ColoringFixtures.hpp"
 #include "coloring/FilterTexture.hpp"
@@ -20,7 +20,8 @@ struct ReferenceSplit {
     int w, h;
     std::vector<uint8_t> fill;
     std::vector<uint8_t> visited;
-    ReferenceSplit(std::vector<uint8_t> f, int w_, int h_) : w(w_), h(h_), fill(std::move(f)), visited(fill.size(), 0) {}
+    ReferenceSplit(std::vector<uint8_t> f, int w_, int h_)
+        : w(w_), h(h_), fill(std::move(f)), visited(fill.size(), 0) {}
     std::vector<int> split(int x, int y) {
         std::vector<int> out;
         std::deque<int> q;
@@ -70,14 +71,18 @@ TEST(SplitThresholds, FillableAndLinePixels) {
         bool line;
     };
     const Case cases[] = {
-        {{255, 255, 255, 255}, true, false}, {{56, 56, 56, 255}, true, true},   {{55, 200, 200, 255}, false, false},
-        {{200, 55, 200, 255}, false, false}, {{200, 200, 55, 255}, false, false}, {{99, 99, 99, 255}, true, true},
-        {{100, 99, 99, 255}, true, false},   {{0, 0, 0, 255}, false, true},       {{0, 0, 0, 156}, false, true},
-        {{0, 0, 0, 155}, false, false},      {{0, 0, 0, 200}, false, true},       {{0, 0, 0, 199}, false, true},
-        {{255, 255, 255, 254}, false, false}, {{60, 60, 60, 254}, false, true},   {{30, 30, 30, 200}, false, true},
+        {{255, 255, 255, 255}, true, false},  {{56, 56, 56, 255}, true, true},
+        {{55, 200, 200, 255}, false, false},  {{200, 55, 200, 255}, false, false},
+        {{200, 200, 55, 255}, false, false},  {{99, 99, 99, 255}, true, true},
+        {{100, 99, 99, 255}, true, false},    {{0, 0, 0, 255}, false, true},
+        {{0, 0, 0, 156}, false, true},        {{0, 0, 0, 155}, false, false},
+        {{0, 0, 0, 200}, false, true},        {{0, 0, 0, 199}, false, true},
+        {{255, 255, 255, 254}, false, false}, {{60, 60, 60, 254}, false, true},
+        {{30, 30, 30, 200}, false, true},
     };
     for (const Case& k : cases) {
-        SCOPED_TRACE(::testing::Message() << int(k.c.r) << "," << int(k.c.g) << "," << int(k.c.b) << "," << int(k.c.a));
+        SCOPED_TRACE(::testing::Message()
+                     << int(k.c.r) << "," << int(k.c.g) << "," << int(k.c.b) << "," << int(k.c.a));
         EXPECT_EQ(SplitTexture::isFillable(k.c), k.fillable);
         EXPECT_EQ(FilterTexture::passes(k.c, {255, 255, 255, 255}, 200) && k.c.a > 254, k.fillable);
         EXPECT_EQ(FilterTexture::passes(k.c, {0, 0, 0, 255}, 100), k.line);
@@ -136,7 +141,8 @@ TEST(SplitTexture, FixedSeedsMatchBreadthFirstSearch) {
         const int seeds = 1 + static_cast<int>(rng() % 5);
         for (int s = 0; s < seeds; ++s) {
             // Seeds on lines, inside earlier regions and on the same pixel twice all occur.
-            const int x = static_cast<int>(rng() % static_cast<unsigned>(w)), y = static_cast<int>(rng() % static_cast<unsigned>(h));
+            const int x = static_cast<int>(rng() % static_cast<unsigned>(w)),
+                      y = static_cast<int>(rng() % static_cast<unsigned>(h));
             auto expected = ref.split(x, y);
             SplitRegion r;
             ASSERT_TRUE(split.split(x, y, r));
@@ -188,10 +194,10 @@ TEST(RegionMask, GeometryOfABox) {
     EXPECT_EQ(m.picture.height(), 14);
     EXPECT_EQ(m.centre, engine::Vec2i(14, 22));
     EXPECT_EQ(m.padding, engine::Vec2i(5, 15));
-    EXPECT_EQ(m.picture.pixel(5, 5), kWhite);                        // page (10, 20)
-    EXPECT_EQ(m.picture.pixel(14, 9), kWhite);                       // page (19, 24)
-    EXPECT_EQ(m.picture.pixel(4, 5), (Color32{0, 0, 0, 0}));         // margin
-    EXPECT_EQ(m.picture.pixel(7, 7), (Color32{0, 0, 0, 0}));         // the hole
+    EXPECT_EQ(m.picture.pixel(5, 5), kWhite);                 // page (10, 20)
+    EXPECT_EQ(m.picture.pixel(14, 9), kWhite);                // page (19, 24)
+    EXPECT_EQ(m.picture.pixel(4, 5), (Color32{0, 0, 0, 0}));  // margin
+    EXPECT_EQ(m.picture.pixel(7, 7), (Color32{0, 0, 0, 0}));  // the hole
     EXPECT_EQ(m.picture.pixel(15, 10), (Color32{0, 0, 0, 0}));
 }
 

@@ -15,7 +15,7 @@ using namespace coloring_test;
 namespace {
 
 class ToolBarTest : public EngineTest {
-protected:
+  protected:
     TempFolders folders{"coloring_toolbar"};
     Picture pic = twoRegionPage(20, 10, 9);
     PageObject page;
@@ -95,7 +95,8 @@ TEST_F(ToolBarTest, ToolButtonsAndPanelSlideOnlyInBrushMode) {
         return o->addComponent<engine::Button>();
     };
     engine::Object* panel = engine::Object::create("Panel");
-    auto* rect = static_cast<engine::RectTransform*>(panel->replaceTransform(std::make_unique<engine::RectTransform>()));
+    auto* rect = static_cast<engine::RectTransform*>(
+        panel->replaceTransform(std::make_unique<engine::RectTransform>()));
     rect->setSizeDelta({300, 80});
     engine::Object* palette = engine::Object::create("Colors", &panel->transform());
     auto* bar2 = engine::Object::create("ToolBar2")->addComponent<ColoringGameManager>();

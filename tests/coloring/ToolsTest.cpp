@@ -1,7 +1,7 @@
 // Colouring tools: brush strokes stay in their region, bucket with gradient, spray timing, events.
-#include <cmath>
-
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "ColoringFixtures.hpp"
 #include "engine/paint/PaintController.hpp"
@@ -11,7 +11,7 @@ using namespace coloring_test;
 namespace {
 
 class ColoringToolsTest : public EngineTest {
-protected:
+  protected:
     TempFolders folders{"coloring_tools"};
     Picture pic = twoRegionPage(20, 10, 9);  // region 0: x 0..8, region 1: x 10..19
     PageObject page;
