@@ -49,6 +49,13 @@ TEST_F(ColoringToolsTest, StrokeCrossingALinePaintsOnlyItsStartRegion) {
     for (int x = 10; x < 20; ++x) EXPECT_EQ(layerAt(*page.engine, 1, x, 5), kWhite) << x;
     EXPECT_FALSE(page.engine->painter(0)->inputEnabled());
     EXPECT_TRUE(page.engine->painter(0)->layer().canUndo());
+    // The region's renderer draws the painted layer, uploaded at the end of the frame.
+    frames(1);
+    Painter* p0 = page.engine->painter(0);
+    auto* sr = page.engine->regionObject(0)->getComponent<engine::SpriteRenderer>();
+    EXPECT_EQ(sr->mainTextureOverride, p0->displayTexture());
+    EXPECT_EQ(sr->sprite->texture(), p0->displayTexture());
+    EXPECT_EQ(p0->displayTexture()->picture(), p0->layer().picture());
     EXPECT_FALSE(page.engine->painter(1)->layer().canUndo());
 }
 
