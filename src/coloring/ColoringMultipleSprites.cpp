@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 
 #include "coloring/Painter.hpp"
 #include "coloring/RegionMask.hpp"
@@ -339,8 +340,11 @@ void ColoringMultipleSprites::addRegionComponents(Object& region, Picture&& mask
     // is clipped by its alpha.
     painter->initialise(Texture::create(std::move(mask), region.name()),
                         _paddings[static_cast<size_t>(index)]);
-    sr->sprite =
-        Sprite::create(painter->displayTexture(), Rect{0, 0, mw, mh}, {0.5f, 0.5f}, pagePpu_, region.name());
+    // The pivot sits on the mask's centre pixel (whole pixels), so on pages of odd size too every layer
+    // pixel lies exactly on its page pixel.
+    const Vec2 pivotPixels{std::floor(mw / 2.f), std::floor(mh / 2.f)};
+    sr->sprite = Sprite::create(painter->displayTexture(), Rect{0, 0, mw, mh},
+                                {pivotPixels.x / mw, pivotPixels.y / mh}, pagePpu_, region.name());
     sr->sortingLayerName = page.sortingLayerName;
     sr->sortingOrder = page.sortingOrder + index + 1;
     painter->setInputEnabled(false);
@@ -354,7 +358,7 @@ void ColoringMultipleSprites::addRegionComponents(Object& region, Picture&& mask
     // reads.
     const Picture& clip = painter->layer().mask();
     collider->setPathsFromAlpha(clip.data(), clip.width(), clip.height(), clip.width(), pagePpu_,
-                                {mw * 0.5f, mh * 0.5f});
+                                pivotPixels);
     auto* relay = region.addComponent<RegionPointerRelay>();
     if (editor) editorComponents_.emplace_back(relay);
     relay->owner = this;

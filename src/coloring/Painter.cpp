@@ -61,9 +61,14 @@ std::optional<Vec2> Painter::screenToLayer(Vec2 screen) const {
     }
     Vec3 local = transform().inverseTransformPoint(world);
     float ppu = 100.f;
-    if (auto* r = object().getComponent<SpriteRenderer>(); r && r->sprite) ppu = r->sprite->pixelsPerUnit();
-    Vec2i sz = layer_->size();
-    return Vec2{local.x * ppu + sz.x * 0.5f - 0.5f, local.y * ppu + sz.y * 0.5f - 0.5f};
+    const Vec2i sz = layer_->size();
+    Vec2 pivot{sz.x * 0.5f, sz.y * 0.5f};
+    if (auto* r = object().getComponent<SpriteRenderer>(); r && r->sprite) {
+        ppu = r->sprite->pixelsPerUnit();
+        pivot = r->sprite->pivotPixels();
+    }
+    // Pixel centres sit at integer layer coordinates.
+    return Vec2{local.x * ppu + pivot.x - 0.5f, local.y * ppu + pivot.y - 0.5f};
 }
 
 void Painter::touchDown(Vec2 screen, int finger) {

@@ -221,3 +221,27 @@ TEST(ColoringRegistry, SceneDataFieldsAreRegistered) {
     ASSERT_TRUE(brush);
     EXPECT_TRUE(brush->findField("GradientBrushTexture"));
 }
+
+TEST_F(ColoringSetupTest, LayerPixelsLieOnTheirPagePixelsOnOddSizes) {
+    // 11 x 5: region 0 is 4 pixels wide (a 13-pixel mask), region 1 is 6 wide (a 15-pixel mask).
+    Picture pic = pageFromRows({
+        "....#......",
+        "....#......",
+        "....#......",
+        "....#......",
+        "....#......",
+    });
+    PageObject page = makePage(pic, "odd");
+    page.engine->UniqueId = "1";
+    frames(2);
+    ASSERT_EQ(page.engine->regionCount(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const Vec2i pad = page.engine->paddings()[static_cast<size_t>(i)];
+        for (auto [x, y] : {std::pair{i ? 5 : 0, 0}, std::pair{i ? 10 : 3, 4}, std::pair{i ? 7 : 2, 2}}) {
+            auto p = page.engine->painter(i)->screenToLayer(pixelPoint(pic, x, y));
+            ASSERT_TRUE(p);
+            EXPECT_NEAR(p->x, static_cast<float>(x - pad.x), 1e-4f) << i << " " << x;
+            EXPECT_NEAR(p->y, static_cast<float>(y - pad.y), 1e-4f) << i << " " << y;
+        }
+    }
+}
