@@ -182,6 +182,12 @@ void BM_OpenPage(benchmark::State& state) {
         regions = e->regionCount();
     }
     engine::resetAll();
+    // The saved page's decode is one call into the PNG reader and the longest single piece of the open.
+    const auto d0 = std::chrono::steady_clock::now();
+    auto decoded = engine::readPngFile((folder.root / "SaveFiles" / "bench" / "page.png").string());
+    benchmark::DoNotOptimize(decoded.picture);
+    state.counters["decode_ms"] =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - d0).count();
     state.counters["frames"] = framesUsed;
     state.counters["regions"] = regions;
     state.counters["longest_frame_ms"] = longestFrame;

@@ -182,7 +182,19 @@ Routine ColoringMultipleSprites::InitializeRoutine() {
     auto yieldIfDue = [this] { return outOfTime(); };
 
     // Regions.
-    SplitTexture split(*page_);
+    // The fillable map in row bands, so building it never takes a whole frame.
+    std::vector<uint8_t> fillable(page_->pixelCount());
+    for (int y = 0; y < H;) {
+        const int y1 = std::min(H, y + 128);
+        SplitTexture::fillableRows(*page_, y, y1, fillable.data());
+        y = y1;
+        if (y < H && outOfTime()) {
+            endSlice();
+            co_await nextFrame();
+            beginSlice();
+        }
+    }
+    SplitTexture split(std::move(fillable), W, H);
     std::vector<SplitRegion> regions;
     if (!UseFixedPoints) {
         while (!split.autoSplit(yieldIfDue)) {
@@ -211,6 +223,12 @@ Routine ColoringMultipleSprites::InitializeRoutine() {
     }
 
     // Saved colours.
+    // The saved page's decode is one long call: it gets a frame of its own.
+    if (frameBudgetMs > 0 && nowMs() - sliceStart_ > 0.5) {
+        endSlice();
+        co_await nextFrame();
+        beginSlice();
+    }
     std::optional<Picture> saved = LoadTexture(W, H);
     if (outOfTime()) {
         endSlice();

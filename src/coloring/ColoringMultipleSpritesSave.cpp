@@ -109,7 +109,7 @@ Routine ColoringMultipleSprites::SaveTextureToFile() {
         if (outOfTime()) {
             co_await nextFrame();
             beginSlice();
-            if (page_ != page) {
+            if (page_ != page || loading_ || !loaded_) {
                 log::warning(
                     format("ColoringMultipleSprites: {0} was set up again during the save; save dropped",
                            object().path()));

@@ -6,12 +6,21 @@
 
 namespace OrvoBase::Core::GameTemplates::Coloring {
 
+void SplitTexture::fillableRows(const engine::Picture& page, int y0, int y1, uint8_t* out) {
+    const size_t w = static_cast<size_t>(page.width());
+    if (page.format() == engine::PixelFormat::R8) {  // no alpha 255 with colour: nothing fillable
+        std::memset(out + static_cast<size_t>(y0) * w, 0, static_cast<size_t>(y1 - y0) * w);
+        return;
+    }
+    const uint8_t* p = page.row(y0);
+    uint8_t* q = out + static_cast<size_t>(y0) * w;
+    for (size_t i = 0, n = static_cast<size_t>(y1 - y0) * w; i < n; ++i, p += 4)
+        q[i] = static_cast<uint8_t>(p[3] == 255 && p[0] >= 56 && p[1] >= 56 && p[2] >= 56);
+}
+
 std::vector<uint8_t> SplitTexture::fillableMap(const engine::Picture& page) {
     std::vector<uint8_t> out(page.pixelCount(), 0);
-    if (page.format() == engine::PixelFormat::R8) return out;  // no alpha 255 with colour: nothing fillable
-    const uint8_t* p = page.data();
-    for (size_t i = 0, n = out.size(); i < n; ++i, p += 4)
-        out[i] = static_cast<uint8_t>(p[3] == 255 && p[0] >= 56 && p[1] >= 56 && p[2] >= 56);
+    fillableRows(page, 0, page.height(), out.data());
     return out;
 }
 

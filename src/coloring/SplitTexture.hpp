@@ -40,6 +40,8 @@ class SplitTexture {
 
     static bool isFillable(engine::Color32 c) { return c.a == 255 && c.r >= 56 && c.g >= 56 && c.b >= 56; }
     static std::vector<uint8_t> fillableMap(const engine::Picture& page);
+    // Rows [y0, y1) of the fillable map into out (the whole map's storage), for callers that slice the work.
+    static void fillableRows(const engine::Picture& page, int y0, int y1, uint8_t* out);
 
     int width() const { return width_; }
     int height() const { return height_; }
