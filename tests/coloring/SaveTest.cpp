@@ -250,3 +250,36 @@ TEST(SaveFilePaths, JoinsCheckedParts) {
     engine::Paths::setPersistentDataPath("");
     EXPECT_FALSE(SaveFilePaths::absolute({"a", "b.png"}));
 }
+
+TEST_F(ColoringSaveTest, RestoresAPageSavedEarlier) {
+    // A saved page from a file: red left region, blue right region with one half-transparent pixel.
+    std::filesystem::create_directories(savedFile().parent_path());
+    std::filesystem::copy_file(
+        std::filesystem::path(ENGINE_SOURCE_DIR) / "tests/coloring/fixtures/saved_6x4.png", savedFile(),
+        std::filesystem::copy_options::overwrite_existing);
+    Picture pic = twoRegionPage(6, 4, 2);
+    PageObject page = open(pic, "six");
+    EXPECT_EQ(layerAt(*page.engine, 0, 0, 3), (Color32{200, 10, 10, 255}));
+    EXPECT_EQ(layerAt(*page.engine, 1, 5, 0), (Color32{10, 10, 200, 255}));
+    EXPECT_EQ(layerAt(*page.engine, 1, 4, 1), kWhite);
+    save(page);
+    // The file the engine writes: a PNG of the page's size, 8-bit RGBA, the pixels it restored.
+    std::ifstream in(savedFile(), std::ios::binary);
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_GT(bytes.size(), 33u);
+    const unsigned char signature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    EXPECT_TRUE(std::equal(signature, signature + 8, bytes.begin()));
+    auto be32 = [&](size_t at) {
+        return (uint32_t(bytes[at]) << 24) | (uint32_t(bytes[at + 1]) << 16) |
+               (uint32_t(bytes[at + 2]) << 8) | bytes[at + 3];
+    };
+    EXPECT_EQ(be32(16), 6u);
+    EXPECT_EQ(be32(20), 4u);
+    EXPECT_EQ(bytes[24], 8);  // bit depth
+    EXPECT_EQ(bytes[25], 6);  // RGBA
+    auto decoded = engine::readPngFile(savedFile().string());
+    ASSERT_TRUE(decoded.ok());
+    EXPECT_EQ(decoded.picture->pixel(1, 2), (Color32{200, 10, 10, 255}));
+    EXPECT_EQ(decoded.picture->pixel(4, 1), kWhite);
+    EXPECT_EQ(decoded.picture->pixel(2, 0), kLine);
+}
