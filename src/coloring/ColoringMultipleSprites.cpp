@@ -328,11 +328,35 @@ Routine ColoringMultipleSprites::InitializeRoutine() {
     }
 
     if (!BorderTexture && TextureSplitMode == SplitMode::Runtime) {
-        _filterTexture = std::make_unique<FilterTexture>(*page_, Color32{0, 0, 0, 255}, 100);
+        // The line filter in row bands, like the fillable map.
+        _filterTexture = std::make_unique<FilterTexture>(*page_);
+        for (int y = 0; y < H;) {
+            if (outOfTime()) {
+                endSlice();
+                co_await nextFrame();
+                beginSlice();
+                if (!rendererRef) {
+                    loading_ = false;
+                    co_return;
+                }
+            }
+            const int y1 = std::min(H, y + 128);
+            _filterTexture->filterRows(Color32{0, 0, 0, 255}, 100, y, y1);
+            y = y1;
+        }
         BorderTexture = AssetRef<Texture>(
             Texture::create(std::move(*_filterTexture->GetTexture()), pageName_ + " lines"));
         _filterTexture->Dispose();
         derivedBorder_ = true;
+    }
+    if (outOfTime()) {
+        endSlice();
+        co_await nextFrame();
+        beginSlice();
+        if (!rendererRef) {
+            loading_ = false;
+            co_return;
+        }
     }
     buildLineLayer(*rendererRef);
 

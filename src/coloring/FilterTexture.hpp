@@ -11,6 +11,11 @@ namespace OrvoBase::Core::GameTemplates::Coloring {
 class FilterTexture {
   public:
     FilterTexture(const engine::Picture& source, engine::Color32 reference, int tolerance);
+    // A filter whose copy starts as the source itself (RGBA8) and is filtered band by band with filterRows.
+    explicit FilterTexture(const engine::Picture& source);
+
+    // Filters rows [y0, y1) of the copy in place.
+    void filterRows(engine::Color32 reference, int tolerance, int y0, int y1);
 
     static bool passes(engine::Color32 c, engine::Color32 reference, int tolerance);
 
