@@ -1,22 +1,33 @@
 #include "AppRuntime.hpp"
 
 #include <charconv>
-#include <chrono>
 #include <filesystem>
 #include <memory>
 
 #include "ScriptRunner.hpp"
+#include "Window.hpp"
+#include "engine/anim/AnimatorController.hpp"
 #include "engine/assets/Catalog.hpp"
+#include "engine/audio/AudioBackend.hpp"
+#include "engine/audio/AudioClip.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Random.hpp"
 #include "engine/core/Screen.hpp"
 #include "engine/core/TextFormat.hpp"
 #include "engine/core/World.hpp"
+#include "engine/image/Png.hpp"
+#include "engine/input/Input.hpp"
 #include "engine/platform/DeviceInfo.hpp"
 #include "engine/platform/FileSystem.hpp"
+#include "engine/platform/Http.hpp"
+#include "engine/platform/OpenUrl.hpp"
 #include "engine/platform/Paths.hpp"
 #include "engine/platform/Preferences.hpp"
+#include "engine/render/Graphics.hpp"
 #include "engine/scene/SceneManager.hpp"
+#include "foundation/LoadingSceneHandler.hpp"
+#include "foundation/PluginManager.hpp"
+#include "foundation/SceneHandler.hpp"
 
 #ifndef ENGINE_DEFAULT_CONTENT_DIR
 #define ENGINE_DEFAULT_CONTENT_DIR "content"
@@ -37,11 +48,46 @@ bool parseIndex(const std::string& s, int& out) {
            std::to_string(out) == s;
 }
 
+// Script points have their origin at the top-left, like screenshots; the engine's at the bottom-left.
+Vec2 fromTopLeft(Vec2 p) { return {p.x, static_cast<float>(Screen::height()) - p.y}; }
+
 ScriptRunner::Hooks scriptHooks() {
     ScriptRunner::Hooks h;
+    h.tap = [](Vec2 p) {
+        input::tap(fromTopLeft(p));
+        return true;
+    };
+    h.objectScreenPoint = [](const std::string& path) -> std::optional<Vec2> {
+        Vec2 p;
+        if (!input::screenPointOf(path, p)) return std::nullopt;
+        return fromTopLeft(p);
+    };
+    h.drag = [](const std::vector<Vec2>& points, float seconds) {
+        std::vector<Vec2> flipped;
+        for (Vec2 p : points) flipped.push_back(fromTopLeft(p));
+        input::dragPath(flipped, std::max(1, static_cast<int>(seconds * 60.f)));
+        return true;
+    };
+    h.back = [] {
+        input::backKey();
+        return true;
+    };
+    h.capture = [](const std::string& file) {
+        render::Capture c = render::captureScreen();
+        if (!c.ok()) return false;
+        if (!c.hasPixels) log::warning("Capture " + file + " has no pixels: rendering runs without GL");
+        return writePngFile(file, c.picture);
+    };
+    // Loaded, its first frame run, and revealed: no switch running and the loading overlay gone.
+    static int64_t loadedFrame = 0;
+    World::get().sceneLoaded.add([](Scene*, LoadSceneMode) { loadedFrame = Time::frameCount(); });
     h.sceneReady = [](int n) {
         Scene* s = World::get().activeScene();
-        return s && s->buildIndex() == n && !SceneManager::get().loadPending();
+        if (!s || s->buildIndex() != n || SceneManager::get().loadPending()) return false;
+        if (Time::frameCount() <= loadedFrame + 1) return false;
+        if (auto* sh = World::get().findFirst<SceneHandler>(); sh && sh->IsSwitching()) return false;
+        auto* overlay = World::get().findFirst<LoadingSceneHandler>();
+        return !overlay || overlay->State() == LoadingSceneHandler::OverlayState::Hidden;
     };
     h.activeScene = [] {
         Scene* s = World::get().activeScene();
@@ -51,7 +97,8 @@ ScriptRunner::Hooks scriptHooks() {
     h.switchScene = [](int n) {
         if (n < 0 || n >= SceneManager::get().sceneCount()) return false;
         if (appSceneSwitch()) return appSceneSwitch()(n);
-        SceneManager::get().loadSceneAsync(n);
+        if (PluginManager* pm = PluginManager::Instance()) pm->SwitchScene(n);
+        else SceneManager::get().loadSceneAsync(n);
         return true;
     };
     h.fileExists = [](const std::string& rel) { return FileSystem::fileExists(rel); };
@@ -76,6 +123,8 @@ int runApp(const AppOptions& options) {
 
     bool headless = options.headless;
     if (headless) {
+        // Headless runs are tests and automation: no request leaves this machine.
+        Http::setLoopbackOnly(true);
         // Two headless runs of the same script give the same logs and files.
         Random::setSeed(20261227u);
         text::setFixedNow(text::DateTime{2026, 1, 15, 10, 30, 0});
@@ -83,6 +132,9 @@ int runApp(const AppOptions& options) {
     Screen::setSize(options.width, options.height);
 
     if (!Catalog::get().open(content)) log::error("Starting without an asset catalogue from " + content);
+    AudioClip::setContentRoot(content);
+    AnimatorController::setContentRoot(content);
+    if (!headless) audio::setBackend(audio::Backend::Sdl);
     SceneManager& scenes = SceneManager::get();
     scenes.setContentRoot(content);
     if (!scenes.loadProjectSettings()) log::error("Starting with default project settings");
@@ -100,19 +152,51 @@ int runApp(const AppOptions& options) {
         if (!script->load(options.script)) return 1;
     }
 
+    app::Window window;
+    if (headless) {
+        if (!render::useOffscreenGL()) log::warning("Offscreen GL is not available; rendering without pixels");
+    } else {
+        WindowOptions wo;
+        wo.title = "Colouring";
+        wo.logicalSize = {options.width, options.height};
+        if (!window.open(wo)) {
+            log::error("The window could not be opened; run with --headless on machines without a display");
+            return 1;
+        }
+        Input::setProfile(InputProfile::Desktop);
+        OpenUrl::setBackend(OpenUrl::Backend::System);
+    }
+    auto onWindowEvent = [](const WindowEvent& e) {
+        using T = WindowEvent::Type;
+        switch (e.type) {
+            case T::MouseDown:
+            case T::MouseUp: {
+                int button = e.button == 1 ? 0 : e.button == 3 ? 1 : 2;
+                input::onMouseButton(e.position.x, e.position.y, button, e.type == T::MouseDown);
+                break;
+            }
+            case T::MouseMove: input::onMouseMove(e.position.x, e.position.y); break;
+            case T::MouseWheel: input::onMouseWheel(e.wheel.x, e.wheel.y); break;
+            case T::KeyDown:
+            case T::KeyUp:
+                if (!e.repeat) input::onKey(e.key, e.type == T::KeyDown);
+                break;
+            case T::TouchDown:
+            case T::TouchUp:
+                input::onTouch(static_cast<int>(e.touchId), e.position.x, e.position.y, e.type == T::TouchDown);
+                break;
+            case T::TouchMove: input::onTouchMove(static_cast<int>(e.touchId), e.position.x, e.position.y); break;
+            default: break;
+        }
+    };
+
     World& world = World::get();
     long frame = 0;
     int status = 0;
-    auto last = std::chrono::steady_clock::now();
     while (!world.quitRequested()) {
         if (options.frames && frame >= *options.frames) break;
-        double dt = 1.0 / 60.0;
-        if (!headless) {
-            auto now = std::chrono::steady_clock::now();
-            dt = std::chrono::duration<double>(now - last).count();
-            last = now;
-        }
-        world.step(dt);
+        if (headless) world.step(1.0 / 60.0);
+        else if (!window.frame(onWindowEvent)) break;
         ++frame;
         if (first.failed()) {
             log::error("The first scene could not be loaded: " + first.error());

@@ -16,7 +16,7 @@ using WindowEvent = engine::WindowEvent;
 using WindowOptions = engine::WindowOptions;
 
 class Window {
-public:
+  public:
     Window() = default;
     Window(const Window&) = delete;
     Window& operator=(const Window&) = delete;
@@ -35,7 +35,7 @@ public:
     // world asked to quit; a Quit event also calls World::quit().
     bool frame(const std::function<void(const WindowEvent&)>& onEvent);
 
-private:
+  private:
     bool open_ = false;
 };
 

@@ -2,8 +2,8 @@
 # Installs the Debian packages the build, the app and the tests need; only what is missing.
 set -euo pipefail
 PACKAGES=(
-  build-essential cmake ninja-build ccache pkg-config
-  nlohmann-json3-dev libpng-dev libcurl4-openssl-dev libcpp-httplib-dev
+  build-essential clang-14 clang libclang-rt-14-dev cmake ninja-build ccache pkg-config
+  nlohmann-json3-dev libpng-dev libdeflate-dev zlib1g-dev libcurl4-openssl-dev libcpp-httplib-dev
   libsdl2-dev libglm-dev libbox2d-dev
   libegl-dev libgles-dev libegl1-mesa-dev libgles2-mesa-dev libgl1-mesa-dri
   librsvg2-dev libcairo2-dev libfreetype-dev libharfbuzz-dev libfribidi-dev

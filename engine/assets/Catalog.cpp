@@ -121,6 +121,16 @@ std::shared_ptr<void> Catalog::loadNow(std::type_index type, const std::string& 
         error = "No catalogue location \"" + key + "\"";
         return nullptr;
     }
+    Cached& cached = cache_[loc->id];
+    if (loc->type == "data") {
+        if (auto live = cached.weak.lock()) return cached.strong = live;
+        auto a = loadDataAsset(root_ + "/" + loc->id, type, error);
+        if (a) {
+            cached.strong = a;
+            cached.weak = a;
+        }
+        return a;
+    }
     const AssetLoader* loader = AssetLoaders::get().byKind(loc->type);
     if (!loader) {
         error = "No loader for assets of type \"" + loc->type + "\" (" + loc->id + ")";
@@ -130,7 +140,7 @@ std::shared_ptr<void> Catalog::loadNow(std::type_index type, const std::string& 
         error = "Location " + loc->id + " is of type \"" + loc->type + "\", not the type asked for";
         return nullptr;
     }
-    Cached& c = cache_[loc->id];
+    Cached& c = cached;
     if (auto live = c.weak.lock()) {
         c.strong = live;
         return live;

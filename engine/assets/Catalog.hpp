@@ -133,6 +133,7 @@ public:
     std::string resourceFile(const std::string& path) const;
     std::vector<std::string> resourcePathsIn(const std::string& folder) const;
 
+    std::shared_ptr<void> loadResourceNow(std::type_index type, const std::string& path, bool quiet = false);
     // Loads a location now (used by the scene loader for references inside files).
     std::shared_ptr<void> loadNow(std::type_index type, const std::string& idOrAddress, std::string& error);
 
@@ -140,9 +141,10 @@ public:
     size_t liveAssetCount() const;
 
 private:
+    // Data assets are files of any registered record type.
+    static std::shared_ptr<void> loadDataAsset(const std::string& path, std::type_index type, std::string& error);
     Catalog();
     std::shared_ptr<AssetRequestState> request(std::type_index type, std::vector<std::string> ids, bool resource);
-    std::shared_ptr<void> loadResourceNow(std::type_index type, const std::string& path, bool quiet = false);
     void completeRequests(bool resources);
     friend class AsyncRequest;
     template <class T>

@@ -1,6 +1,7 @@
 #pragma once
 // Routines: C++20 coroutines owned by a component (or free-standing tasks) that wait frames, seconds,
 // conditions, fixed steps, the end of the frame, other routines or asynchronous handles.
+// The project builds with clang: GCC 12 destroys temporaries of a co_await expression twice.
 #include <concepts>
 #include <coroutine>
 #include <cstdint>

@@ -283,16 +283,16 @@ bool PaintLayer::pointerUp(Vec2, int finger) {
 
 bool PaintLayer::undo() {
     endStroke();
-    RectInt r = recorder_->undo();
-    markDirty(r);
-    return !r.empty() || recorder_->canRedo();
+    if (!recorder_->canUndo()) return false;
+    markDirty(recorder_->undo());
+    return true;
 }
 
 bool PaintLayer::redo() {
     endStroke();
-    RectInt r = recorder_->redo();
-    markDirty(r);
-    return !r.empty() || recorder_->canUndo();
+    if (!recorder_->canRedo()) return false;
+    markDirty(recorder_->redo());
+    return true;
 }
 
 // ---- Pixel work

@@ -3,7 +3,10 @@
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <chrono>
+#include <cstdlib>
 #include <exception>
 
 #include "engine/core/Log.hpp"
@@ -20,6 +23,8 @@ const char* toString(HttpError e) {
             return "protocol error";
         case HttpError::Timeout:
             return "time-out";
+        case HttpError::DataProcessing:
+            return "data processing error";
     }
     return "?";
 }
@@ -31,7 +36,78 @@ bool sameNoCase(const std::string& a, const std::string& b) {
                       std::tolower(static_cast<unsigned char>(y));
            });
 }
+double nowSeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+std::atomic<bool>& loopbackOnlyFlag() {
+    static std::atomic<bool> on{[] {
+        const char* v = std::getenv("ENGINE_HTTP_LOOPBACK_ONLY");
+        return v && *v && std::string(v) != "0";
+    }()};
+    return on;
+}
+
+std::string lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+bool isLoopbackHost(const std::string& host) {
+    if (host == "localhost" || host == "::1" || host == "[::1]") return true;
+    // 127.0.0.0/8 written as four decimal parts.
+    if (host.rfind("127.", 0) != 0) return false;
+    int parts = 0;
+    size_t i = 0;
+    while (i <= host.size()) {
+        size_t j = host.find('.', i);
+        if (j == std::string::npos) j = host.size();
+        if (j == i || j - i > 3) return false;
+        for (size_t k = i; k < j; ++k)
+            if (!std::isdigit(static_cast<unsigned char>(host[k]))) return false;
+        if (std::stoi(host.substr(i, j - i)) > 255) return false;
+        ++parts;
+        i = j + 1;
+    }
+    return parts == 4;
+}
+
+// Scheme and host of a URL, lower case; false when it has no "scheme://host".
+bool splitUrl(const std::string& url, std::string& scheme, std::string& host) {
+    size_t sep = url.find("://");
+    if (sep == std::string::npos || sep == 0) return false;
+    scheme = lower(url.substr(0, sep));
+    size_t start = sep + 3;
+    size_t end = url.find_first_of("/?#", start);
+    std::string authority = url.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (size_t at = authority.rfind('@'); at != std::string::npos) authority.erase(0, at + 1);
+    if (!authority.empty() && authority.front() == '[') {
+        size_t close = authority.find(']');
+        if (close == std::string::npos) return false;
+        host = authority.substr(0, close + 1);
+    } else {
+        host = authority.substr(0, authority.find(':'));
+    }
+    host = lower(host);
+    return !host.empty();
+}
 }  // namespace
+
+std::string Http::refusalReason(const std::string& url) {
+    std::string scheme, host;
+    if (!splitUrl(url, scheme, host)) return "not an absolute URL";
+    const bool loopback = isLoopbackHost(host);
+    if (scheme != "https" && scheme != "http") return "scheme '" + scheme + "' is not allowed";
+    if (scheme == "http" && !loopback) return "plain http is allowed only to this machine";
+    if (loopbackOnly() && !loopback) return "only this machine may be reached (loopback-only is on)";
+    return {};
+}
+
+void Http::setLoopbackOnly(bool on) { loopbackOnlyFlag().store(on); }
+bool Http::loopbackOnly() { return loopbackOnlyFlag().load(); }
+
+double HttpRequest::elapsed() const { return (finishedAt_ >= 0 ? finishedAt_ : nowSeconds()) - startedAt_; }
 
 std::string HttpRequest::header(const std::string& name) const {
     for (auto& [k, v] : headers_)
@@ -45,6 +121,9 @@ struct HttpInternals {
         CURL* easy = nullptr;
         std::string body;
         std::vector<std::pair<std::string, std::string>> headers;
+        size_t maxBytes = Http::kTextCap;
+        bool overCap = false;
+        std::string refusal;
     };
 
     CURLM* multi = nullptr;
@@ -69,7 +148,12 @@ struct HttpInternals {
     }
 
     static size_t onBody(char* data, size_t size, size_t count, void* user) {
-        static_cast<Transfer*>(user)->body.append(data, size * count);
+        auto* t = static_cast<Transfer*>(user);
+        if (t->body.size() + size * count > t->maxBytes) {
+            t->overCap = true;
+            return 0;  // ends the transfer with a write error
+        }
+        t->body.append(data, size * count);
         return size * count;
     }
 
@@ -87,11 +171,20 @@ struct HttpInternals {
         return size * count;
     }
 
-    HttpHandle start(const std::string& url, double timeoutSeconds, bool head) {
+    HttpHandle start(const std::string& url, const HttpOptions& options, bool head) {
         auto request = std::make_shared<HttpRequest>();
         request->url_ = url;
+        request->startedAt_ = nowSeconds();
         auto t = std::make_unique<Transfer>();
         t->request = request;
+        t->maxBytes = options.maxBytes > 0 ? options.maxBytes : Http::kTextCap;
+        if (std::string why = Http::refusalReason(url); !why.empty()) {
+            log::error(format("HTTP request '{0}' refused: {1}", url, why));
+            request->refused_ = true;
+            t->refusal = "refused: " + why;
+            active.push_back(std::move(t));
+            return request;
+        }
         if (!multi) {
             static const bool initialised = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK;
             (void)initialised;
@@ -114,19 +207,24 @@ struct HttpInternals {
         curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, &HttpInternals::onHeader);
         curl_easy_setopt(e, CURLOPT_HEADERDATA, t.get());
         curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 1L);
+        // Redirects may only lead to https (never to plain http elsewhere); with loopback-only on
+        // none is followed, so no answer can send a request off this machine.
+        curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, Http::loopbackOnly() ? 0L : 1L);
         curl_easy_setopt(e, CURLOPT_MAXREDIRS, 5L);
         curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "http,https");
-        curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(e, CURLOPT_REDIR_PROTOCOLS_STR, "https");
+        curl_easy_setopt(e, CURLOPT_PATH_AS_IS, 1L);
         // Requests to this machine never go through a proxy from the environment.
         curl_easy_setopt(e, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
         curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
         if (head) curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
-        if (timeoutSeconds > 0) {
-            const long ms = std::max(1L, static_cast<long>(timeoutSeconds * 1000.0));
-            curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, ms);
-            curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, ms);
-        }
+        auto millis = [](double s) { return std::max(1L, static_cast<long>(s * 1000.0)); };
+        if (options.timeoutSeconds > 0)
+            curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, millis(options.timeoutSeconds));
+        double connect =
+            options.connectTimeoutSeconds > 0 ? options.connectTimeoutSeconds : options.timeoutSeconds;
+        if (options.timeoutSeconds > 0 && connect > options.timeoutSeconds) connect = options.timeoutSeconds;
+        if (connect > 0) curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS, millis(connect));
         if (curl_multi_add_handle(multi, e) != CURLM_OK) request->abortRequested_ = true;
         active.push_back(std::move(t));
         return request;
@@ -173,6 +271,7 @@ struct HttpInternals {
         r.errorText_ = std::move(errorText);
         r.body_ = std::move(t.body);
         r.headers_ = std::move(t.headers);
+        r.finishedAt_ = nowSeconds();
         r.done_ = true;
         if (error != HttpError::None)
             log::warning(
@@ -194,7 +293,13 @@ struct HttpInternals {
         std::vector<std::unique_ptr<Transfer>> finished;
         // Aborted transfers first, so they never complete normally.
         for (size_t i = 0; i < active.size();) {
-            if (active[i]->request->abortRequested_) {
+            if (!active[i]->refusal.empty()) {
+                auto t = detach(active[i].get());
+                std::string why = t->refusal;
+                // Never sent: not a connection problem but a request this client will not make.
+                finish(*t, HttpError::Protocol, 0, std::move(why));
+                finished.push_back(std::move(t));
+            } else if (active[i]->request->abortRequested_) {
                 auto t = detach(active[i].get());
                 finish(*t, HttpError::Connection, 0, "aborted");
                 finished.push_back(std::move(t));
@@ -215,9 +320,14 @@ struct HttpInternals {
                 if (!t) continue;
                 long status = 0;
                 curl_easy_getinfo(t->easy, CURLINFO_RESPONSE_CODE, &status);
-                const HttpError err = classify(code, static_cast<int>(status));
+                HttpError err = classify(code, static_cast<int>(status));
                 std::string text;
-                if (code != CURLE_OK)
+                if (t->overCap) {
+                    // A cut-off body is of no use to anyone: none is kept.
+                    t->body.clear();
+                    err = HttpError::DataProcessing;
+                    text = format("body larger than {0} bytes", t->maxBytes);
+                } else if (code != CURLE_OK)
                     text = curl_easy_strerror(code);
                 else if (err != HttpError::None)
                     text = format("HTTP status {0}", status);
@@ -251,12 +361,32 @@ void HttpRequest::abort() {
     if (!done_) abortRequested_ = true;
 }
 
-HttpHandle Http::get(const std::string& url, double timeoutSeconds) {
-    return HttpInternals::instance().start(url, timeoutSeconds, false);
+namespace {
+HttpOptions optionsFor(double timeoutSeconds, size_t cap) {
+    HttpOptions o;
+    o.timeoutSeconds = timeoutSeconds;
+    o.connectTimeoutSeconds = timeoutSeconds;
+    o.maxBytes = cap;
+    return o;
+}
+}  // namespace
+
+HttpHandle Http::request(const std::string& url, const HttpOptions& options, bool head) {
+    return HttpInternals::instance().start(url, options, head);
+}
+
+HttpHandle Http::get(const std::string& url, double timeoutSeconds) { return getText(url, timeoutSeconds); }
+
+HttpHandle Http::getText(const std::string& url, double timeoutSeconds) {
+    return request(url, optionsFor(timeoutSeconds, kTextCap), false);
+}
+
+HttpHandle Http::getBytes(const std::string& url, double timeoutSeconds) {
+    return request(url, optionsFor(timeoutSeconds, kBytesCap), false);
 }
 
 HttpHandle Http::head(const std::string& url, double timeoutSeconds) {
-    return HttpInternals::instance().start(url, timeoutSeconds, true);
+    return request(url, optionsFor(timeoutSeconds, kTextCap), true);
 }
 
 void Http::poll() { HttpInternals::instance().poll(); }

@@ -2,6 +2,13 @@
 // Asynchronous HTTP requests, driven from the main loop: poll() moves every transfer on without
 // blocking and is the only place where requests complete (done flag, status, body, callbacks).
 // Main thread only; no threads of our own.
+//
+// Restrictions: only https, and http to this machine (localhost, 127.0.0.0/8, ::1); with
+// loopback-only on (tests and CI) every other host is refused as well. Refused requests complete
+// with a protocol error at the next poll, with one log line. Bodies are capped per kind (text
+// 1 MiB, pictures 10 MiB, bytes 50 MiB); a larger body ends the transfer as a data-processing
+// error. Paths are sent exactly as given (no second encoding, no "." folding).
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -11,10 +18,11 @@
 namespace engine {
 
 enum class HttpError {
-    None,        // a response with a status below 400
-    Connection,  // no connection (refused, unknown host, dropped, aborted)
-    Protocol,    // an HTTP error status (>= 400) or a malformed exchange
-    Timeout,     // the time-out passed first
+    None,            // a response with a status below 400
+    Connection,      // no connection (refused, unknown host, dropped, aborted)
+    Protocol,        // an HTTP error status (>= 400) or a malformed exchange
+    Timeout,         // the time-out passed first
+    DataProcessing,  // the answer came but could not be used (too large, undecodable)
 };
 const char* toString(HttpError e);
 
@@ -33,6 +41,10 @@ class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
     std::vector<uint8_t> bytes() const { return {body_.begin(), body_.end()}; }
     // Response header by case-insensitive name; empty when absent.
     std::string header(const std::string& name) const;
+    // Seconds from the start of the request to its completion (so far, while in progress).
+    double elapsed() const;
+    // True when the request was refused by the restrictions and never sent.
+    bool refused() const { return refused_; }
 
     // Runs in Http::poll() once the request is done; registered after completion it runs at the
     // next poll. Never called inside this call.
@@ -51,15 +63,39 @@ class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
     std::vector<std::pair<std::string, std::string>> headers_;
     std::vector<std::function<void(const HttpRequest&)>> callbacks_;
     bool abortRequested_ = false;
+    bool refused_ = false;
+    double startedAt_ = 0;
+    double finishedAt_ = -1;
 };
 
 using HttpHandle = std::shared_ptr<HttpRequest>;
 
+struct HttpOptions {
+    double timeoutSeconds = 30;         // total; <= 0: no limit of ours
+    double connectTimeoutSeconds = 10;  // <= 0: the total time-out
+    size_t maxBytes = 0;                // body cap; 0: the text cap
+};
+
 class Http {
   public:
+    static constexpr size_t kTextCap = size_t{1} << 20;
+    static constexpr size_t kPictureCap = size_t{10} << 20;
+    static constexpr size_t kBytesCap = size_t{50} << 20;
+
     // timeoutSeconds <= 0: no limit of ours. The request starts moving at the next poll.
+    // get() is a text request (1 MiB cap).
     static HttpHandle get(const std::string& url, double timeoutSeconds = 30);
+    static HttpHandle getText(const std::string& url, double timeoutSeconds = 30);
+    static HttpHandle getBytes(const std::string& url, double timeoutSeconds = 30);
     static HttpHandle head(const std::string& url, double timeoutSeconds = 30);
+    static HttpHandle request(const std::string& url, const HttpOptions& options, bool head = false);
+
+    // Why a URL would be refused, or empty when it is allowed.
+    static std::string refusalReason(const std::string& url);
+    // Refuse every host but this machine. Starts on when ENGINE_HTTP_LOOPBACK_ONLY is set to
+    // anything but "0" in the environment.
+    static void setLoopbackOnly(bool on);
+    static bool loopbackOnly();
     // Frame loop, asynchronous-completion phase: advances transfers and completes finished ones.
     static void poll();
     // Requests not yet done.

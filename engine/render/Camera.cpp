@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "engine/core/Object.hpp"
@@ -30,7 +29,8 @@ void Camera::onDestroy() { std::erase(cameras(), this); }
 
 Camera* Camera::main() {
     for (Camera* c : cameras())
-        if (!c->isMarkedDestroyed() && c->isActiveAndEnabled() && c->object().compareTag("MainCamera")) return c;
+        if (!c->isMarkedDestroyed() && c->isActiveAndEnabled() && c->object().compareTag("MainCamera"))
+            return c;
     return nullptr;
 }
 
@@ -50,14 +50,18 @@ Vec2 Camera::targetSize() const {
     return {static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
 }
 
-int Camera::pixelWidth() const { return std::max(1, static_cast<int>(std::lround(targetSize().x * rect.width))); }
-int Camera::pixelHeight() const { return std::max(1, static_cast<int>(std::lround(targetSize().y * rect.height))); }
+int Camera::pixelWidth() const {
+    return std::max(1, static_cast<int>(std::lround(targetSize().x * rect.width)));
+}
+int Camera::pixelHeight() const {
+    return std::max(1, static_cast<int>(std::lround(targetSize().y * rect.height)));
+}
 float Camera::aspect() const { return static_cast<float>(pixelWidth()) / static_cast<float>(pixelHeight()); }
 
 Vec3 Camera::screenToViewportPoint(Vec3 s) const {
     Vec2 t = targetSize();
-    return {(s.x - rect.x * t.x) / static_cast<float>(pixelWidth()), (s.y - rect.y * t.y) / static_cast<float>(pixelHeight()),
-            s.z};
+    return {(s.x - rect.x * t.x) / static_cast<float>(pixelWidth()),
+            (s.y - rect.y * t.y) / static_cast<float>(pixelHeight()), s.z};
 }
 
 Vec3 Camera::viewportToWorldPoint(Vec3 v) const {
@@ -82,7 +86,8 @@ Vec3 Camera::worldToViewportPoint(Vec3 w) const {
 Vec3 Camera::worldToScreenPoint(Vec3 w) const {
     Vec3 v = worldToViewportPoint(w);
     Vec2 t = targetSize();
-    return {rect.x * t.x + v.x * static_cast<float>(pixelWidth()), rect.y * t.y + v.y * static_cast<float>(pixelHeight()), v.z};
+    return {rect.x * t.x + v.x * static_cast<float>(pixelWidth()),
+            rect.y * t.y + v.y * static_cast<float>(pixelHeight()), v.z};
 }
 
 Ray Camera::screenPointToRay(Vec2 s) const {
@@ -102,8 +107,8 @@ Mat4 Camera::viewMatrix() const {
 Mat4 Camera::projectionMatrix() const {
     float a = aspect();
     if (orthographic)
-        return glm::ortho(-orthographicSize * a, orthographicSize * a, -orthographicSize, orthographicSize, nearClipPlane,
-                          farClipPlane);
+        return glm::ortho(-orthographicSize * a, orthographicSize * a, -orthographicSize, orthographicSize,
+                          nearClipPlane, farClipPlane);
     return glm::perspective(glm::radians(fieldOfView), a, nearClipPlane, farClipPlane);
 }
 

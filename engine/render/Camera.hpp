@@ -17,7 +17,7 @@ struct Ray {
 };
 
 class Camera : public Component {
-public:
+  public:
     Camera();
     ~Camera() override;
 
@@ -67,7 +67,7 @@ public:
     void awake() override;
     void onDestroy() override;
 
-private:
+  private:
     Vec2 targetSize() const;
 };
 

@@ -12,23 +12,31 @@ namespace engine {
 
 struct WindowEvent {
     enum class Type {
-        MouseDown, MouseUp, MouseMove, MouseWheel,
-        KeyDown, KeyUp,
-        TouchDown, TouchUp, TouchMove,
-        Quit,          // the window was closed
-        FocusGained, FocusLost,
-        Minimized, Restored,
-        Resized,       // the logical screen size changed (size)
+        MouseDown,
+        MouseUp,
+        MouseMove,
+        MouseWheel,
+        KeyDown,
+        KeyUp,
+        TouchDown,
+        TouchUp,
+        TouchMove,
+        Quit,  // the window was closed
+        FocusGained,
+        FocusLost,
+        Minimized,
+        Restored,
+        Resized,  // the logical screen size changed (size)
     };
     Type type = Type::MouseMove;
-    Vec2 position{0, 0};   // logical screen pixels, origin bottom-left (mouse and touch)
-    int button = 0;        // mouse: 1 left, 2 middle, 3 right
-    int64_t touchId = 0;   // finger id for touch events
-    Vec2 wheel{0, 0};      // scroll amount (positive y: away from the user)
-    std::string key;       // key name, e.g. "Escape", "Space", "A", "Left"
-    bool isBack = false;   // Escape or the system back key
-    bool repeat = false;   // key auto-repeat
-    Vec2i size{0, 0};      // Resized: the new logical screen size
+    Vec2 position{0, 0};  // logical screen pixels, origin bottom-left (mouse and touch)
+    int button = 0;       // mouse: 1 left, 2 middle, 3 right
+    int64_t touchId = 0;  // finger id for touch events
+    Vec2 wheel{0, 0};     // scroll amount (positive y: away from the user)
+    std::string key;      // key name, e.g. "Escape", "Space", "A", "Left"
+    bool isBack = false;  // Escape or the system back key
+    bool repeat = false;  // key auto-repeat
+    Vec2i size{0, 0};     // Resized: the new logical screen size
 };
 
 struct WindowOptions {
@@ -49,7 +57,7 @@ struct Letterbox {
 Letterbox letterbox(Vec2i logical, Vec2i drawable);
 
 class DesktopWindow {
-public:
+  public:
     // Creates the window and context and switches rendering to it; false (with a log line) on failure.
     static bool open(const WindowOptions& options);
     static void close();

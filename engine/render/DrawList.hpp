@@ -17,6 +17,7 @@ namespace engine {
 class Material;
 class MaterialPropertyBlock;
 class Texture;
+class RenderTexture;
 class Object;
 
 struct Vertex {
@@ -26,10 +27,10 @@ struct Vertex {
 };
 
 struct SortLevel {
-    int layer = 0;          // sorting layer index (ProjectSettings::sortingLayers)
-    int order = 0;          // sorting order
-    Vec3 position{0, 0, 0}; // world position used for the depth comparison
-    uint64_t sequence = 0;  // creation order (component sequence)
+    int layer = 0;           // sorting layer index (ProjectSettings::sortingLayers)
+    int order = 0;           // sorting order
+    Vec3 position{0, 0, 0};  // world position used for the depth comparison
+    uint64_t sequence = 0;   // creation order (component sequence)
 };
 
 enum class SpriteMaskInteraction { None, VisibleInsideMask, VisibleOutsideMask };
@@ -50,6 +51,7 @@ struct DrawItem {
     const Material* material = nullptr;                 // null: the default sprite material
     const MaterialPropertyBlock* properties = nullptr;  // values over the material (may be null)
     Texture* mainTexture = nullptr;                     // overrides the material's _MainTex when set
+    RenderTexture* renderTexture = nullptr;             // a render target's colour, over all of the above
     Mat4 world{1.f};
     Color color{1, 1, 1, 1};  // multiplied with the vertex and material colours
 
@@ -68,12 +70,12 @@ struct DrawItem {
     float maskAlphaCutoff = 0.2f;
     MaskRange maskRange{};
 
-    int layer = 0;                   // object layer, tested against the camera's culling mask
-    const Object* owner = nullptr;   // for diagnostics and tests
+    int layer = 0;                  // object layer, tested against the camera's culling mask
+    const Object* owner = nullptr;  // for diagnostics and tests
 };
 
 class DrawList {
-public:
+  public:
     // Appends vertices and indices (indices relative to the first appended vertex) and a new item
     // using them. The reference is valid until the next add.
     DrawItem& add(std::span<const Vertex> vertices, std::span<const uint32_t> indices);
@@ -87,7 +89,7 @@ public:
     void clear();
     bool empty() const { return items_.empty(); }
 
-private:
+  private:
     std::vector<DrawItem> items_;
     std::vector<Vertex> vertices_;
     std::vector<uint32_t> indices_;

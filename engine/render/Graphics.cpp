@@ -1,13 +1,14 @@
 #include "engine/render/Graphics.hpp"
 
 #include <algorithm>
-#include <unordered_set>
-
 #include <glm/gtc/matrix_transform.hpp>
+#include <unordered_set>
 
 #include "engine/core/Object.hpp"
 #include "engine/core/Screen.hpp"
 #include "engine/core/World.hpp"
+#include "engine/image/Png.hpp"
+#include "engine/render/BloomEffect.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/RenderBackend.hpp"
 #include "engine/render/RenderTexture.hpp"
@@ -72,8 +73,9 @@ void buildCommands(const DrawList& list, uint32_t cullingMask, bool cull, Vec3 c
     sorted.reserve(items.size());
     for (const DrawItem& it : items)
         if (!cull || ((cullingMask >> (it.layer & 31)) & 1u)) sorted.push_back(&it);
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [&](const DrawItem* a, const DrawItem* b) { return drawsBefore(*a, *b, camPos, forward); });
+    std::stable_sort(sorted.begin(), sorted.end(), [&](const DrawItem* a, const DrawItem* b) {
+        return drawsBefore(*a, *b, camPos, forward);
+    });
 
     struct MaskBit {
         MaskRange range;
@@ -87,7 +89,8 @@ void buildCommands(const DrawList& list, uint32_t cullingMask, bool cull, Vec3 c
             if (sameRange(m.range, it->maskRange)) bit = m.bit;
         if (!bit) {
             if (bits.size() >= 8) {
-                log::warning("More than 8 distinct sprite mask ranges in one camera; extra masks share the last bit");
+                log::warning(
+                    "More than 8 distinct sprite mask ranges in one camera; extra masks share the last bit");
                 bit = bits.back().bit;
             } else {
                 bit = static_cast<uint8_t>(1u << bits.size());
@@ -124,10 +127,15 @@ void renderPass(Camera& cam, bool recordIt) {
     int tw = target ? target->width() : Screen::width();
     int th = target ? target->height() : Screen::height();
     pass.viewport = {static_cast<int>(std::lround(cam.rect.x * static_cast<float>(tw))),
-                     static_cast<int>(std::lround(cam.rect.y * static_cast<float>(th))), cam.pixelWidth(), cam.pixelHeight()};
+                     static_cast<int>(std::lround(cam.rect.y * static_cast<float>(th))), cam.pixelWidth(),
+                     cam.pixelHeight()};
     pass.clear = cam.clearFlags;
     pass.clearColor = cam.backgroundColor;
     pass.viewProjection = cam.projectionMatrix() * cam.viewMatrix();
+    if (const BloomEffect* b = BloomEffect::activeFor(cam)) {
+        pass.bloom = true;
+        pass.bloomSettings = {b->threshold, b->thresholdLdr, b->intensity, b->iterations};
+    }
 
     s.list.clear();
     std::vector<Renderer*> renderers = Renderer::all();
@@ -137,7 +145,8 @@ void renderPass(Camera& cam, bool recordIt) {
         r->collect(s.list, cam);
     }
     for (auto& [id, src] : std::vector(s.sources)) src(cam, s.list);
-    buildCommands(s.list, cam.cullingMask, true, cam.transform().position(), cam.transform().forward(), s.commands);
+    buildCommands(s.list, cam.cullingMask, true, cam.transform().position(), cam.transform().forward(),
+                  s.commands);
 
     s.backend->beginPass(pass);
     s.backend->draw(s.list, s.commands);
@@ -145,6 +154,7 @@ void renderPass(Camera& cam, bool recordIt) {
     if (recordIt) {
         CameraPass rec;
         rec.camera = &cam;
+        rec.bloom = pass.bloom;
         for (const DrawCommand& c : s.commands) rec.drawn.push_back(c.item->owner);
         s.last.drawCalls += static_cast<int>(s.commands.size());
         s.last.cameras.push_back(std::move(rec));
@@ -239,7 +249,8 @@ void renderFrame() {
     int w = Screen::width(), h = Screen::height();
     s.backend->beginFrame(w, h);
     for (Camera* cam : Camera::renderOrder()) {
-        if (cam->isMarkedDestroyed() || !cam->isActiveAndEnabled()) continue;  // a hook may have turned it off
+        if (cam->isMarkedDestroyed() || !cam->isActiveAndEnabled())
+            continue;  // a hook may have turned it off
         renderPass(*cam, true);
         postRenderHooks(*cam);
     }
@@ -269,6 +280,15 @@ void renderCamera(Camera& camera) {
 
 Capture captureScreen() { return state().backend->read(nullptr, {}); }
 
+bool captureScreenToPng(const std::string& path) {
+    Capture c = captureScreen();
+    if (!c.ok()) {
+        log::error(format("Screen capture {0}: nothing was rendered", path));
+        return false;
+    }
+    return writePngFile(path, c.picture);
+}
+
 Capture readPixels(RenderTexture* target, RectInt rect) {
     if (target && !target->handleAlive()) {
         log::error("Read-back from a released render texture");
@@ -279,7 +299,8 @@ Capture readPixels(RenderTexture* target, RectInt rect) {
 
 RenderTexture* activeTarget() {
     State& s = state();
-    if (s.activeTarget && s.activeRef.get() != s.activeTarget) s.activeTarget = nullptr;  // released meanwhile
+    if (s.activeTarget && s.activeRef.get() != s.activeTarget)
+        s.activeTarget = nullptr;  // released meanwhile
     return s.activeTarget;
 }
 void setActiveTarget(RenderTexture* target) {

@@ -60,6 +60,9 @@ struct Capture {
 };
 // The screen as composed this frame (all cameras and overlays). Call at the end of the frame.
 Capture captureScreen();
+// captureScreen written as a PNG (top row = top of the screen); false with a log line on failure. With
+// the null backend this writes the clear-colour picture.
+bool captureScreenToPng(const std::string& path);
 // A rect (whole when empty) of a render target, or of the screen for null.
 Capture readPixels(RenderTexture* target, RectInt rect = {});
 // The active target for read-back (null: the screen).
@@ -70,6 +73,7 @@ Capture readActive(RectInt rect = {});
 // --- Diagnostics (draw-order tests on the null backend) ---
 struct CameraPass {
     const Camera* camera = nullptr;
+    bool bloom = false;                // the bloom effect was applied
     std::vector<const Object*> drawn;  // owners of drawn items, in draw order (mask writers included)
 };
 struct FrameRecord {

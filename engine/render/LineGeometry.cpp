@@ -11,7 +11,8 @@ float LineStyle::widthAt(float t) const {
 }
 
 Color LineStyle::colorAt(float t) const {
-    if (!colorGradient.colorKeys.empty() || !colorGradient.alphaKeys.empty()) return colorGradient.evaluate(t);
+    if (!colorGradient.colorKeys.empty() || !colorGradient.alphaKeys.empty())
+        return colorGradient.evaluate(t);
     return {startColor.r + (endColor.r - startColor.r) * t, startColor.g + (endColor.g - startColor.g) * t,
             startColor.b + (endColor.b - startColor.b) * t, startColor.a + (endColor.a - startColor.a) * t};
 }

@@ -30,7 +30,7 @@ struct LineStyle {
 
 // Appends the strip's vertices and indices (two vertices per point, indices from 0). Returns false
 // when there is nothing to draw (fewer than two distinct points).
-bool buildLineStrip(std::span<const Vec3> points, bool loop, const LineStyle& style, std::vector<Vertex>& vertices,
-                    std::vector<uint32_t>& indices);
+bool buildLineStrip(std::span<const Vec3> points, bool loop, const LineStyle& style,
+                    std::vector<Vertex>& vertices, std::vector<uint32_t>& indices);
 
 }  // namespace engine

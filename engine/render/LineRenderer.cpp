@@ -14,7 +14,8 @@ void LineRenderer::setPositionCount(int n) {
 
 Vec3 LineRenderer::getPosition(int i) const {
     if (i < 0 || i >= positionCount()) {
-        log::error(format("LineRenderer on {0}: point {1} out of range (count {2})", object().path(), i, positionCount()));
+        log::error(format("LineRenderer on {0}: point {1} out of range (count {2})", object().path(), i,
+                          positionCount()));
         return {0, 0, 0};
     }
     return points_[static_cast<size_t>(i)];
@@ -22,13 +23,16 @@ Vec3 LineRenderer::getPosition(int i) const {
 
 void LineRenderer::setPosition(int i, Vec3 p) {
     if (i < 0 || i >= positionCount()) {
-        log::error(format("LineRenderer on {0}: point {1} out of range (count {2})", object().path(), i, positionCount()));
+        log::error(format("LineRenderer on {0}: point {1} out of range (count {2})", object().path(), i,
+                          positionCount()));
         return;
     }
     points_[static_cast<size_t>(i)] = p;
 }
 
-void LineRenderer::setPositions(std::span<const Vec3> points) { points_.assign(points.begin(), points.end()); }
+void LineRenderer::setPositions(std::span<const Vec3> points) {
+    points_.assign(points.begin(), points.end());
+}
 
 Bounds LineRenderer::bounds() const {
     if (points_.empty()) return {transform().position(), {0, 0, 0}};

@@ -10,7 +10,7 @@
 namespace engine {
 
 class LineRenderer : public Renderer, public LineStyle {
-public:
+  public:
     bool useWorldSpace = true;
     bool loop = false;
     void setWidth(float w) { startWidth = endWidth = w; }
@@ -27,7 +27,7 @@ public:
     Bounds bounds() const override;
     void collect(DrawList& list, const Camera& camera) override;
 
-private:
+  private:
     std::vector<Vec3> points_;
     std::vector<Vertex> verts_;
     std::vector<uint32_t> idx_;

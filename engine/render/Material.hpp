@@ -14,7 +14,7 @@
 namespace engine {
 
 class PropertySet {
-public:
+  public:
     static int propertyToId(std::string_view name);
     static const std::string& propertyName(int id);
 
@@ -36,7 +36,9 @@ public:
     Vec4 getVector(int id) const;
     Vec4 getVector(std::string_view name) const { return getVector(propertyToId(name)); }
     void setTexture(int id, std::shared_ptr<Texture> t);
-    void setTexture(std::string_view name, std::shared_ptr<Texture> t) { setTexture(propertyToId(name), std::move(t)); }
+    void setTexture(std::string_view name, std::shared_ptr<Texture> t) {
+        setTexture(propertyToId(name), std::move(t));
+    }
     Texture* getTexture(int id) const;
     Texture* getTexture(std::string_view name) const { return getTexture(propertyToId(name)); }
     std::shared_ptr<Texture> getTextureShared(int id) const;
@@ -60,7 +62,7 @@ public:
     const std::vector<Property>& properties() const { return props_; }
     const Property* find(int id) const;
 
-private:
+  private:
     Property& slot(int id);
     std::vector<Property> props_;
 };
@@ -68,7 +70,7 @@ private:
 class MaterialPropertyBlock : public PropertySet {};
 
 class Material : public PropertySet {
-public:
+  public:
     explicit Material(const Shader* shader = nullptr);
     // A material of the named shader; the default sprite shader (with a log line) when unknown.
     static std::shared_ptr<Material> create(std::string_view shaderName);
@@ -89,7 +91,7 @@ public:
     static int mainTexId();
     static int colorId();
 
-private:
+  private:
     const Shader* shader_;
     std::string name_;
 };

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-
 #include <glm/gtc/constants.hpp>
 
 #include "engine/core/Object.hpp"
@@ -67,7 +66,9 @@ void ParticleSystem::clear(bool withChildren) {
 }
 
 bool ParticleSystem::isAlive(bool withChildren) const {
-    auto alive = [](const ParticleSystem* p) { return !p->particles_.empty() || (p->playing_ && !p->finished_); };
+    auto alive = [](const ParticleSystem* p) {
+        return !p->particles_.empty() || (p->playing_ && !p->finished_);
+    };
     if (!withChildren) return alive(this);
     for (const ParticleSystem* p : object().getComponentsInChildren<ParticleSystem>(false))
         if (alive(p)) return true;
@@ -113,7 +114,8 @@ void ParticleSystem::spawn(int count) {
                     break;
                 }
                 case ParticleShape::Box:
-                    pos = {(rand01() - 0.5f) * boxSize.x, (rand01() - 0.5f) * boxSize.y, (rand01() - 0.5f) * boxSize.z};
+                    pos = {(rand01() - 0.5f) * boxSize.x, (rand01() - 0.5f) * boxSize.y,
+                           (rand01() - 0.5f) * boxSize.z};
                     break;
             }
         }
@@ -131,8 +133,10 @@ void ParticleSystem::spawn(int count) {
         p.rotation = range(startRotation, startRotationMax);
         if (startColorMax.a > 0) {
             float t = rand01();
-            p.startColor = {startColor.r + (startColorMax.r - startColor.r) * t, startColor.g + (startColorMax.g - startColor.g) * t,
-                            startColor.b + (startColorMax.b - startColor.b) * t, startColor.a + (startColorMax.a - startColor.a) * t};
+            p.startColor = {startColor.r + (startColorMax.r - startColor.r) * t,
+                            startColor.g + (startColorMax.g - startColor.g) * t,
+                            startColor.b + (startColorMax.b - startColor.b) * t,
+                            startColor.a + (startColorMax.a - startColor.a) * t};
         } else {
             p.startColor = startColor;
         }
@@ -189,7 +193,9 @@ void ParticleSystem::simulate(float dt) {
 void ParticleSystem::simulateAll(float dt) {
     std::vector<Renderer*> all = Renderer::all();
     for (Renderer* r : all)
-        if (auto* p = dynamic_cast<ParticleSystem*>(r); p && p->isActiveAndEnabled() && !p->isMarkedDestroyed()) p->simulate(dt);
+        if (auto* p = dynamic_cast<ParticleSystem*>(r);
+            p && p->isActiveAndEnabled() && !p->isMarkedDestroyed())
+            p->simulate(dt);
 }
 
 Bounds ParticleSystem::bounds() const {
@@ -213,7 +219,9 @@ void ParticleSystem::collect(DrawList& list, const Camera& camera) {
     Vec3 right = camRot * Vec3(1, 0, 0), up = camRot * Vec3(0, 1, 0);
     for (const Particle& p : particles_) {
         float t = p.age / p.lifetime;
-        float size = p.startSize * (sizeOverLifetimeEnabled && !sizeOverLifetime.keys.empty() ? sizeOverLifetime.evaluate(t) : 1.f);
+        float size =
+            p.startSize *
+            (sizeOverLifetimeEnabled && !sizeOverLifetime.keys.empty() ? sizeOverLifetime.evaluate(t) : 1.f);
         Color c = p.startColor;
         if (colorOverLifetimeEnabled) {
             Color k = colorOverLifetime.evaluate(t);
@@ -238,7 +246,8 @@ void ParticleSystem::collect(DrawList& list, const Camera& camera) {
 
 namespace {
 [[maybe_unused]] const bool kParticleSystem = [] {
-    World::get().addSystem(Phase::PostLate, 100, "particles", [] { ParticleSystem::simulateAll(Time::deltaTime()); });
+    World::get().addSystem(Phase::PostLate, 100, "particles",
+                           [] { ParticleSystem::simulateAll(Time::deltaTime()); });
     return true;
 }();
 }  // namespace

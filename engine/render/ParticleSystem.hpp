@@ -35,7 +35,7 @@ struct Particle {
 };
 
 class ParticleSystem : public Renderer {
-public:
+  public:
     ParticleSystem();
 
     // --- main ---
@@ -103,7 +103,7 @@ public:
     void onEnable() override;
     void onDisable() override;
 
-private:
+  private:
     float rand01();
     float range(float a, float b);
     void spawn(int count);

@@ -12,12 +12,19 @@ namespace engine {
 class Texture;
 namespace render {
 
+struct BloomSettings {
+    float threshold = 1.f, thresholdLdr = 0.8f, intensity = 1.f;
+    int iterations = 4;
+};
+
 struct PassSetup {
     RenderTexture* target = nullptr;  // null: the screen
     RectInt viewport{};               // pixels of the target
     CameraClearFlags clear = CameraClearFlags::SolidColor;
     Color clearColor{0, 0, 0, 1};
     Mat4 viewProjection{1.f};
+    bool bloom = false;  // draw into a scene buffer, then composite with bloom at endPass
+    BloomSettings bloomSettings{};
 };
 
 // What a drawn item needs beyond the DrawItem: stencil bits chosen by the frame renderer.
@@ -27,7 +34,7 @@ struct DrawCommand {
 };
 
 class RenderBackend {
-public:
+  public:
     virtual ~RenderBackend() = default;
     virtual BackendKind kind() const = 0;
     virtual bool hasPixels() const = 0;

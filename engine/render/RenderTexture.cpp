@@ -9,9 +9,13 @@
 namespace engine {
 
 RenderTexture::RenderTexture(int width, int height, int depthBits, RenderTextureFormat format)
-    : width_(std::clamp(width, 1, 8192)), height_(std::clamp(height, 1, 8192)), depthBits_(depthBits), format_(format) {
+    : width_(std::clamp(width, 1, 8192)),
+      height_(std::clamp(height, 1, 8192)),
+      depthBits_(depthBits),
+      format_(format) {
     if (width < 1 || height < 1 || width > 8192 || height > 8192)
-        log::error(engine::format("Render texture size {0}x{1} clamped to {2}x{3}", width, height, width_, height_));
+        log::error(
+            engine::format("Render texture size {0}x{1} clamped to {2}x{3}", width, height, width_, height_));
     detail::targetCreated(this);
 }
 

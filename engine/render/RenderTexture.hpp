@@ -9,8 +9,9 @@ namespace engine {
 enum class RenderTextureFormat { RGBA8, R8, RGBAHalf };
 
 class RenderTexture : public HandleBase {
-public:
-    RenderTexture(int width, int height, int depthBits = 0, RenderTextureFormat format = RenderTextureFormat::RGBA8);
+  public:
+    RenderTexture(int width, int height, int depthBits = 0,
+                  RenderTextureFormat format = RenderTextureFormat::RGBA8);
     ~RenderTexture() override;
     int width() const { return width_; }
     int height() const { return height_; }
@@ -29,7 +30,7 @@ public:
     uint32_t backendId = 0;
     uint32_t revision = 0;
 
-private:
+  private:
     int width_, height_, depthBits_;
     RenderTextureFormat format_;
 };

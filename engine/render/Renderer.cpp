@@ -33,8 +33,9 @@ Renderer::~Renderer() { std::erase(renderers(), this); }
 void Renderer::awake() {
     auto& r = renderers();
     // Kept sorted by creation order so collection is stable.
-    auto it = std::lower_bound(r.begin(), r.end(), this,
-                               [](const Renderer* a, const Renderer* b) { return a->sequence() < b->sequence(); });
+    auto it = std::lower_bound(r.begin(), r.end(), this, [](const Renderer* a, const Renderer* b) {
+        return a->sequence() < b->sequence();
+    });
     if (it == r.end() || *it != this) r.insert(it, this);
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/Component.hpp"
+#include "engine/core/RefCodec.hpp"
 #include "engine/core/Types.hpp"
 #include "engine/render/DrawList.hpp"
 #include "engine/render/Material.hpp"
@@ -24,7 +25,7 @@ struct Bounds {
 };
 
 class Renderer : public Component {
-public:
+  public:
     Renderer();
     ~Renderer() override;
 
@@ -34,16 +35,25 @@ public:
     int sortingLayerID() const;
     void setSortingLayerID(int index);
 
-    // The shared material (null: the default sprite material).
-    std::shared_ptr<Material> sharedMaterial;
+    // The shared material (null: the default sprite material); content sets it by reference.
+    AssetRef<Material> sharedMaterial;
     // This renderer's own copy, made from the shared material on first use.
     Material* material();
-    void setMaterial(std::shared_ptr<Material> m) { sharedMaterial = std::move(m); ownMaterial_ = false; }
+    void setMaterial(std::shared_ptr<Material> m) {
+        sharedMaterial = std::move(m);
+        ownMaterial_ = false;
+    }
     const Material* drawMaterial() const { return sharedMaterial.get(); }
 
-    void setPropertyBlock(const MaterialPropertyBlock& block) { block_ = block; hasBlock_ = !block.empty(); }
+    void setPropertyBlock(const MaterialPropertyBlock& block) {
+        block_ = block;
+        hasBlock_ = !block.empty();
+    }
     void getPropertyBlock(MaterialPropertyBlock& out) const { out = block_; }
-    void clearPropertyBlock() { block_.clear(); hasBlock_ = false; }
+    void clearPropertyBlock() {
+        block_.clear();
+        hasBlock_ = false;
+    }
     const MaterialPropertyBlock* propertyBlock() const { return hasBlock_ ? &block_ : nullptr; }
 
     // World-space axis-aligned bounds (z extent 0 for flat renderers).
@@ -57,11 +67,11 @@ public:
     void awake() override;
     void onDestroy() override;
 
-protected:
+  protected:
     // Fills the item's sorting levels (sorting groups included), layer, material and owner.
     void fillCommon(DrawItem& item) const;
 
-private:
+  private:
     MaterialPropertyBlock block_;
     bool hasBlock_ = false;
     bool ownMaterial_ = false;

@@ -21,16 +21,19 @@ struct Library {
         add("Sprites/Additive", B::Additive, P::Sprite, {"_MainTex", "_Color"});
         add("Sprites/Multiply", B::Multiply, P::Sprite, {"_MainTex", "_Color"});
         add("Double Sided Alpha Mask", B::Alpha, P::AlphaMask, {"_MainTex", "_MaskTex", "_Color"});
-        add("Sprite", B::Alpha, P::Overlay, {"_MainTex", "_OverlayTex", "_OverlayOpacity", "_HideBase", "_Color"});
-        add("UI/Shine", B::Alpha, P::Sprite, {"_MainTex", "_Color", "_ShineLocation"});
-        add("Blur", B::Alpha, P::Sprite, {"_MainTex", "_Color", "_BlurIntensity"});
-        add("Glow Trail", B::Additive, P::Sprite, {"_MainTex", "_Color", "_OutlineColor"});
-        add("Jelly Line", B::Alpha, P::Sprite,
+        add("Sprite", B::Alpha, P::Overlay,
+            {"_MainTex", "_OverlayTex", "_OverlayOpacity", "_HideBase", "_Color"});
+        add("UI/Shine", B::Alpha, P::Shine, {"_MainTex", "_Color", "_ShineLocation"});
+        add("Blur", B::Alpha, P::Blur, {"_MainTex", "_Color", "_BlurIntensity"});
+        add("Glow Trail", B::Additive, P::GlowTrail, {"_MainTex", "_Color", "_OutlineColor"});
+        add("Jelly Line", B::Alpha, P::JellyLine,
             {"_MainTex", "_Color", "_JellyMask", "_WaveMoveSpeed", "_MaskScale", "width", "heigth"});
         add("Trace Mask", B::Alpha, P::TraceMask, {"_MainTex", "_MaskTex", "_Color"});
-        add("Line Fill", B::Alpha, P::Sprite, {"_MainTex", "_Color", "_Tiling", "_FillingValue"});
-        add("Sticker Peel X", B::Alpha, P::Sprite, {"_MainTex", "_EdgePosition", "_Radius", "_MainTexResolution"});
-        add("Sticker Peel Y", B::Alpha, P::Sprite, {"_MainTex", "_EdgePosition", "_Radius", "_MainTexResolution"});
+        add("Line Fill", B::Alpha, P::LineFill, {"_MainTex", "_Color", "_Tiling", "_FillingValue"});
+        add("Sticker Peel X", B::Alpha, P::PeelX,
+            {"_MainTex", "_EdgePosition", "_Radius", "_MainTexResolution"});
+        add("Sticker Peel Y", B::Alpha, P::PeelY,
+            {"_MainTex", "_EdgePosition", "_Radius", "_MainTexResolution"});
         add("Void Gradient", B::Alpha, P::Gradient, {"_MainTex", "_Color", "_Gradient_Texture"});
         add("Mesh/Unlit", B::Alpha, P::Sprite, {"_MainTex", "_Color", "_Tiling"});
         add("Mesh/Lit", B::Alpha, P::Sprite, {"_MainTex", "_Color", "_Tiling"});

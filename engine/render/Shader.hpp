@@ -9,10 +9,30 @@ namespace engine {
 enum class BlendMode { Alpha, Additive, Multiply, Opaque };
 
 // Which program draws a shader's items. Shaders whose look is not special draw with Sprite.
-enum class ShaderProgram { Sprite, AlphaMask, Overlay, TraceMask, Gradient };
+// PeelX and PeelY: the texture is lifted off beyond _EdgePosition (0..1 along the axis; 1 shows it
+// whole) and the lifted part lies folded back, white side up, over the last _Radius of what remains.
+// LineFill: shows the line up to _FillingValue (0..1 along it), the texture tiled by _Tiling.
+// GlowTrail: the main colour fading into the HDR _OutlineColor towards the strip's edges.
+// JellyLine: alpha from _JellyMask scrolled along the line at _WaveMoveSpeed (scaled by _MaskScale).
+// Shine: a bright diagonal band at _ShineLocation (0..1 across the picture) over opaque texels.
+// Blur: a 9-tap blur whose reach is _BlurIntensity texels.
+enum class ShaderProgram {
+    Sprite,
+    AlphaMask,
+    Overlay,
+    TraceMask,
+    Gradient,
+    PeelX,
+    PeelY,
+    LineFill,
+    GlowTrail,
+    JellyLine,
+    Shine,
+    Blur
+};
 
 class Shader {
-public:
+  public:
     // A built-in shader by exact name; null (with a log line) for an unknown name.
     static const Shader* find(std::string_view name);
     // "Sprites/Default": _MainTex × _Color × vertex colour, alpha blended.
@@ -28,7 +48,7 @@ public:
     Shader(std::string name, BlendMode blend, ShaderProgram program, std::vector<std::string> properties)
         : name_(std::move(name)), blend_(blend), program_(program), properties_(std::move(properties)) {}
 
-private:
+  private:
     std::string name_;
     BlendMode blend_;
     ShaderProgram program_;

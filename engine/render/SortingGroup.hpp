@@ -7,7 +7,7 @@
 namespace engine {
 
 class SortingGroup : public Component {
-public:
+  public:
     std::string sortingLayerName = "Default";
     int sortingOrder = 0;
     int sortingLayerID() const;

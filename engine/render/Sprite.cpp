@@ -4,8 +4,8 @@
 
 namespace engine {
 
-std::shared_ptr<Sprite> Sprite::create(std::shared_ptr<Texture> texture, Rect rect, Vec2 pivot, float pixelsPerUnit,
-                                       std::string name, Vec4 border) {
+std::shared_ptr<Sprite> Sprite::create(std::shared_ptr<Texture> texture, Rect rect, Vec2 pivot,
+                                       float pixelsPerUnit, std::string name, Vec4 border) {
     if (!texture) {
         log::error(format("Sprite {0}: no texture", name));
         return nullptr;
@@ -13,8 +13,9 @@ std::shared_ptr<Sprite> Sprite::create(std::shared_ptr<Texture> texture, Rect re
     if (rect.width <= 0 || rect.height <= 0 || rect.x < 0 || rect.y < 0 ||
         rect.x + rect.width > static_cast<float>(texture->width()) + 1e-3f ||
         rect.y + rect.height > static_cast<float>(texture->height()) + 1e-3f) {
-        log::error(format("Sprite {0}: rect ({1}, {2}, {3}, {4}) is outside texture {5} ({6}x{7})", name, rect.x, rect.y,
-                          rect.width, rect.height, texture->name(), texture->width(), texture->height()));
+        log::error(format("Sprite {0}: rect ({1}, {2}, {3}, {4}) is outside texture {5} ({6}x{7})", name,
+                          rect.x, rect.y, rect.width, rect.height, texture->name(), texture->width(),
+                          texture->height()));
         return nullptr;
     }
     if (pixelsPerUnit <= 0) {

@@ -10,10 +10,11 @@
 namespace engine {
 
 class Sprite {
-public:
+  public:
     // Null (and a log line) when the texture is null or the rect leaves the texture.
-    static std::shared_ptr<Sprite> create(std::shared_ptr<Texture> texture, Rect rect, Vec2 pivot = {0.5f, 0.5f},
-                                          float pixelsPerUnit = 100.f, std::string name = {}, Vec4 border = {0, 0, 0, 0});
+    static std::shared_ptr<Sprite> create(std::shared_ptr<Texture> texture, Rect rect,
+                                          Vec2 pivot = {0.5f, 0.5f}, float pixelsPerUnit = 100.f,
+                                          std::string name = {}, Vec4 border = {0, 0, 0, 0});
 
     const std::string& name() const { return name_; }
     void setName(std::string n) { name_ = std::move(n); }
@@ -34,7 +35,7 @@ public:
     // Texture coordinates of the rect (u0, v0, u1, v1).
     Vec4 uv() const;
 
-private:
+  private:
     std::shared_ptr<Texture> texture_;
     Rect rect_;
     Vec2 pivot_{0.5f, 0.5f};

@@ -2,20 +2,21 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "engine/core/Log.hpp"
 #include "engine/image/Png.hpp"
 
 namespace engine {
 
-SpriteAtlas::SpriteAtlas(std::string name, std::shared_ptr<Texture> texture, std::vector<std::shared_ptr<Sprite>> sprites)
+SpriteAtlas::SpriteAtlas(std::string name, std::shared_ptr<Texture> texture,
+                         std::vector<std::shared_ptr<Sprite>> sprites)
     : name_(std::move(name)), texture_(std::move(texture)), sprites_(std::move(sprites)) {}
 
 namespace {
-std::shared_ptr<SpriteAtlas> build(const nlohmann::json& j, std::shared_ptr<Texture> texture, const std::string& name) {
+std::shared_ptr<SpriteAtlas> build(const nlohmann::json& j, std::shared_ptr<Texture> texture,
+                                   const std::string& name) {
     std::vector<std::shared_ptr<Sprite>> sprites;
     auto it = j.find("sprites");
     if (it == j.end() || !it->is_array()) {
@@ -30,12 +31,15 @@ std::shared_ptr<SpriteAtlas> build(const nlohmann::json& j, std::shared_ptr<Text
             const auto& r = e.at("rect");
             Rect rect{r.at(0).get<float>(), r.at(1).get<float>(), r.at(2).get<float>(), r.at(3).get<float>()};
             Vec2 pivot{0.5f, 0.5f};
-            if (auto p = e.find("pivot"); p != e.end()) pivot = {p->at(0).get<float>(), p->at(1).get<float>()};
+            if (auto p = e.find("pivot"); p != e.end())
+                pivot = {p->at(0).get<float>(), p->at(1).get<float>()};
             float ppu = e.value("pixelsPerUnit", 100.f);
             Vec4 border{0, 0, 0, 0};
             if (auto b = e.find("border"); b != e.end())
-                border = {b->at(0).get<float>(), b->at(1).get<float>(), b->at(2).get<float>(), b->at(3).get<float>()};
-            if (auto s = Sprite::create(texture, rect, pivot, ppu, sname, border)) sprites.push_back(std::move(s));
+                border = {b->at(0).get<float>(), b->at(1).get<float>(), b->at(2).get<float>(),
+                          b->at(3).get<float>()};
+            if (auto s = Sprite::create(texture, rect, pivot, ppu, sname, border))
+                sprites.push_back(std::move(s));
         } catch (const std::exception& ex) {
             log::error(format("Sprite atlas {0}: sprite entry {1} skipped: {2}", name, index, ex.what()));
         }
@@ -53,7 +57,8 @@ bool parseJson(std::string_view text, const std::string& name, nlohmann::json& o
 }
 }  // namespace
 
-std::shared_ptr<SpriteAtlas> SpriteAtlas::parse(std::string_view json, std::shared_ptr<Texture> texture, std::string name) {
+std::shared_ptr<SpriteAtlas> SpriteAtlas::parse(std::string_view json, std::shared_ptr<Texture> texture,
+                                                std::string name) {
     nlohmann::json j;
     if (!parseJson(json, name, j)) return nullptr;
     if (!texture) {
@@ -63,7 +68,8 @@ std::shared_ptr<SpriteAtlas> SpriteAtlas::parse(std::string_view json, std::shar
     return build(j, std::move(texture), name);
 }
 
-std::shared_ptr<SpriteAtlas> SpriteAtlas::parse(std::string_view json, const std::string& baseDir, std::string name) {
+std::shared_ptr<SpriteAtlas> SpriteAtlas::parse(std::string_view json, const std::string& baseDir,
+                                                std::string name) {
     nlohmann::json j;
     if (!parseJson(json, name, j)) return nullptr;
     std::string tex = j.value("texture", std::string());

@@ -11,7 +11,7 @@
 namespace engine {
 
 class SpriteMask : public Renderer {
-public:
+  public:
     AssetRef<Sprite> sprite;  // set from code (a shared sprite) or from content by reference
     float alphaCutoff = 0.2f;
     // Custom range: masks only renderers whose (layer, order) lies between back and front (inclusive).

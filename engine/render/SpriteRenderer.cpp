@@ -12,7 +12,8 @@ namespace {
 Bounds worldBoundsOf(const Transform& t, Rect local) {
     Mat4 m = t.localToWorldMatrix();
     Vec3 lo(1e30f), hi(-1e30f);
-    const Vec2 corners[4] = {{local.x, local.y}, {local.xMax(), local.y}, {local.xMax(), local.yMax()}, {local.x, local.yMax()}};
+    const Vec2 corners[4] = {
+        {local.x, local.y}, {local.xMax(), local.y}, {local.xMax(), local.yMax()}, {local.x, local.yMax()}};
     for (Vec2 c : corners) {
         Vec3 p = Vec3(m * Vec4(c.x, c.y, 0, 1));
         lo = glm::min(lo, p);
@@ -55,18 +56,25 @@ Bounds SpriteRenderer::bounds() const {
 void SpriteRenderer::collect(DrawList& list, const Camera&) {
     if (!sprite || !sprite->texture() || sprite->texture()->released()) return;
     const Sprite& s = *sprite;
-    Vec4 uv = s.uv();
+    // A render target override shows the whole target, whatever the sprite's rect in its texture.
+    Vec4 uv = renderTextureOverride ? Vec4{0, 0, 1, 1} : s.uv();
     Vec2 pv = s.pivot();
+    if (drawMode == SpriteDrawMode::Simple) {
+        // The common case, without heap work.
+        Rect r = s.localBounds();
+        float x0 = flipX ? -r.x : r.x, x1 = flipX ? -r.xMax() : r.xMax();
+        float y0 = flipY ? -r.y : r.y, y1 = flipY ? -r.yMax() : r.yMax();
+        const Vertex v[4] = {{{x0, y0, 0}, {uv.x, uv.y}},
+                             {{x1, y0, 0}, {uv.z, uv.y}},
+                             {{x1, y1, 0}, {uv.z, uv.w}},
+                             {{x0, y1, 0}, {uv.x, uv.w}}};
+        static constexpr uint32_t quad[6] = {0, 1, 2, 0, 2, 3};
+        finish(list.add(v, quad));
+        return;
+    }
     std::vector<Vertex> verts;
     std::vector<uint32_t> idx;
-    if (drawMode == SpriteDrawMode::Simple) {
-        Rect r = s.localBounds();
-        verts = {{{r.x, r.y, 0}, {uv.x, uv.y}},
-                 {{r.xMax(), r.y, 0}, {uv.z, uv.y}},
-                 {{r.xMax(), r.yMax(), 0}, {uv.z, uv.w}},
-                 {{r.x, r.yMax(), 0}, {uv.x, uv.w}}};
-        idx = {0, 1, 2, 0, 2, 3};
-    } else if (drawMode == SpriteDrawMode::Sliced) {
+    if (drawMode == SpriteDrawMode::Sliced) {
         float ppu = s.pixelsPerUnit();
         Vec4 b = s.border();  // left, bottom, right, top (pixels)
         float w = size.x, h = size.y;
@@ -110,12 +118,17 @@ void SpriteRenderer::collect(DrawList& list, const Camera&) {
             if (flipX) v.position.x = -v.position.x;
             if (flipY) v.position.y = -v.position.y;
         }
-    DrawItem& item = list.add(verts, idx);
+    finish(list.add(verts, idx));
+}
+
+void SpriteRenderer::finish(DrawItem& item) const {
     fillCommon(item);
     item.world = transform().localToWorldMatrix();
     item.color = color;
-    item.mainTexture = mainTextureOverride && !mainTextureOverride->released() ? mainTextureOverride.get() : s.texture().get();
+    item.mainTexture = mainTextureOverride && !mainTextureOverride->released() ? mainTextureOverride.get()
+                                                                               : sprite->texture().get();
     item.maskInteraction = maskInteraction;
+    item.renderTexture = renderTextureOverride.get();
 }
 
 [[maybe_unused]] static const bool kSpriteEnumsRegistered =
@@ -125,6 +138,7 @@ void SpriteRenderer::collect(DrawList& list, const Camera&) {
 ENGINE_COMPONENT(Renderer, "Renderer") {
     t.field("sortingLayerName", &Renderer::sortingLayerName);
     t.field("sortingOrder", &Renderer::sortingOrder);
+    t.field("material", &Renderer::sharedMaterial);
 }
 
 ENGINE_COMPONENT(SpriteRenderer, "SpriteRenderer") {

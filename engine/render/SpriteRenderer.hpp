@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/core/RefCodec.hpp"
+#include "engine/render/RenderTexture.hpp"
 #include "engine/render/Renderer.hpp"
 #include "engine/render/Sprite.hpp"
 
@@ -12,7 +13,7 @@ namespace engine {
 enum class SpriteDrawMode { Simple, Sliced, Tiled };
 
 class SpriteRenderer : public Renderer {
-public:
+  public:
     AssetRef<Sprite> sprite;  // set from code (a shared sprite) or from content by reference
     Color color{1, 1, 1, 1};
     bool flipX = false;
@@ -23,11 +24,16 @@ public:
     SpriteMaskInteraction maskInteraction = SpriteMaskInteraction::None;
     // Drawn instead of the sprite's texture, with the same rect (same pixel size expected).
     std::shared_ptr<Texture> mainTextureOverride;
+    // Shows a render target's contents with the sprite's geometry (uv 0..1 of the whole target).
+    Ref<RenderTexture> renderTextureOverride;
 
     // The drawn size in world units (sprite size for simple mode), before the transform's scale.
     Vec2 drawnSize() const;
     Bounds bounds() const override;
     void collect(DrawList& list, const Camera& camera) override;
+
+  private:
+    void finish(DrawItem& item) const;
 };
 
 }  // namespace engine

@@ -8,8 +8,8 @@ namespace engine {
 namespace {
 bool checkSize(int w, int h, const std::string& name) {
     if (w <= 0 || h <= 0 || w > Texture::kMaxSize || h > Texture::kMaxSize) {
-        log::error(engine::format("Texture {0}: size {1}x{2} is outside 1..{3}", name.empty() ? "(unnamed)" : name, w, h,
-                          Texture::kMaxSize));
+        log::error(engine::format("Texture {0}: size {1}x{2} is outside 1..{3}",
+                                  name.empty() ? "(unnamed)" : name, w, h, Texture::kMaxSize));
         return false;
     }
     return true;
@@ -34,9 +34,7 @@ std::shared_ptr<Texture> Texture::create(int width, int height, PixelFormat form
     return create(Picture(width, height, format), std::move(name));
 }
 
-Texture::~Texture() {
-    detail::textureDestroyed(this);
-}
+Texture::~Texture() { detail::textureDestroyed(this); }
 
 void Texture::setFilterMode(FilterMode f) {
     if (f != filter_) pending_.samplerChanged = true;
@@ -71,8 +69,8 @@ bool Texture::setPicture(const Picture& picture) {
 bool Texture::updateFrom(const Picture& src, RectInt rect) {
     if (released_) return false;
     if (src.width() != width() || src.height() != height() || src.format() != format()) {
-        log::error(engine::format("Texture {0}: update source is {1}x{2}, texture is {3}x{4}", name_, src.width(), src.height(),
-                          width(), height()));
+        log::error(engine::format("Texture {0}: update source is {1}x{2}, texture is {3}x{4}", name_,
+                                  src.width(), src.height(), width(), height()));
         return false;
     }
     RectInt r = intersect(rect, picture_.bounds());

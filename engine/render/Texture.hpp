@@ -14,7 +14,7 @@ enum class FilterMode { Point, Bilinear };
 enum class TextureWrapMode { Clamp, Repeat };
 
 class Texture : public HandleBase {
-public:
+  public:
     static constexpr int kMaxSize = 4096;
 
     // A texture holding a copy of the picture (RGBA8 or R8). Null, with a log line, when the picture is
@@ -64,15 +64,15 @@ public:
 
     // --- Backend bookkeeping ---
     struct Pending {
-        bool whole = true;             // upload everything (first use, size or format change)
-        std::vector<RectInt> rects;    // otherwise these rects
+        bool whole = true;           // upload everything (first use, size or format change)
+        std::vector<RectInt> rects;  // otherwise these rects
         bool samplerChanged = true;
     };
     Pending& pending() { return pending_; }
     void clearPending() { pending_ = Pending{false, {}, false}; }
     uint32_t backendId = 0;
 
-private:
+  private:
     Texture() = default;
     std::string name_;
     Picture picture_;

@@ -21,7 +21,8 @@ void TrailRenderer::clear() {
 
 Vec3 TrailRenderer::getPosition(int i) const {
     if (i < 0 || i >= positionCount()) {
-        log::error(format("TrailRenderer on {0}: point {1} out of range (count {2})", object().path(), i, positionCount()));
+        log::error(format("TrailRenderer on {0}: point {1} out of range (count {2})", object().path(), i,
+                          positionCount()));
         return {0, 0, 0};
     }
     return points_[head_ + static_cast<size_t>(i)].position;
@@ -55,7 +56,8 @@ void TrailRenderer::advance(double now) {
     compact();
     if (emitting) {
         Vec3 p = transform().position();
-        if (!placed_ || head_ == points_.size() || glm::length(p - points_.back().position) >= minVertexDistance)
+        if (!placed_ || head_ == points_.size() ||
+            glm::length(p - points_.back().position) >= minVertexDistance)
             points_.push_back({p, now});
         placed_ = true;
     } else if (autodestruct && placed_ && head_ == points_.size()) {
@@ -67,7 +69,9 @@ void TrailRenderer::advanceAll() {
     double now = Time::timeAsDouble();
     std::vector<Renderer*> all = Renderer::all();
     for (Renderer* r : all)
-        if (auto* t = dynamic_cast<TrailRenderer*>(r); t && t->isActiveAndEnabled() && !t->isMarkedDestroyed()) t->advance(now);
+        if (auto* t = dynamic_cast<TrailRenderer*>(r);
+            t && t->isActiveAndEnabled() && !t->isMarkedDestroyed())
+            t->advance(now);
 }
 
 Bounds TrailRenderer::bounds() const {

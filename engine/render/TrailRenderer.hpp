@@ -12,7 +12,7 @@
 namespace engine {
 
 class TrailRenderer : public Renderer, public LineStyle {
-public:
+  public:
     float time = 5.f;  // lifetime of a point in seconds (scaled time)
     float minVertexDistance = 0.1f;
     bool emitting = true;
@@ -35,7 +35,7 @@ public:
 
     void onEnable() override;
 
-private:
+  private:
     struct Point {
         Vec3 position;
         double born;

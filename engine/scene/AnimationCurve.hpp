@@ -1,5 +1,6 @@
 #pragma once
-// A curve of keys (time, value, tangents and weights), evaluated as cubic Hermite segments.
+// A curve of keys (time, value, tangents and weights), evaluated as cubic Hermite segments; fields of
+// content files and custom tween eases.
 #include <vector>
 
 #include "engine/core/FieldCodec.hpp"
@@ -17,6 +18,8 @@ struct CurveKey {
 };
 
 struct AnimationCurve {
+    AnimationCurve() = default;
+    explicit AnimationCurve(std::vector<CurveKey> k) : keys(std::move(k)) {}
     std::vector<CurveKey> keys;
     // Before the first key and after the last the end values hold.
     float evaluate(float t) const;

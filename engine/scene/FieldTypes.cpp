@@ -57,11 +57,11 @@ float AnimationCurve::evaluate(float t) const {
 
 AnimationCurve AnimationCurve::linear(float t0, float v0, float t1, float v1) {
     float slope = t1 != t0 ? (v1 - v0) / (t1 - t0) : 0;
-    return {{{t0, v0, 0, slope}, {t1, v1, slope, 0}}};
+    return AnimationCurve({{t0, v0, 0, slope}, {t1, v1, slope, 0}});
 }
 
 AnimationCurve AnimationCurve::constant(float t0, float t1, float v) {
-    return {{{t0, v, 0, 0}, {t1, v, 0, 0}}};
+    return AnimationCurve({{t0, v, 0, 0}, {t1, v, 0, 0}});
 }
 
 namespace {

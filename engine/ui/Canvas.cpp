@@ -5,6 +5,7 @@
 
 #include "engine/core/Object.hpp"
 #include "engine/core/ProjectSettings.hpp"
+#include "engine/core/RefCodec.hpp"
 #include "engine/core/Screen.hpp"
 #include "engine/core/World.hpp"
 #include "engine/input/Input.hpp"
@@ -205,6 +206,7 @@ void ensureSystems() {
 
 ENGINE_COMPONENT(Canvas, "Canvas") {
     t.field("renderMode", &Canvas::renderMode);
+    t.field("worldCamera", &Canvas::worldCamera);
     t.field("planeDistance", &Canvas::planeDistance);
     t.field("sortingOrder", &Canvas::sortingOrder);
     t.field("sortingLayerName", &Canvas::sortingLayerName);

@@ -7,6 +7,7 @@
 #include <hb-ft.h>
 #include <hb.h>
 
+#include "engine/assets/Catalog.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/image/Picture.hpp"
 #include "engine/render/Texture.hpp"
@@ -35,6 +36,14 @@ std::string resolve(const std::string& name) {
     namespace fs = std::filesystem;
     std::error_code ec;
     if (fs::is_regular_file(name, ec)) return name;
+    // Fonts copied into the content pack first, then the system's.
+    const std::string& root = Catalog::get().root();
+    if (!root.empty())
+        for (const char* sub : {"fonts", "resources/fonts", ""})
+            for (const char* ext : {"", ".ttf", ".otf"}) {
+                fs::path p = fs::path(root) / sub / (name + ext);
+                if (fs::is_regular_file(p, ec)) return p.string();
+            }
     for (const char* dir : kFontFolders)
         for (const char* ext : {"", ".ttf", ".otf"}) {
             fs::path p = fs::path(dir) / (name + ext);

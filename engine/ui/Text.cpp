@@ -96,6 +96,12 @@ void Text::buildMeshes(std::vector<UiMesh>& out) {
     if (!rt || text_.empty()) return;
     const TextLayoutResult& L = layout();
     Rect r = rt->rect();
+    MeshKey mk{layoutCount_, r, finalColor(), alignment, verticalOverflow};
+    if (mk == meshKey_) {
+        out.insert(out.end(), meshCache_.begin(), meshCache_.end());
+        return;
+    }
+    size_t first = out.size();
     int a = static_cast<int>(alignment);
     float ax = static_cast<float>(a % 3) * 0.5f, ay = static_cast<float>(a / 3) * 0.5f;
     float top = r.yMax() - (r.height - L.height) * ay;
@@ -125,6 +131,8 @@ void Text::buildMeshes(std::vector<UiMesh>& out) {
                  static_cast<float>(info.atlasRect.y + info.atlasRect.height) / as);
         m.addQuad({x0, yTop - h}, {x0 + w, yTop}, uv0, uv1, c);
     }
+    meshKey_ = mk;
+    meshCache_.assign(out.begin() + static_cast<std::ptrdiff_t>(first), out.end());
 }
 
 [[maybe_unused]] static const bool kTextEnums =

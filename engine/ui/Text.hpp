@@ -70,6 +70,17 @@ class Text : public Graphic, public ILayoutElement {
     mutable Key prefKey_;
     mutable bool prefValid_ = false;
     mutable TextLayoutResult prefLayout_;
+    // The last meshes and what they were built from, reused while nothing changes.
+    struct MeshKey {
+        int layoutCount = -1;
+        Rect rect;
+        Color color;
+        TextAnchor alignment = TextAnchor::UpperLeft;
+        VerticalWrapMode vertical = VerticalWrapMode::Truncate;
+        bool operator==(const MeshKey&) const = default;
+    };
+    MeshKey meshKey_;
+    std::vector<UiMesh> meshCache_;
 };
 
 }  // namespace engine

@@ -32,6 +32,26 @@ RoutineHandle ComponentExtensions::WaitUntilAndInvoke(Component* component, std:
     return component->startRoutine(invokeWhen(std::move(condition), std::move(action)));
 }
 
+void Collider2DExtension::CopyFrom(Collider2D& dest, const Collider2D& source) {
+    if (auto* sb = dynamic_cast<const BoxCollider2D*>(&source)) {
+        if (auto* db = dynamic_cast<BoxCollider2D*>(&dest)) db->setSize(sb->size);
+    } else if (auto* sp = dynamic_cast<const PolygonCollider2D*>(&source)) {
+        if (auto* dp = dynamic_cast<PolygonCollider2D*>(&dest))
+            dp->setPaths(sp->paths);
+    } else if (auto* sc = dynamic_cast<const CircleCollider2D*>(&source)) {
+        if (auto* dc = dynamic_cast<CircleCollider2D*>(&dest)) dc->setRadius(sc->radius);
+    }
+    dest.setOffset(source.offset);
+}
+
+bool Collider2DExtension::IsOverlapping(const Collider2D& a, const Collider2D& b) {
+    Vec3 amin = a.boundsMin(), amax = a.boundsMax(), bmin = b.boundsMin(), bmax = b.boundsMax();
+    amin.z = -999.f;
+    amax.z = 999.f;
+    return amin.x <= bmax.x && amax.x >= bmin.x && amin.y <= bmax.y && amax.y >= bmin.y && amin.z <= bmax.z &&
+           amax.z >= bmin.z;
+}
+
 std::string CustomExtensions::ExceptionText(const Object& object, const std::string& message, const std::string& caller,
                                             const std::string& path) {
     std::string file = path;
@@ -40,9 +60,9 @@ std::string CustomExtensions::ExceptionText(const Object& object, const std::str
     return format("{0} at {1} => {2} => {3}", message, object.path(), file, caller);
 }
 
-void CustomExtensions::ThrowException(const Object& object, const std::string& message,
-                                      const std::source_location& where) {
-    throw std::runtime_error(ExceptionText(object, message, where.function_name(), where.file_name()));
+void CustomExtensions::ThrowException(const Object& object, const std::string& message, const char* caller,
+                                      const char* path) {
+    throw std::runtime_error(ExceptionText(object, message, caller, path));
 }
 
 }  // namespace Library::Extensions

@@ -2,17 +2,18 @@
 // Small stateless operations on objects, transforms, vectors and collections used across the app.
 #include <functional>
 #include <map>
-#include <source_location>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "engine/anim/Animator.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/core/Random.hpp"
 #include "engine/core/Routine.hpp"
 #include "engine/core/Types.hpp"
+#include "engine/physics2d/Collider2D.hpp"
 
 namespace Library::Extensions {
 
@@ -22,6 +23,24 @@ struct ComponentExtensions {
                                         bool realTime = false);
     static engine::RoutineHandle WaitUntilAndInvoke(engine::Component* component, std::function<bool()> condition,
                                                     std::function<void()> action);
+};
+
+struct AnimatorExtensions {
+    static bool IsPlaying(const engine::Animator& animator, const std::string& stateName, int layerIndex) {
+        return IsPlaying(animator, engine::stateNameHash(stateName), layerIndex);
+    }
+    // The current state's short-name hash; during a transition that is still the source state.
+    static bool IsPlaying(const engine::Animator& animator, int32_t stateHash, int layerIndex) {
+        return animator.currentStateInfo(layerIndex).shortNameHash == stateHash;
+    }
+};
+
+struct Collider2DExtension {
+    // By the source's exact kind: a box copies its size, a polygon its points, a circle its radius;
+    // the offset is copied for every kind.
+    static void CopyFrom(engine::Collider2D& dest, const engine::Collider2D& source);
+    // World bounds of both, the first's z range stretched to -999..999; touching boxes overlap.
+    static bool IsOverlapping(const engine::Collider2D& a, const engine::Collider2D& b);
 };
 
 struct Vector3Extension {
@@ -62,7 +81,8 @@ struct CustomExtensions {
     }
     // Always raises: "{message} at {object path} => {file name} => {caller}".
     [[noreturn]] static void ThrowException(const engine::Object& object, const std::string& message,
-                                            const std::source_location& where = std::source_location::current());
+                                            const char* caller = __builtin_FUNCTION(),
+                                            const char* path = __builtin_FILE());
     static std::string ExceptionText(const engine::Object& object, const std::string& message, const std::string& caller,
                                      const std::string& path);
 };
@@ -146,6 +166,12 @@ struct CollectionsExtension {
         for (auto& e : sequence)
             if (index-- == 0) return e;
         return T{};
+    }
+};
+
+struct Collider2DExtension {
+    static bool IsOverlapping(const engine::Collider2D& a, const engine::Collider2D& b) {
+        return Library::Extensions::Collider2DExtension::IsOverlapping(a, b);
     }
 };
 

@@ -4,8 +4,10 @@
 
 #include "engine/core/Log.hpp"
 #include "engine/core/Object.hpp"
+#include "engine/core/RefCodec.hpp"
 #include "engine/core/Time.hpp"
 #include "engine/core/TypeRegistry.hpp"
+#include "engine/core/World.hpp"
 #include "foundation/PluginManager.hpp"
 
 using namespace engine;
@@ -21,14 +23,29 @@ void ModuleInitializer::OnFailure(const std::string& failureReason, const Action
 
 void TheInitializer::OnCreated() {
     SingletonComponent<TheInitializer>::OnCreated();
+    // The start-up scene loaded again brings a second copy: it goes, so the modules run once.
+    for (TheInitializer* other : World::get().findAll<TheInitializer>(true))
+        if (other != this && !other->isMarkedDestroyed() &&
+            other->object().scene() == &World::get().survivors()) {
+            duplicate_ = true;
+            destroy(&object());
+            return;
+        }
     object().markSurvive();
 }
 
 void TheInitializer::start() {
+    if (duplicate_) return;
     for (auto& m : _moduleInitializers)
         if (m) _moduleInitializerQueue.push_back(m);
     _startTime = Time::time();
-    startRoutine(RunQueue());
+    StartQueueRun();
+}
+
+void TheInitializer::StartQueueRun() {
+    // One run works the main queue at a time, so modules still start one after another.
+    if (_queueRun.isRunning()) return;
+    _queueRun = startRoutine(RunQueue());
 }
 
 Routine TheInitializer::RunQueue() {
@@ -40,7 +57,8 @@ Routine TheInitializer::RunQueue() {
         if (module->RequiresInternet && !PluginManager::HasInternetConnection()) {
             log::info("moduleInitializer.RequiresInternet True");
             log::info("PluginManager.HasInternetConnection() False");
-            module->OnFailure("No internet connection", [this, ref] { _noInternetModuleQueue.push_back(ref); });
+            module->OnFailure("No internet connection",
+                              [this, ref] { _noInternetModuleQueue.push_back(ref); });
             continue;
         }
         auto done = std::make_shared<bool>(false);
@@ -49,20 +67,25 @@ Routine TheInitializer::RunQueue() {
                                _moduleInitializerQueue.push_back(ref);
                                *done = true;
                            });
-        co_await WaitUntil([done] { return *done; });
+        // Polled by hand: a capturing lambda in a co_await temporary is released twice by this
+        // compiler once the routine suspends.
+        while (!*done) co_await nextFrame();
     }
 }
 
 void TheInitializer::update() {
+    if (duplicate_) return;
     if (_noInternetModuleQueue.empty() || Time::time() - _startTime < INTERNET_CHECK_TIME) return;
     _startTime = Time::time();
     if (!PluginManager::HasInternetConnection()) return;
-    bool wasEmpty = _moduleInitializerQueue.empty();
     while (!_noInternetModuleQueue.empty()) {
         _moduleInitializerQueue.push_back(_noInternetModuleQueue.front());
         _noInternetModuleQueue.pop_front();
     }
-    if (wasEmpty) startRoutine(RunQueue());
+    // A run still waiting for its module picks the moved modules up after it.
+    StartQueueRun();
 }
 
-ENGINE_COMPONENT(TheInitializer, "TheInitializer") {}
+ENGINE_COMPONENT(TheInitializer, "TheInitializer") {
+    t.field("_moduleInitializers", &TheInitializer::_moduleInitializers);
+}

@@ -9,7 +9,7 @@
 #include "foundation/SingletonComponent.hpp"
 
 class TheInitializer : public SingletonComponent<TheInitializer> {
-public:
+  public:
     std::vector<engine::Ref<ModuleInitializer>> _moduleInitializers;
     static constexpr float INTERNET_CHECK_TIME = 30.f;
 
@@ -20,9 +20,13 @@ public:
 
     size_t MainQueueSize() const { return _moduleInitializerQueue.size(); }
     size_t OfflineQueueSize() const { return _noInternetModuleQueue.size(); }
+    bool QueueRunActive() const { return _queueRun.isRunning(); }
 
-private:
+  private:
     engine::Routine RunQueue();
+    void StartQueueRun();
+    engine::RoutineHandle _queueRun;
+    bool duplicate_ = false;
     std::deque<engine::Ref<ModuleInitializer>> _moduleInitializerQueue;
     std::deque<engine::Ref<ModuleInitializer>> _noInternetModuleQueue;
     float _startTime = 0;

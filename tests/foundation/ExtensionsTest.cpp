@@ -110,3 +110,28 @@ TEST_F(Extensions, SafeGetAndVectorHelpers) {
     EXPECT_EQ(r, Vec3(1, 2, 3));
     EXPECT_EQ(GU::Vector3Extension::SetY({1, 2, 3}, 5), Vec3(1, 5, 3));
 }
+
+#include "engine/physics2d/Collider2D.hpp"
+
+TEST_F(Extensions, BoxesSharingOnlyAnEdgeOverlapAndCopiesFollowTheSourceKind) {
+    Object* a = Object::create("A");
+    auto* boxA = a->addComponent<BoxCollider2D>();
+    boxA->setSize({2, 2});
+    Object* b = Object::create("B");
+    b->transform().setPosition({2, 0, 500});
+    auto* boxB = b->addComponent<BoxCollider2D>();
+    boxB->setSize({2, 2});
+    EXPECT_TRUE(LE::Collider2DExtension::IsOverlapping(*boxA, *boxB));
+    b->transform().setPosition({2.01f, 0, 0});
+    EXPECT_FALSE(GU::Collider2DExtension::IsOverlapping(*boxA, *boxB));
+
+    boxA->setOffset({0.5f, 0.25f});
+    LE::Collider2DExtension::CopyFrom(*boxB, *boxA);
+    EXPECT_EQ(boxB->size, Vec2(2, 2));
+    EXPECT_EQ(boxB->offset, Vec2(0.5f, 0.25f));
+    auto* circle = Object::create("C")->addComponent<CircleCollider2D>();
+    circle->setRadius(3);
+    LE::Collider2DExtension::CopyFrom(*boxB, *circle);  // another kind: only the offset
+    EXPECT_EQ(boxB->size, Vec2(2, 2));
+    EXPECT_EQ(boxB->offset, Vec2(0, 0));
+}

@@ -21,13 +21,15 @@ struct ScriptedModule : ModuleInitializer {
     int failuresLeft = 0;
     void Initialize(Action onSuccess, Action onFailure) override {
         g_calls.push_back(id);
-        if (failuresLeft-- > 0) OnFailure(id + " failed", onFailure);
-        else OnSuccess(onSuccess);
+        if (failuresLeft-- > 0)
+            OnFailure(id + " failed", onFailure);
+        else
+            OnSuccess(onSuccess);
     }
 };
 
 class Initializer : public EngineTest {
-protected:
+  protected:
     TheInitializer* init = nullptr;
     void SetUp() override {
         EngineTest::SetUp();
@@ -75,13 +77,14 @@ TEST_F(Initializer, OfflineModulesAreParkedAndRetriedEveryThirtySeconds) {
 
 namespace {
 class Probe : public EngineTest {
-protected:
+  protected:
     httplib::Server server;
     std::thread thread;
     int port = 0;
     void SetUp() override {
         EngineTest::SetUp();
-        server.Get("/ok", [](const httplib::Request&, httplib::Response& r) { r.set_content("ok", "text/plain"); });
+        server.Get("/ok",
+                   [](const httplib::Request&, httplib::Response& r) { r.set_content("ok", "text/plain"); });
         server.Get("/missing", [](const httplib::Request&, httplib::Response& r) { r.status = 404; });
         server.Get("/slow", [](const httplib::Request&, httplib::Response& r) {
             std::this_thread::sleep_for(std::chrono::milliseconds(3500));

@@ -24,7 +24,8 @@ Letterbox letterbox(Vec2i logical, Vec2i drawable) {
                        static_cast<float>(drawable.y) / static_cast<float>(logical.y));
     float w = std::round(static_cast<float>(logical.x) * l.scale);
     float h = std::round(static_cast<float>(logical.y) * l.scale);
-    l.offset = {std::floor((static_cast<float>(drawable.x) - w) / 2.f), std::floor((static_cast<float>(drawable.y) - h) / 2.f)};
+    l.offset = {std::floor((static_cast<float>(drawable.x) - w) / 2.f),
+                std::floor((static_cast<float>(drawable.y) - h) / 2.f)};
     return l;
 }
 
@@ -104,7 +105,8 @@ bool DesktopWindow::open(const WindowOptions& o) {
         SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
         SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
         SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-        s.window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width, o.height, flags);
+        s.window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
+                                    o.height, flags);
         if (!s.window) continue;
         s.context = SDL_GL_CreateContext(s.window);
         if (s.context) {
@@ -120,9 +122,11 @@ bool DesktopWindow::open(const WindowOptions& o) {
         return false;
     }
     SDL_GL_MakeCurrent(s.window, s.context);
-    if (o.vsync && SDL_GL_SetSwapInterval(1) != 0) log::warning("Window: vsync unavailable; frames are paced by time");
+    if (o.vsync && SDL_GL_SetSwapInterval(1) != 0)
+        log::warning("Window: vsync unavailable; frames are paced by time");
     s.logicalOverride = o.logicalSize;
-    render::setPresentTarget({[] { return DesktopWindow::drawableSize(); }, [] { SDL_GL_SwapWindow(ws().window); }});
+    render::setPresentTarget(
+        {[] { return DesktopWindow::drawableSize(); }, [] { SDL_GL_SwapWindow(ws().window); }});
     if (!render::useWindowGL()) {
         close();
         return false;
@@ -174,8 +178,11 @@ void DesktopWindow::pollEvents(const std::function<void(const WindowEvent&)>& on
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
                 if (ev.button.which == SDL_TOUCH_MOUSEID) break;
-                e.type = ev.type == SDL_MOUSEBUTTONDOWN ? WindowEvent::Type::MouseDown : WindowEvent::Type::MouseUp;
-                e.button = ev.button.button == SDL_BUTTON_LEFT ? 1 : ev.button.button == SDL_BUTTON_MIDDLE ? 2 : 3;
+                e.type = ev.type == SDL_MOUSEBUTTONDOWN ? WindowEvent::Type::MouseDown
+                                                        : WindowEvent::Type::MouseUp;
+                e.button = ev.button.button == SDL_BUTTON_LEFT     ? 1
+                           : ev.button.button == SDL_BUTTON_MIDDLE ? 2
+                                                                   : 3;
                 e.position = toLogical(static_cast<float>(ev.button.x), static_cast<float>(ev.button.y));
                 emit(e);
                 break;
@@ -213,7 +220,8 @@ void DesktopWindow::pollEvents(const std::function<void(const WindowEvent&)>& on
                 e.touchId = static_cast<int64_t>(ev.tfinger.fingerId);
                 int ww = 1, wh = 1;
                 SDL_GetWindowSize(s.window, &ww, &wh);
-                e.position = toLogical(ev.tfinger.x * static_cast<float>(ww), ev.tfinger.y * static_cast<float>(wh));
+                e.position =
+                    toLogical(ev.tfinger.x * static_cast<float>(ww), ev.tfinger.y * static_cast<float>(wh));
                 emit(e);
                 break;
             }
@@ -292,7 +300,8 @@ double DesktopWindow::paceFrame(int targetFrameRate) {
         return 0.0;
     }
     if (targetFrameRate > 0) {
-        auto frame = std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / targetFrameRate));
+        auto frame =
+            std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / targetFrameRate));
         // A little slack below the frame time so vsync-paced frames are not pushed to the next interval.
         auto due = s.last + frame - std::chrono::microseconds(500);
         if (now < due) {

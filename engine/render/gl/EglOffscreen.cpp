@@ -50,9 +50,12 @@ bool createOffscreenContext() {
     EGLint count = 0;
     eglChooseConfig(g_display, configAttribs, &config, 1, &count);
     const EGLint contextAttribs[] = {EGL_CONTEXT_MAJOR_VERSION, 3, EGL_CONTEXT_MINOR_VERSION, 0, EGL_NONE};
-    g_context = eglCreateContext(g_display, count > 0 ? config : EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, contextAttribs);
-    if (g_context == EGL_NO_CONTEXT || !eglMakeCurrent(g_display, EGL_NO_SURFACE, EGL_NO_SURFACE, g_context)) {
-        log::warning(format("Offscreen GL unavailable: no OpenGL ES 3.0 context (EGL error 0x{0})", eglGetError()));
+    g_context =
+        eglCreateContext(g_display, count > 0 ? config : EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, contextAttribs);
+    if (g_context == EGL_NO_CONTEXT ||
+        !eglMakeCurrent(g_display, EGL_NO_SURFACE, EGL_NO_SURFACE, g_context)) {
+        log::warning(
+            format("Offscreen GL unavailable: no OpenGL ES 3.0 context (EGL error 0x{0})", eglGetError()));
         destroyOffscreenContext();
         return false;
     }

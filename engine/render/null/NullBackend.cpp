@@ -15,7 +15,7 @@ uint8_t toByte(float v) {
 }
 
 class NullBackend final : public RenderBackend {
-public:
+  public:
     BackendKind kind() const override { return BackendKind::Null; }
     bool hasPixels() const override { return false; }
     void beginFrame(int, int) override { clears_[nullptr] = Color{0, 0, 0, 1}; }
@@ -32,14 +32,15 @@ public:
         auto it = clears_.find(target);
         Color c = it != clears_.end() ? it->second : Color{0, 0, 0, target ? 0.f : 1.f};
         Capture cap;
-        cap.picture = Picture(rect.width, rect.height, PixelFormat::RGBA8, Color32{toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a)});
+        cap.picture = Picture(rect.width, rect.height, PixelFormat::RGBA8,
+                              Color32{toByte(c.r), toByte(c.g), toByte(c.b), toByte(c.a)});
         cap.hasPixels = false;
         return cap;
     }
     void releaseTexture(Texture&) override {}
     void releaseTarget(RenderTexture& t) override { clears_.erase(&t); }
 
-private:
+  private:
     std::unordered_map<const RenderTexture*, Color> clears_;
 };
 }  // namespace

@@ -25,7 +25,7 @@ protected:
             {"id":"Json/Cats.json","address":"Cats","type":"text","labels":["Json"]},
             {"id":"Json/Dogs.json","address":"Dogs","type":"text","labels":["Json"]},
             {"id":"Json/Missing.json","address":"Missing","type":"text","labels":["Json"]},
-            {"id":"Sprites/a.png","address":"A","type":"sprite","labels":["Sprites"]}]})");
+            {"id":"Sprites/a.png","address":"A","type":"hologram","labels":["Sprites"]}]})");
         ASSERT_TRUE(Catalog::get().open(dir.string()));
     }
     void TearDown() override {
@@ -100,4 +100,27 @@ TEST_F(CatalogTest, ResourcesByPathWithoutExtension) {
     EXPECT_EQ(t->text, "packaged");
     EXPECT_FALSE(Catalog::get().loadResource<TextAsset>("Storage/v1"));
     EXPECT_FALSE(Catalog::get().loadResource<TextAsset>("../catalog"));
+}
+
+#include "engine/core/RefCodec.hpp"
+#include "engine/scene/TemplateLibrary.hpp"
+
+TEST_F(CatalogTest, AssetReferencesResolveThroughTheCatalogueAndResources) {
+    write("Json/Level.json", R"({"format":1,"objects":[{"name":"Level"}]})");
+    write("catalog.json", R"({"format":1,"locations":[
+        {"id":"Json/Cats.json","address":"Cats","type":"text","labels":["Json"]},
+        {"id":"Json/Level.json","address":"Level","type":"template","labels":["GameAssets"]}]})");
+    ASSERT_TRUE(Catalog::get().open(dir.string()));
+    AssetResolver* r = AssetResolver::current();
+    ASSERT_NE(r, nullptr);
+    auto text = std::static_pointer_cast<TextAsset>(r->load("Cats", typeid(TextAsset)));
+    ASSERT_TRUE(text);
+    EXPECT_EQ(text->text, "[1,2]");
+    auto tpl = std::static_pointer_cast<TemplateData>(r->load("Level", typeid(TemplateData)));
+    ASSERT_TRUE(tpl);
+    EXPECT_EQ(tpl->root.value("name", ""), "Level");
+    auto res = std::static_pointer_cast<TextAsset>(r->load("Storage/v1.2/list", typeid(TextAsset)));
+    ASSERT_TRUE(res);
+    EXPECT_EQ(res->text, "packaged");
+    EXPECT_FALSE(r->load("Nowhere", typeid(TextAsset)));
 }

@@ -281,3 +281,43 @@ TEST(PaintLayer, DirtyRectCollectsChangesUntilTaken) {
     EXPECT_LE(d.width * d.height, 16 * 24);
     EXPECT_TRUE(l->takeDirtyRect().empty());
 }
+
+TEST(PaintLayer, LargeSoftStampIsSymmetricAndFallsOffOutward) {
+    // 300 pixels wide: painted block by block, with whole blocks judged inside or outside the stamp.
+    auto l = whiteLayer(301, 301);
+    l->setBrushSize(3.f);
+    l->setHardness(0.4f);
+    l->setBrushColor({0, 0, 0, 1});
+    l->stampAt(150, 150);
+    const Picture& p = l->picture();
+    for (int dy = 0; dy <= 150; ++dy)
+        for (int dx = 0; dx <= 150; ++dx) {
+            uint8_t v = p.pixel(150 + dx, 150 + dy).r;
+            ASSERT_NEAR(p.pixel(150 - dx, 150 + dy).r, v, 1) << dx << "," << dy;
+            ASSERT_NEAR(p.pixel(150 + dx, 150 - dy).r, v, 1) << dx << "," << dy;
+            ASSERT_NEAR(p.pixel(150 + dy, 150 + dx).r, v, 1) << dx << "," << dy;
+            if (dx > 0) {
+                ASSERT_GE(int(v) + 1, int(p.pixel(150 + dx - 1, 150 + dy).r)) << dx << "," << dy;
+            }
+        }
+    EXPECT_EQ(p.pixel(150, 150).r, 0);
+    EXPECT_EQ(p.pixel(150, 150 + 55).r, 0) << "inside the hard core";
+    EXPECT_EQ(p.pixel(0, 0).r, 255) << "outside the disc";
+    EXPECT_GT(p.pixel(150, 150 + 120).r, 0);
+    EXPECT_LT(p.pixel(150, 150 + 120).r, 255) << "in the soft edge";
+}
+
+TEST(PaintLayer, AngleRotatesTheStamp) {
+    auto wide = std::make_shared<Picture>(4, 2, PixelFormat::RGBA8, Color32{255, 255, 255, 255});
+    for (float angle : {0.f, 90.f}) {
+        auto l = whiteLayer(20, 20);
+        l->setStampTexture(wide);
+        l->setBrushSize(2.f);  // 8 x 4 pixels
+        l->setAngle(angle);
+        l->setBrushColor({0, 0, 0, 1});
+        l->stampAt(10, 10);
+        bool alongX = l->picture().pixel(13, 10).r == 0, alongY = l->picture().pixel(10, 13).r == 0;
+        EXPECT_EQ(alongX, angle == 0.f) << angle;
+        EXPECT_EQ(alongY, angle == 90.f) << angle;
+    }
+}

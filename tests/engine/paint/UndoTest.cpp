@@ -37,11 +37,13 @@ TEST(Undo, UndoAndRedoRestoreByteForByte) {
         ASSERT_EQ(l->picture(), states[size_t(i)]) << "after undo to state " << i;
     }
     EXPECT_FALSE(l->canUndo());
+    EXPECT_FALSE(l->undo()) << "nothing left to undo";
     for (size_t i = 1; i < states.size(); ++i) {
         ASSERT_TRUE(l->redo());
         ASSERT_EQ(l->picture(), states[i]) << "after redo to state " << i;
     }
     EXPECT_FALSE(l->canRedo());
+    EXPECT_FALSE(l->redo());
 }
 
 TEST(Undo, NewStepClearsRedo) {

@@ -2,6 +2,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/assets/AssetTypes.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/image/Png.hpp"
 #include "engine/render/Material.hpp"
@@ -40,7 +41,8 @@ TEST_F(RenderAssetTest, AtlasFindsSpritesByExactNameInFileOrderAndSkipsBadEntrie
     pic.setPixel(40, 20, {1, 2, 3, 255});
     ASSERT_TRUE(writePngFile((root / "SpriteAtlas" / "Thumbs.png").string(), pic));
     // The texture path is relative to the pack root, an ancestor of the atlas file's folder.
-    std::ofstream(root / "SpriteAtlas" / "Thumbs.json") << R"({"texture": "SpriteAtlas/Thumbs.png", "sprites": [
+    std::ofstream(root / "SpriteAtlas" / "Thumbs.json")
+        << R"({"texture": "SpriteAtlas/Thumbs.png", "sprites": [
         {"name": "Dino_1", "rect": [0, 0, 32, 32], "pivot": [0.5, 0.5], "pixelsPerUnit": 100},
         {"name": "Dino_10", "rect": [32, 0, 32, 32], "pivot": [0, 1], "pixelsPerUnit": 50},
         {"name": "broken", "rect": [0, 0]},
@@ -125,4 +127,33 @@ TEST_F(RenderAssetTest, SpriteRendererSizeQueries) {
     r->size = {6, 1};
     EXPECT_EQ(r->drawnSize(), Vec2(6, 1));
     EXPECT_NEAR(r->bounds().size.x, 12, 1e-4);
+}
+
+TEST_F(RenderAssetTest, ContentLoadersMakeSpritesAtlasesAndMaterials) {
+    namespace fs = std::filesystem;
+    fs::path root = fs::temp_directory_path() / ("loader_test_" + std::to_string(::getpid()));
+    fs::create_directories(root);
+    ASSERT_TRUE(
+        writePngFile((root / "Swatch.png").string(), Picture(40, 20, PixelFormat::RGBA8, {5, 6, 7, 255})));
+    std::ofstream(root / "Glow.json") << R"({"shader": "Glow Trail", "floats": {"_Speed": 2},
+        "colors": {"_OutlineColor": [1.91, 1, 0.5, 1]}, "textures": {"_MainTex": "Swatch.png"}})";
+    std::string error;
+    const AssetLoader* sprites = AssetLoaders::get().byKind("sprite");
+    ASSERT_TRUE(sprites);
+    auto sprite = std::static_pointer_cast<Sprite>(sprites->load((root / "Swatch.png").string(), error));
+    ASSERT_TRUE(sprite) << error;
+    EXPECT_EQ(sprite->name(), "Swatch");
+    EXPECT_EQ(sprite->size(), Vec2(0.4f, 0.2f));
+    EXPECT_EQ(sprite->pivot(), Vec2(0.5f, 0.5f));
+    auto material = std::static_pointer_cast<Material>(
+        AssetLoaders::get().byKind("material")->load((root / "Glow.json").string(), error));
+    ASSERT_TRUE(material) << error;
+    EXPECT_EQ(material->shader(), Shader::find("Glow Trail"));
+    EXPECT_FLOAT_EQ(material->getFloat("_Speed"), 2.f);
+    EXPECT_FLOAT_EQ(material->getColor("_OutlineColor").r, 1.91f);
+    ASSERT_TRUE(material->mainTexture());
+    EXPECT_EQ(material->mainTexture()->width(), 40);
+    EXPECT_FALSE(sprites->load((root / "Missing.png").string(), error));
+    EXPECT_FALSE(error.empty());
+    fs::remove_all(root);
 }

@@ -14,7 +14,7 @@ using namespace rendertest;
 
 namespace {
 class DrawOrderTest : public EngineTest {
-protected:
+  protected:
     void SetUp() override {
         EngineTest::SetUp();
         render::useNullBackend();
@@ -46,7 +46,8 @@ TEST_F(DrawOrderTest, LayerThenOrderThenDepthThenCreation) {
     spriteAt("char", {0, 0, 0}, sprite, "Character", 0);
     spriteAt("mid", {0, 0, 0}, sprite, "Midground", 50);
     frames(1);
-    EXPECT_EQ(drawnBy(0), names({"bg", "defFirst", "defSecond", "defFar", "defNear", "def2", "mid", "char", "fg"}));
+    EXPECT_EQ(drawnBy(0),
+              names({"bg", "defFirst", "defSecond", "defFar", "defNear", "def2", "mid", "char", "fg"}));
 }
 
 TEST_F(DrawOrderTest, OrderChangesTakeEffectTheSameFrame) {
@@ -109,7 +110,7 @@ TEST_F(DrawOrderTest, CullingMaskAndInactiveRenderersAreLeftOut) {
 namespace {
 std::vector<std::string>* g_events = nullptr;
 class PostRenderProbe : public Component {
-public:
+  public:
     void onPostRender() override {
         if (g_events) g_events->push_back("post:" + object().name());
     }

@@ -22,10 +22,11 @@ constexpr Color32 kBlack{0, 0, 0, 255};
 
 // A 32 x 16 screen and a camera showing one world unit per pixel: world x in [-16, 16], y in [-8, 8].
 class GlPixelTest : public EngineTest {
-protected:
+  protected:
     void SetUp() override {
         EngineTest::SetUp();
-        if (!render::useOffscreenGL()) GTEST_SKIP() << "offscreen OpenGL ES 3.0 (EGL surfaceless) is not available here";
+        if (!render::useOffscreenGL())
+            GTEST_SKIP() << "offscreen OpenGL ES 3.0 (EGL surfaceless) is not available here";
         Screen::setSize(32, 16);
         camera = cameraAt("Main Camera", {0, 0}, 8, {0, 0, 0, 1});
         camera->object().setTag("MainCamera");
@@ -62,9 +63,9 @@ TEST_F(GlPixelTest, SortingLayersDecideWhatIsOnTopAndAlphaBlendsInGammaSpace) {
     half->color = {0, 0, 1, 128.f / 255.f};
     frames(1);
     Picture p = screen();
-    EXPECT_EQ(p.pixel(px(-0.5f, 0.5f).x, px(-0.5f, 0.5f).y), kRed);    // red over green
-    EXPECT_EQ(p.pixel(px(1.5f, 0.5f).x, px(1.5f, 0.5f).y), kRed);      // Character over Midground
-    EXPECT_EQ(p.pixel(px(3.5f, 0.5f).x, px(3.5f, 0.5f).y), kBlue);     // blue over green
+    EXPECT_EQ(p.pixel(px(-0.5f, 0.5f).x, px(-0.5f, 0.5f).y), kRed);  // red over green
+    EXPECT_EQ(p.pixel(px(1.5f, 0.5f).x, px(1.5f, 0.5f).y), kRed);    // Character over Midground
+    EXPECT_EQ(p.pixel(px(3.5f, 0.5f).x, px(3.5f, 0.5f).y), kBlue);   // blue over green
     EXPECT_EQ(p.pixel(px(-3.5f, 3.5f).x, px(-3.5f, 3.5f).y), kGreen);
     // Half-transparent blue over green, blended on the stored values: 255 * (1 - 128/255) = 127.
     Color32 blended = p.pixel(px(-3.5f, -3.5f).x, px(-3.5f, -3.5f).y);
@@ -113,7 +114,7 @@ TEST_F(GlPixelTest, DisabledCameraRendersIntoItsTargetOnDemandTopRowOnTop) {
     Camera* shot = cameraAt("Shot", {100, 0}, 2, {0, 0, 0, 0});  // 8 x 4 units around (100, 0)
     shot->targetTexture = &rt;
     shot->setEnabled(false);
-    spriteAt("top", {100, 1, 0}, solidSprite(8, 2, kRed));      // upper half of the shot
+    spriteAt("top", {100, 1, 0}, solidSprite(8, 2, kRed));  // upper half of the shot
     spriteAt("bottomLeft", {97, -1.5f, 0}, solidSprite(2, 1, kBlue));
     frames(1);
     // Not rendered by the frame: still the cleared (transparent) target.
@@ -158,7 +159,7 @@ TEST_F(GlPixelTest, RenderTargetSizeCanChangeAtRunTime) {
 namespace {
 Picture* g_captured = nullptr;
 class EndOfFrameCapture : public Component {
-public:
+  public:
     void start() override { startRoutine(captureAtEnd()); }
     static Routine captureAtEnd() {
         co_await WaitForEndOfFrame();
@@ -241,4 +242,38 @@ TEST_F(GlPixelTest, FlipAndHalfTurnMirrorTheSprite) {
     EXPECT_EQ(p.pixel(px(3.5f, 0.5f).x, 8), kBlue);
     EXPECT_EQ(p.pixel(px(4.5f, 0.5f).x, 8), kRed);
     EXPECT_EQ(p.pixel(px(-0.5f, -3.5f).x, px(0, -3.5f).y), kRed);
+}
+
+TEST_F(GlPixelTest, SpriteShowsARenderTargetsContents) {
+    RenderTexture rt(4, 4);
+    Camera* shot = cameraAt("Shot", {100, 0}, 2, {0, 0, 0, 0});
+    shot->targetTexture = &rt;
+    shot->depth = -5;  // renders before the main camera each frame
+    spriteAt("top", {100, 1, 0}, solidSprite(4, 2, kRed));
+    spriteAt("bottom", {100, -1, 0}, solidSprite(4, 2, kBlue));
+    auto* screenSprite = spriteAt("monitor", {0, 0, 0}, solidSprite(4, 4, kGreen));
+    screenSprite->renderTextureOverride = &rt;
+    frames(1);
+    Picture p = screen();
+    // The monitor covers pixels x 14..17, y 6..9; its upper half shows the target's upper half.
+    EXPECT_EQ(p.pixel(17, 9), kRed);
+    EXPECT_EQ(p.pixel(14, 8), kRed);
+    EXPECT_EQ(p.pixel(17, 6), kBlue);
+    EXPECT_EQ(p.pixel(13, 8), kBlack);
+}
+
+TEST_F(GlPixelTest, ScissorRectClipsAnOverlayItem) {
+    int overlay = render::addOverlaySource([](DrawList& list, Vec2) {
+        DrawItem& it = list.addQuad({0, 0, 32, 16}, {0, 0, 1, 1}, Color{1, 0, 0, 1});
+        it.hasScissor = true;
+        it.scissor = {4, 2, 8, 4};  // screen pixels, origin bottom-left
+    });
+    frames(1);
+    render::removeOverlaySource(overlay);
+    Picture p = screen();
+    EXPECT_EQ(p.pixel(4, 2), kRed);
+    EXPECT_EQ(p.pixel(11, 5), kRed);
+    EXPECT_EQ(p.pixel(12, 5), kBlack);
+    EXPECT_EQ(p.pixel(4, 6), kBlack);
+    EXPECT_EQ(p.pixel(3, 2), kBlack);
 }

@@ -4,6 +4,7 @@
 #include "engine/core/Screen.hpp"
 #include "engine/render/Graphics.hpp"
 #include "engine/render/LineRenderer.hpp"
+#include "engine/render/Material.hpp"
 #include "engine/render/TrailRenderer.hpp"
 #include "support/EngineTest.hpp"
 
@@ -12,7 +13,7 @@ using namespace rendertest;
 
 namespace {
 class LineTrailTest : public EngineTest {
-protected:
+  protected:
     void SetUp() override {
         EngineTest::SetUp();
         render::useNullBackend();
@@ -85,10 +86,11 @@ TEST_F(LineTrailTest, DetachedTrailKeepsFadingUntilItsLifetimeEnds) {
 
 namespace {
 class LineTrailPixelTest : public EngineTest {
-protected:
+  protected:
     void SetUp() override {
         EngineTest::SetUp();
-        if (!render::useOffscreenGL()) GTEST_SKIP() << "offscreen OpenGL ES 3.0 (EGL surfaceless) is not available here";
+        if (!render::useOffscreenGL())
+            GTEST_SKIP() << "offscreen OpenGL ES 3.0 (EGL surfaceless) is not available here";
         Screen::setSize(32, 16);
         cameraAt("Cam", {0, 0}, 8);  // one unit per pixel; world (0, 0) is pixel (16, 8)
     }
@@ -108,7 +110,7 @@ TEST_F(LineTrailPixelTest, LineDrawsItsWidthAlongItsPoints) {
     EXPECT_EQ(p.pixel(10, 6), (Color32{0, 0, 0, 255}));
     EXPECT_EQ(p.pixel(24, 12), (Color32{255, 0, 0, 255}));  // vertical run, x in [7, 9]
     EXPECT_EQ(p.pixel(26, 12), (Color32{0, 0, 0, 255}));
-    EXPECT_EQ(p.pixel(4, 8), (Color32{0, 0, 0, 255}));       // before the first point
+    EXPECT_EQ(p.pixel(4, 8), (Color32{0, 0, 0, 255}));  // before the first point
 }
 
 TEST_F(LineTrailPixelTest, TrailFollowsAMovingObject) {
@@ -124,6 +126,35 @@ TEST_F(LineTrailPixelTest, TrailFollowsAMovingObject) {
     }
     Picture p = render::captureScreen().picture;
     for (int x = 8; x <= 24; x += 4) EXPECT_EQ(p.pixel(x, 12), (Color32{0, 255, 0, 255})) << x;
-    EXPECT_EQ(p.pixel(2, 12), (Color32{0, 0, 0, 255}));   // before the first position
-    EXPECT_EQ(p.pixel(16, 8), (Color32{0, 0, 0, 255}));   // off the path
+    EXPECT_EQ(p.pixel(2, 12), (Color32{0, 0, 0, 255}));  // before the first position
+    EXPECT_EQ(p.pixel(16, 8), (Color32{0, 0, 0, 255}));  // off the path
+}
+
+TEST_F(LineTrailPixelTest, LineFillShowsTheLineUpToItsFillingValue) {
+    auto* line = Object::create("line")->addComponent<LineRenderer>();
+    line->setPositions(std::vector<Vec3>{{-8, 0, 0}, {8, 0, 0}});
+    line->setWidth(2);
+    auto m = Material::create("Line Fill");
+    m->setFloat("_FillingValue", 0.5f);
+    line->sharedMaterial = m;
+    frames(1);
+    Picture p = render::captureScreen().picture;
+    EXPECT_EQ(p.pixel(10, 8), (Color32{255, 255, 255, 255}));
+    EXPECT_EQ(p.pixel(21, 8), (Color32{0, 0, 0, 255}));
+}
+
+TEST_F(LineTrailPixelTest, GlowTrailFadesIntoItsOutlineColourAtTheEdges) {
+    auto* line = Object::create("glow")->addComponent<LineRenderer>();
+    line->setPositions(std::vector<Vec3>{{-8, 0, 0}, {8, 0, 0}});
+    line->setWidth(4);
+    line->startColor = line->endColor = Color{0, 0, 1, 1};
+    auto m = Material::create("Glow Trail");
+    m->setColor("_OutlineColor", {1.91f, 0, 0, 1});
+    line->sharedMaterial = m;
+    frames(1);
+    Picture p = render::captureScreen().picture;
+    Color32 centre = p.pixel(16, 8), edge = p.pixel(16, 6);
+    EXPECT_EQ(centre.b, 255);
+    EXPECT_GT(edge.r, 100);
+    EXPECT_LT(edge.b, centre.b);
 }

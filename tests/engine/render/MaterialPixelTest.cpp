@@ -11,10 +11,11 @@ namespace {
 constexpr Color32 kBlack{0, 0, 0, 255};
 
 class MaterialPixelTest : public EngineTest {
-protected:
+  protected:
     void SetUp() override {
         EngineTest::SetUp();
-        if (!render::useOffscreenGL()) GTEST_SKIP() << "offscreen OpenGL ES 3.0 (EGL surfaceless) is not available here";
+        if (!render::useOffscreenGL())
+            GTEST_SKIP() << "offscreen OpenGL ES 3.0 (EGL surfaceless) is not available here";
         Screen::setSize(32, 16);
         cameraAt("Cam", {0, 0}, 8);  // one unit per pixel; world (0, 0) is pixel (16, 8)
     }
@@ -102,7 +103,8 @@ TEST_F(MaterialPixelTest, SlicedSpriteKeepsItsBordersAndStretchesTheCentre) {
 TEST_F(MaterialPixelTest, TiledSpriteRepeatsAndCutsTheLastTile) {
     Picture pic(2, 1, PixelFormat::RGBA8, {255, 0, 0, 255});
     pic.setPixel(1, 0, {0, 0, 255, 255});
-    auto* r = spriteAt("road", {0.5f, 0.5f, 0}, Sprite::create(pointTexture(pic), {0, 0, 2, 1}, {0.5f, 0.5f}, 1.f, "rb"));
+    auto* r = spriteAt("road", {0.5f, 0.5f, 0},
+                       Sprite::create(pointTexture(pic), {0, 0, 2, 1}, {0.5f, 0.5f}, 1.f, "rb"));
     r->drawMode = SpriteDrawMode::Tiled;
     r->size = {5, 1};  // world x in [-2, 3]: tiles of 2 units from the left, the last one cut to 1
     frames(1);
@@ -110,4 +112,48 @@ TEST_F(MaterialPixelTest, TiledSpriteRepeatsAndCutsTheLastTile) {
     const Color32 red{255, 0, 0, 255}, blue{0, 0, 255, 255};
     const Color32 expected[] = {red, blue, red, blue, red, kBlack};
     for (int i = 0; i < 6; ++i) EXPECT_EQ(p.pixel(14 + i, 8), expected[i]) << i;
+}
+
+TEST_F(MaterialPixelTest, StickerPeelLiftsThePartBeyondTheEdgeAndFoldsItBack) {
+    auto* r = spriteAt("sticker", {0, 0.5f, 0}, solidSprite(8, 1, {255, 0, 0, 255}));
+    auto m = Material::create("Sticker Peel X");
+    m->setFloat("_EdgePosition", 0.75f);
+    m->setFloat("_Radius", 0.25f);
+    r->sharedMaterial = m;
+    frames(1);
+    Picture p = shot();
+    // Pixels 12..19 show u = 1/16, 3/16, ... 15/16.
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(p.pixel(12 + i, 8), (Color32{255, 0, 0, 255})) << i;
+    for (int i = 4; i < 6; ++i) {
+        Color32 c = p.pixel(12 + i, 8);
+        EXPECT_GE(c.r, 200) << i;  // the white back of the flap
+        EXPECT_EQ(c.g, c.b) << i;
+        EXPECT_GE(c.g, 200) << i;
+    }
+    for (int i = 6; i < 8; ++i) EXPECT_EQ(p.pixel(12 + i, 8), kBlack) << i;
+}
+
+TEST_F(MaterialPixelTest, BlurSpreadsAndShineBrightens) {
+    Picture pic(8, 8, PixelFormat::RGBA8, {0, 0, 0, 255});
+    pic.setPixel(4, 4, {255, 255, 255, 255});
+    auto* blurred = spriteAt("blurred", {-6, 0, 0},
+                             Sprite::create(pointTexture(pic), {0, 0, 8, 8}, {0.5f, 0.5f}, 1.f, "b"));
+    auto blur = Material::create("Blur");
+    blur->setFloat("_BlurIntensity", 1.f);
+    blurred->sharedMaterial = blur;
+    auto* shiny = spriteAt("shiny", {6, 0, 0}, solidSprite(8, 8, {100, 100, 100, 255}));
+    auto shine = Material::create("UI/Shine");
+    shine->setFloat("_ShineLocation", 0.5f);
+    shiny->sharedMaterial = shine;
+    frames(1);
+    Picture p = shot();
+    // The blurred sprite covers pixels 6..13 x 4..11: its white texel (4, 4) is pixel (10, 8), and each
+    // of the nine pixels around it gets a ninth; two away gets nothing.
+    EXPECT_NEAR(p.pixel(10, 8).r, 28, 1);
+    EXPECT_NEAR(p.pixel(11, 9).r, 28, 1);
+    EXPECT_EQ(p.pixel(12, 8).r, 0);
+    // The shiny sprite covers pixels 18..25 x 4..11; the band runs where (u + v) / 2 = 0.5.
+    EXPECT_GT(p.pixel(21, 8).r, 200);
+    EXPECT_GT(p.pixel(18, 11).r, 200);
+    EXPECT_EQ(p.pixel(18, 4).r, 100);
 }

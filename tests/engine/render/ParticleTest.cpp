@@ -10,7 +10,7 @@ using namespace rendertest;
 
 namespace {
 class ParticleTest : public EngineTest {
-protected:
+  protected:
     void SetUp() override {
         EngineTest::SetUp();
         render::useNullBackend();
@@ -117,7 +117,8 @@ TEST_F(ParticleTest, GravityPullsWorldSpaceParticlesDown) {
 }
 
 TEST_F(ParticleTest, ParticlesDrawAsQuadsWithColourOverLifetime) {
-    if (!render::useOffscreenGL()) GTEST_SKIP() << "offscreen OpenGL ES 3.0 (EGL surfaceless) is not available here";
+    if (!render::useOffscreenGL())
+        GTEST_SKIP() << "offscreen OpenGL ES 3.0 (EGL surfaceless) is not available here";
     cameraAt("Cam", {0, 0}, 8);
     ParticleSystem* p = make("dot");
     p->shapeEnabled = false;

@@ -2,10 +2,13 @@
 
 #include "UiTestSupport.hpp"
 #include "engine/core/TypeRegistry.hpp"
+#include "engine/render/Camera.hpp"
+#include "engine/render/Graphics.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/CanvasGroup.hpp"
 #include "engine/ui/Dropdown.hpp"
 #include "engine/ui/Graphic.hpp"
+#include "engine/ui/Image.hpp"
 #include "engine/ui/SafeArea.hpp"
 #include "engine/ui/Slider.hpp"
 #include "engine/ui/Text.hpp"
@@ -126,6 +129,48 @@ TEST_F(WidgetTest, DropdownOptionsValueAndCaption) {
     EXPECT_EQ(seen, (std::vector<int>{2}));
     d->clearOptions();
     EXPECT_EQ(caption->text(), "");
+}
+
+}  // namespace
+
+namespace {
+
+class UiDrawTest : public UiTest {};
+
+TEST_F(UiDrawTest, WorldCanvasDrawsInTheCameraPassAndOverlayAfterIt) {
+    Object* camObj = Object::create("Cam");
+    camObj->transform().setPosition({0, 0, -10});
+    camObj->addComponent<Camera>();
+    auto* world = makeCanvas("World");
+    world->setRenderMode(RenderMode::WorldSpace);
+    world->rectTransform()->setSizeDelta({4, 2});
+    auto* label = makeRect("Number", &world->transform(), {2, 1})->object().addComponent<Image>();
+    auto* overlay = makeCanvas("Overlay");
+    auto* hidden = makeRect("Hidden", &overlay->transform())->object().addComponent<Image>();
+    hidden->object().setActive(false);
+    auto* shown = makeRect("Shown", &overlay->transform())->object().addComponent<Image>();
+    frames(1);
+    const auto& rec = render::lastFrame();
+    ASSERT_EQ(rec.cameras.size(), 1u);
+    auto& drawn = rec.cameras[0].drawn;
+    EXPECT_NE(std::find(drawn.begin(), drawn.end(), &label->object()), drawn.end());
+    EXPECT_EQ(rec.overlay, (std::vector<const Object*>{&shown->object()}));
+}
+
+TEST_F(UiDrawTest, SpriteSwapShowsThePressedSprite) {
+    auto* canvas = makeCanvas();
+    auto* img = makeRect("Up", &canvas->transform())->object().addComponent<Image>();
+    auto tex = Texture::create(Picture(4, 4, PixelFormat::RGBA8, {255, 255, 255, 255}), "t");
+    auto normal = Sprite::create(tex, {0, 0, 2, 4});
+    auto pressed = Sprite::create(tex, {2, 0, 2, 4});
+    img->setSprite(normal);
+    auto* b = img->object().addComponent<Button>();
+    b->transition = Transition::SpriteSwap;
+    b->spriteState.pressedSprite = AssetRef<Sprite>(pressed);
+    b->pointerDown();
+    EXPECT_EQ(img->getSprite(), pressed.get());
+    b->pointerUp();
+    EXPECT_EQ(img->getSprite(), normal.get());
 }
 
 }  // namespace

@@ -1,0 +1,158 @@
+// The game scene's activity loader: the name from the hand-over fields, waiting for the catalogue,
+// placing the activity, a failed load, and the way back with its rate-us check and events.
+#include <filesystem>
+#include <fstream>
+
+#include "ServicesFixture.hpp"
+#include "engine/assets/Catalog.hpp"
+#include "engine/core/Log.hpp"
+#include "foundation/GameLoader.hpp"
+#include "foundation/GameSequenceRateUs.hpp"
+#include "foundation/HandOver.hpp"
+
+using namespace engine;
+
+namespace {
+struct Analytics : IAnalyticsService {
+    std::vector<std::string> events;
+    void LogEvent(const std::string& e, const AnalyticsParameters& p) override {
+        std::string line = e;
+        for (auto& [k, v] : p) line += " " + k + "=" + v;
+        events.push_back(line);
+    }
+    std::string GetTimeGroups(float seconds) override { return seconds < 60 ? "0-1 min" : "1+ min"; }
+    std::string CleanObjectName(const std::string& n) override { return n + "!"; }
+};
+
+struct Counter : Component, IRateUsCounter {
+    int calls = 0;
+    void CheckRateUSCondition() override { ++calls; }
+};
+
+struct MiniGameSound : Component, IMiniGameAudioHandler {
+    void StopSound() override { fake::note("minigame-stop"); }
+};
+
+class Loader : public ServicesTest {
+  protected:
+    Analytics analytics;
+    SystemBackHandler* back = nullptr;
+    Counter* counter = nullptr;
+    void SetUp() override {
+        ServicesTest::SetUp();
+        writeScenes(4);
+        std::ofstream(dir / "Scenes/Game.json")
+            << R"({"format": 1, "objects": [{"name": "GameLoader", "components": [{"type": "GameLoader"}]}]})";
+        ProjectSettings::get().buildList.push_back("Scenes/Game.json");
+        std::filesystem::create_directories(dir / "Templates");
+        std::ofstream(dir / "Templates/Puzzles_Sequence.json")
+            << R"({"format": 1, "objects": [{"name": "Puzzles_Sequence", "components": [{"type": "MiniGameSound"}]}]})";
+        std::ofstream(dir / "Templates/Animals.json") << R"({"format": 1, "objects": [{"name": "Animals"}]})";
+        std::ofstream(dir / "catalog.json") << R"({"format":1,"locations":[
+            {"id":"Templates/Puzzles_Sequence.json","address":"Puzzles_Sequence","type":"template","labels":["GameAssets"]},
+            {"id":"Templates/Animals.json","address":"Animals","type":"template","labels":["GameAssets"]}]})";
+        ASSERT_TRUE(Catalog::get().open(dir.string()));
+        bringUp();
+        services->addComponent<fake::PopUp>();
+        services->addComponent<fake::RateUs>();
+        back = services->addComponent<SystemBackHandler>();
+        counter = services->addComponent<Counter>();
+        pm->start();
+        ServiceLocator::analytics = &analytics;
+    }
+    GameLoader* enterGame() {
+        pm->SwitchSceneAndWait(GameScenes::GameScene, true, {});
+        seconds(1.5);
+        auto* loader = world().findFirst<GameLoader>();
+        for (int i = 0; i < 20 && loader && !loader->LoadFinished(); ++i) frames(1);
+        return loader;
+    }
+};
+}  // namespace
+
+ENGINE_COMPONENT(MiniGameSound, "MiniGameSound") {}
+
+TEST_F(Loader, TheChosenActivityIsPlacedUnderTheLoader) {
+    SubSelectionScenePreference::GameIndex = 2;
+    SubSelectionScenePreference::GameData.gameAssetName = "Puzzles_Sequence";
+    GameLoader* loader = enterGame();
+    ASSERT_NE(loader, nullptr);
+    ASSERT_NE(loader->PlacedActivity(), nullptr);
+    EXPECT_EQ(loader->PlacedActivity()->transform().parent(), &loader->transform());
+    EXPECT_EQ(loader->GameAssetName(), "Puzzles_Sequence");
+}
+
+TEST_F(Loader, TheWayBackLeadsToTheListItCameFrom) {
+    struct Case {
+        int gameIndex;
+        const char* asset;
+        const char* category;
+        int target;
+    };
+    for (Case c : {Case{0, "Puzzles_Sequence", "", 3}, Case{-1, "", "Animals", 2}}) {
+        SubSelectionScenePreference::GameIndex = c.gameIndex;
+        SubSelectionScenePreference::GameData.gameAssetName = c.asset;
+        SelectionScenePreference::CategoryData.categoryName = c.category;
+        GameLoader* loader = enterGame();
+        ASSERT_NE(loader, nullptr);
+        EXPECT_NE(loader->PlacedActivity(), nullptr) << c.gameIndex;
+        analytics.events.clear();
+        fake::clear();
+        loader->OnBackButtonPressed(false);
+        EXPECT_EQ(analytics.events.front(), "back_button from_screen=game_screen");
+        EXPECT_EQ(analytics.events.back(), std::string("game_data play_time=0-1 min game_name=") +
+                                               (c.gameIndex == -1 ? "Animals!" : "Puzzles_Sequence!"));
+        EXPECT_EQ(fake::find("minigame-stop"), c.gameIndex == -1 ? -1 : 0);
+        seconds(2.0);
+        EXPECT_EQ(activeIndex(), c.target) << c.gameIndex;
+        pm->RevealScene();
+        seconds(1.0);
+    }
+    EXPECT_EQ(counter->calls, 2);
+}
+
+TEST_F(Loader, TheBackKeyChecksTheRateUsCount) {
+    SubSelectionScenePreference::GameData.gameAssetName = "Puzzles_Sequence";
+    for (int count : {2, 3}) {
+        GameLoader* loader = enterGame();
+        ASSERT_NE(loader, nullptr);
+        pm->RevealScene();
+        seconds(1.0);
+        GameSequenceHandlerStatics::rateUsCounter = count;
+        fake::clear();
+        bool raised = false;
+        loader->OnBackPressedEvent.add([&] { raised = true; });
+        back->OnGameBackPress.raise();
+        EXPECT_TRUE(raised);
+        EXPECT_EQ(GameSequenceHandlerStatics::rateUsCounter, count > 2 ? 0 : count);
+        seconds(0.45);
+        EXPECT_EQ(fake::find("rateus-open 0"), -1);
+        seconds(0.1);
+        EXPECT_EQ(fake::find("rateus-open 0") != -1, count > 2) << count;
+        seconds(2.0);
+    }
+}
+
+TEST_F(Loader, AnActivityThatCannotLoadRevealsTheSceneWithTheErrorPopUp) {
+    SubSelectionScenePreference::GameData.gameAssetName = "NoSuchGame";
+    log::Capture cap;
+    GameLoader* loader = enterGame();
+    ASSERT_NE(loader, nullptr);
+    EXPECT_EQ(loader->PlacedActivity(), nullptr);
+    EXPECT_NE(fake::find("popup1"), -1);
+    seconds(1.0);
+    EXPECT_TRUE(SystemBackHandler::AllowSystemBackPress);
+    EXPECT_TRUE(cap.contains(LogLevel::Error, "NoSuchGame"));
+}
+
+TEST_F(Loader, EnablingTwiceSubscribesOnce) {
+    SubSelectionScenePreference::GameData.gameAssetName = "Puzzles_Sequence";
+    GameLoader* loader = enterGame();
+    ASSERT_NE(loader, nullptr);
+    size_t before = back->OnGameBackPress.listenerCount();
+    loader->object().setActive(false);
+    loader->object().setActive(true);
+    loader->object().setActive(false);
+    loader->object().setActive(true);
+    EXPECT_EQ(back->OnGameBackPress.listenerCount(), before);
+}
