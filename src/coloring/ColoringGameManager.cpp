@@ -4,6 +4,7 @@
 
 #include "coloring/ColoringMultipleSprites.hpp"
 #include "coloring/Painter.hpp"
+#include "engine/anim/Tweens.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/core/TypeRegistry.hpp"
@@ -165,8 +166,10 @@ void ColoringGameManager::OnRegionPointerDown(Painter* p) {
     if (!brushSelected_) return;
     RectTransform* panel = movingPanel();
     if (!panel) return;
-    if (panelMotion().stop) panelMotion().stop(*panel);
-    cancelInvoke("ColoringGameManager.slide");
+    if (panelMotion().stop)
+        panelMotion().stop(*panel);
+    else
+        tween::kill(AnyRef(static_cast<HandleBase*>(panel)));
     slide(panel->rect().width, 0.f);
 }
 
@@ -183,13 +186,13 @@ void ColoringGameManager::slide(float x, float delay) {
         return;
     }
     Ref<RectTransform> ref(panel);
-    invoke(
-        [ref, x] {
-            if (!ref) return;
-            Vec2 p = ref->anchoredPosition();
-            ref->setAnchoredPosition({x, p.y});
-        },
-        delay + kSlideSeconds, false, "ColoringGameManager.slide");
+    tween::toFloat([ref] { return ref ? ref->anchoredPosition().x : 0.f; },
+                   [ref](const float& v) {
+                       if (ref) ref->setAnchoredPosition({v, ref->anchoredPosition().y});
+                   },
+                   x, kSlideSeconds)
+        .setDelay(delay)
+        .setTarget(AnyRef(static_cast<HandleBase*>(panel)));
 }
 
 void ColoringGameManager::OnUndoButtonClick() {

@@ -35,7 +35,7 @@ class ColoringGameManager : public engine::Component {
     engine::Ref<engine::ScrollSnap> _colorScrollSnap, _glitterScrollSnap, _patternScrollSnap;
 
     // Slides the panel along x to a position over the seconds after a delay; stop ends a running slide.
-    // Until a tween module installs its own, the panel jumps to the position once the slide would end.
+    // Empty by default: the engine's tweens (default ease) move the panel.
     struct PanelMotion {
         std::function<void(engine::RectTransform& panel, float x, float seconds, float delay)> moveX;
         std::function<void(engine::RectTransform& panel)> stop;

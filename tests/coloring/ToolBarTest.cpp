@@ -119,10 +119,19 @@ TEST_F(ToolBarTest, ToolButtonsAndPanelSlideOnlyInBrushMode) {
     seconds(0.6);
     EXPECT_EQ(rect->anchoredPosition().x, 300.f);
     bar2->OnRegionPointerUp(page.engine->painter(0));
-    seconds(0.6);
-    EXPECT_EQ(rect->anchoredPosition().x, 300.f);
+    seconds(0.4);
+    EXPECT_EQ(rect->anchoredPosition().x, 300.f);  // waits half a second first
+    seconds(0.3);
+    EXPECT_GT(rect->anchoredPosition().x, 0.f);
+    EXPECT_LT(rect->anchoredPosition().x, 300.f);
     seconds(0.5);
     EXPECT_EQ(rect->anchoredPosition().x, 0.f);
+    // A new stroke stops the slide back and sends the panel away again.
+    bar2->OnRegionPointerUp(page.engine->painter(0));
+    seconds(0.7);
+    bar2->OnRegionPointerDown(page.engine->painter(0));
+    seconds(0.6);
+    EXPECT_EQ(rect->anchoredPosition().x, 300.f);
 }
 
 TEST_F(ToolBarTest, GlitterAndPatternTurnTheBrushWhite) {
