@@ -1,6 +1,7 @@
 // Runs the built app headless with input scripts, as automation and people's scripts do.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -108,4 +109,49 @@ TEST(HeadlessApp, BrokenContentIsLoggedByFileAndFieldAndTheAppGoesOn) {
     EXPECT_NE(r.log.find("NoSuchSprite"), std::string::npos) << r.log;
     EXPECT_NE(r.log.find("Broken.json"), std::string::npos) << r.log;
     EXPECT_NE(r.log.find("Stopped after 30 frames"), std::string::npos) << r.log;
+}
+
+// The colouring test scene played as a child would: bucket three regions in three colours, a brush stroke
+// from inside one region across its outline, a fourth fill undone, then the page saved.
+TEST(HeadlessApp, AColouringSessionSavesThePageWithRegionColoursAndLines) {
+    std::ifstream in(std::string(ENGINE_SOURCE_DIR) + "/tests/app/data/coloring_session.jsonl");
+    std::string script((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    fs::path data = fs::temp_directory_path() / ("coloring_session_" + std::to_string(::getpid()));
+    fs::remove_all(data);
+    AppRun r = runApp("--scene scenes/ColoringTest.json --data-dir " + data.string(), script);
+    ASSERT_EQ(r.status, 0) << r.log;
+    auto saved = engine::readPngFile((data / "SaveFiles/ColoringTest/Dinosaurs_1.png").string());
+    fs::remove_all(data);
+    ASSERT_TRUE(saved.ok()) << saved.error;
+    const engine::Picture& page = *saved.picture;
+    ASSERT_EQ(page.width(), 2048);
+    ASSERT_EQ(page.height(), 2048);
+    // Script points (top-left origin) to page pixels (bottom-up rows): the page sprite is 100 pixels per
+    // unit at x = -3.8 under an orthographic camera of size 11.5 on a 1080-pixel-high screen.
+    auto at = [&](float sx, float sy) {
+        const float pagePerScreen = 100.f / (1080.f / 23.f);
+        int x = static_cast<int>(std::lround(1024 + (sx - (960.f - 3.8f * 1080.f / 23.f)) * pagePerScreen));
+        int y = static_cast<int>(std::lround(1024 + (540.f - sy) * pagePerScreen));
+        return page.pixel(x, y);
+    };
+    const engine::Color32 orange{251, 140, 0, 255}, yellow{253, 216, 53, 255}, lime{192, 202, 51, 255},
+        white{255, 255, 255, 255};
+    EXPECT_EQ(at(430, 190), orange);   // sun
+    EXPECT_EQ(at(1120, 760), yellow);  // volcano
+    EXPECT_EQ(at(1030, 270), lime);    // head
+    EXPECT_EQ(at(1100, 700), lime);    // the stroke inside the volcano
+    EXPECT_EQ(at(960, 700), white);    // past the outline the stroke did not go
+    EXPECT_EQ(at(420, 690), white);    // the undone fill
+    // Saved page format: opaque region pixels, line pixels at alpha 200 or more, transparent elsewhere.
+    int transparent = 0, lines = 0, other = 0;
+    for (int y = 0; y < page.height(); ++y)
+        for (int x = 0; x < page.width(); ++x) {
+            engine::Color32 c = page.pixel(x, y);
+            if (c.a == 0) ++transparent;
+            else if (c.a < 200) ++other;
+            else if (c.a < 255 || (c.r <= 99 && c.g <= 99 && c.b <= 99)) ++lines;
+        }
+    EXPECT_EQ(other, 0);
+    EXPECT_GT(lines, 10000);
+    EXPECT_GT(transparent, 0);
 }
