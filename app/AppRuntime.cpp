@@ -164,6 +164,7 @@ int runApp(const AppOptions& options) {
             return 1;
         }
         Input::setProfile(InputProfile::Desktop);
+        Time::setWallClockBudgets(true);
         OpenUrl::setBackend(OpenUrl::Backend::System);
     }
     auto onWindowEvent = [](const WindowEvent& e) {

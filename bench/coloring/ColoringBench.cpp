@@ -158,6 +158,8 @@ void BM_OpenPage(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         engine::resetAll();
+        // As in the desktop app: the set-up is sliced by the wall clock.
+        engine::Time::setWallClockBudgets(true);
         engine::Object* o = engine::Object::create("Page");
         auto* sr = o->addComponent<engine::SpriteRenderer>();
         sr->sprite = engine::Sprite::create(texture, {0, 0, kSize, kSize}, {0.5f, 0.5f}, 100.f, "benchpage");

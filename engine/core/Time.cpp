@@ -6,6 +6,8 @@
 
 namespace engine {
 
+bool Time::wallClockBudgets() { return clock().wallClockBudgets; }
+void Time::setWallClockBudgets(bool on) { clock().wallClockBudgets = on; }
 Clock& Time::clock() { return World::get().clock(); }
 float Time::time() { return static_cast<float>(clock().time); }
 double Time::timeAsDouble() { return clock().time; }

@@ -19,6 +19,9 @@ struct Clock {
     float refreshRate = 60.f;
     int64_t frameCount = 0;
     bool inFixedStep = false;
+    // Work sliced over frames by a time budget measures the wall clock only in the desktop app; on the
+    // virtual clock (headless runs, tests) a slice runs to its end, so runs repeat exactly.
+    bool wallClockBudgets = false;
     double fixedAccumulator = 0;
     // Injected wall clock for headless runs; empty means the system clock.
     std::function<std::chrono::system_clock::time_point()> wallClock;
@@ -44,6 +47,8 @@ public:
     static void setTargetFrameRate(int fps);
     static float refreshRate();
     static std::chrono::system_clock::time_point now();
+    static bool wallClockBudgets();
+    static void setWallClockBudgets(bool on);
     static Clock& clock();
 };
 

@@ -133,7 +133,8 @@ double ColoringMultipleSprites::frameBudgetMs = ColoringMultipleSprites::kFrameB
      true);
 
 bool ColoringMultipleSprites::outOfTime() const {
-    return frameBudgetMs <= 0 || nowMs() - sliceStart_ > frameBudgetMs;
+    if (frameBudgetMs <= 0) return true;
+    return Time::wallClockBudgets() && nowMs() - sliceStart_ > frameBudgetMs;
 }
 
 void ColoringMultipleSprites::beginSlice() { sliceStart_ = nowMs(); }
@@ -224,7 +225,7 @@ Routine ColoringMultipleSprites::InitializeRoutine() {
 
     // Saved colours.
     // The saved page's decode is one long call: it gets a frame of its own.
-    if (frameBudgetMs > 0 && nowMs() - sliceStart_ > 0.5) {
+    if (frameBudgetMs > 0 && Time::wallClockBudgets() && nowMs() - sliceStart_ > 0.5) {
         endSlice();
         co_await nextFrame();
         beginSlice();
