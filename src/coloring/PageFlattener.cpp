@@ -17,10 +17,11 @@ void PageFlattener::addRegion(const Picture& layer, const Picture& mask, Vec2i p
     for (int y = y0; y < y1; ++y) {
         const uint8_t* src = layer.row(y);
         const uint8_t* m = mask.row(y);
-        uint8_t* dst = page_.row(y + padding.y) + static_cast<size_t>(padding.x) * 4;
+        // Offsets stay signed: a layer may start left of the page (negative padding).
+        uint8_t* dst = page_.row(y + padding.y);
         for (int x = x0; x < x1; ++x) {
             const uint8_t ma = maskRgba ? m[x * 4 + 3] : m[x];
-            if (ma == 255 && src[x * 4 + 3] == 255) std::memcpy(dst + x * 4, src + x * 4, 4);
+            if (ma == 255 && src[x * 4 + 3] == 255) std::memcpy(dst + (x + padding.x) * 4, src + x * 4, 4);
         }
     }
 }
@@ -39,9 +40,9 @@ void PageFlattener::addLines(const Picture& lines) {
     const int y0 = std::max(0, -oy), y1 = std::min(src->height(), H - oy);
     for (int y = y0; y < y1; ++y) {
         const uint8_t* s = src->row(y);
-        uint8_t* dst = page_.row(y + oy) + static_cast<size_t>(ox) * 4;
+        uint8_t* dst = page_.row(y + oy);
         for (int x = x0; x < x1; ++x)
-            if (s[x * 4 + 3] >= 200) std::memcpy(dst + x * 4, s + x * 4, 4);
+            if (s[x * 4 + 3] >= 200) std::memcpy(dst + (x + ox) * 4, s + x * 4, 4);
     }
 }
 
