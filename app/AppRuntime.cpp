@@ -36,11 +36,6 @@
 using namespace engine;
 namespace fs = std::filesystem;
 
-std::function<bool(int)>& appSceneSwitch() {
-    static std::function<bool(int)> fn;
-    return fn;
-}
-
 namespace {
 
 bool parseIndex(const std::string& s, int& out) {
@@ -93,10 +88,9 @@ ScriptRunner::Hooks scriptHooks() {
         Scene* s = World::get().activeScene();
         return s ? s->buildIndex() : -1;
     };
-    // Through the app's scene switch when one is installed, else straight to the scene manager.
+    // Behind the loading overlay through the services facade when the start-up scene brought it up.
     h.switchScene = [](int n) {
         if (n < 0 || n >= SceneManager::get().sceneCount()) return false;
-        if (appSceneSwitch()) return appSceneSwitch()(n);
         if (PluginManager* pm = PluginManager::Instance()) pm->SwitchScene(n);
         else SceneManager::get().loadSceneAsync(n);
         return true;

@@ -1,1 +1,0 @@
-// Keeps the system library non-empty before any of its sources exist.
