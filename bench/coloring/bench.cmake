@@ -1,6 +1,5 @@
-# Optional OpenCV comparison for bench_coloring (BM_SplitPageOpenCV). Include this file from the root
-# CMakeLists.txt after the benchmark targets exist, or pass -DCMAKE_PROJECT_INCLUDE=<this file>: the body
-# is deferred to the end of the root directory either way. Without OpenCV nothing changes.
+# Optional OpenCV comparison for bench_coloring (BM_SplitPageOpenCV): the root build includes this file
+# after the benchmark targets exist. Without OpenCV nothing changes.
 cmake_language(DEFER DIRECTORY ${CMAKE_SOURCE_DIR} CALL _coloring_bench_opencv)
 function(_coloring_bench_opencv)
   if(NOT TARGET bench_coloring)
