@@ -9,7 +9,7 @@
 
 #include "coloring/ColoringMultipleSprites.hpp"
 #include "coloring/PageFlattener.hpp"
-#include "coloring/Painter.hpp"
+#include "engine/paint/Painter.hpp"
 #include "coloring/SplitTexture.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Object.hpp"

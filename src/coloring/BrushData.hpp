@@ -7,6 +7,10 @@
 #include "engine/image/Picture.hpp"
 #include "engine/render/Texture.hpp"
 
+namespace engine {
+class Painter;
+}
+
 namespace OrvoBase::Core::GameTemplates::Coloring {
 
 struct BrushData {
@@ -27,7 +31,7 @@ inline std::shared_ptr<const engine::Picture> pictureOf(const std::shared_ptr<en
     return std::shared_ptr<const engine::Picture>(t, &t->picture());
 }
 
-class Painter;
+using engine::Painter;
 
 // Applies a brush to one painter, as the colouring tools do at every pointer down: nothing for a painter
 // whose tool is not the brush (an eraser keeps its own settings); a pattern brush on the painter itself in

@@ -1,6 +1,6 @@
 #include "coloring/BrushSetter.hpp"
 
-#include "coloring/Painter.hpp"
+#include "engine/paint/Painter.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/core/TypeRegistry.hpp"
 #include "engine/paint/PaintController.hpp"

@@ -5,9 +5,13 @@
 #include "engine/core/Handle.hpp"
 #include "engine/core/Routine.hpp"
 
+namespace engine {
+class Painter;
+}
+
 namespace OrvoBase::Core::GameTemplates::Coloring {
 
-class Painter;
+using engine::Painter;
 
 class BrushSetter : public engine::Component {
   public:

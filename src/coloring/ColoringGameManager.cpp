@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "coloring/ColoringMultipleSprites.hpp"
-#include "coloring/Painter.hpp"
+#include "engine/paint/Painter.hpp"
 #include "engine/anim/Tweens.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Object.hpp"

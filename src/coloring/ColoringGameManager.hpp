@@ -16,10 +16,14 @@ class RectTransform;
 class ScrollSnap;
 }  // namespace engine
 
+namespace engine {
+class Painter;
+}
+
 namespace OrvoBase::Core::GameTemplates::Coloring {
 
 class ColoringMultipleSprites;
-class Painter;
+using engine::Painter;
 
 class ColoringGameManager : public engine::Component {
   public:

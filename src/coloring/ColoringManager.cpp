@@ -5,7 +5,7 @@
 
 #include "coloring/ColoringMultipleSprites.hpp"
 #include "coloring/ImageProcessor.hpp"
-#include "coloring/Painter.hpp"
+#include "engine/paint/Painter.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/core/Time.hpp"

@@ -22,9 +22,13 @@ namespace engine {
 class SpriteRenderer;
 }
 
+namespace engine {
+class Painter;
+}
+
 namespace OrvoBase::Core::GameTemplates::Coloring {
 
-class Painter;
+using engine::Painter;
 
 struct MaskData {
     int MaskIndex = 0;

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <cmath>
 
-#include "coloring/Painter.hpp"
+#include "engine/paint/Painter.hpp"
 #include "coloring/RegionMask.hpp"
 #include "coloring/RegionPointerRelay.hpp"
 #include "engine/assets/Catalog.hpp"

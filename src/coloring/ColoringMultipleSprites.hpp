@@ -29,9 +29,13 @@ class SpriteRenderer;
 class Sprite;
 }  // namespace engine
 
+namespace engine {
+class Painter;
+}
+
 namespace OrvoBase::Core::GameTemplates::Coloring {
 
-class Painter;
+using engine::Painter;
 class RegionPointerRelay;
 
 enum class SplitMode { Runtime = 0, Editor = 1 };

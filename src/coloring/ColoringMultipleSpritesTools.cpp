@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "coloring/ColoringMultipleSprites.hpp"
-#include "coloring/Painter.hpp"
+#include "engine/paint/Painter.hpp"
 #include "coloring/RegionPointerRelay.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/core/Time.hpp"

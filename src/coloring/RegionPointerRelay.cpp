@@ -1,7 +1,7 @@
 #include "coloring/RegionPointerRelay.hpp"
 
 #include "coloring/ColoringMultipleSprites.hpp"
-#include "coloring/Painter.hpp"
+#include "engine/paint/Painter.hpp"
 #include "engine/core/TypeRegistry.hpp"
 
 namespace OrvoBase::Core::GameTemplates::Coloring {

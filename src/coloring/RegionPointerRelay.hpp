@@ -12,10 +12,14 @@ namespace engine {
 class SpriteRenderer;
 }
 
+namespace engine {
+class Painter;
+}
+
 namespace OrvoBase::Core::GameTemplates::Coloring {
 
 class ColoringMultipleSprites;
-class Painter;
+using engine::Painter;
 
 class RegionPointerRelay : public engine::Component,
                            public engine::IPointerDownHandler,

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "coloring/ColoringMultipleSprites.hpp"
-#include "coloring/Painter.hpp"
+#include "engine/paint/Painter.hpp"
 #include "coloring/RegionPointerRelay.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/image/Picture.hpp"

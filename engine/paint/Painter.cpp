@@ -1,4 +1,4 @@
-#include "coloring/Painter.hpp"
+#include "engine/paint/Painter.hpp"
 
 #include "engine/core/Object.hpp"
 #include "engine/core/Transform.hpp"
@@ -7,9 +7,7 @@
 #include "engine/render/Camera.hpp"
 #include "engine/render/SpriteRenderer.hpp"
 
-namespace OrvoBase::Core::GameTemplates::Coloring {
-
-using namespace engine;
+namespace engine {
 
 Painter::Painter() : layer_(std::make_unique<PaintLayer>()) {
     layer_->setScreenProjection([this](Vec2 s) { return screenToLayer(s); });
@@ -114,6 +112,6 @@ void Painter::flush() {
 
 void Painter::lateUpdate() { flush(); }
 
-ENGINE_COMPONENT(Painter, "OrvoBase.Core.GameTemplates.Coloring.Painter") {}
+ENGINE_COMPONENT(Painter, "Painter") {}
 
-}  // namespace OrvoBase::Core::GameTemplates::Coloring
+}  // namespace engine

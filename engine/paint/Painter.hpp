@@ -1,5 +1,5 @@
 #pragma once
-// The painter of one paintable layer on a scene object: an engine::PaintLayer shown by the object's
+// The painter of one paintable layer on a scene object: an PaintLayer shown by the object's
 // sprite renderer (its main-texture override, uploaded by dirty rect), a per-painter input switch, and
 // touch-driven strokes fed by the object's pointer events. Screen points go through the main camera
 // (or are taken as world points when there is none) and the object's transform into layer pixels.
@@ -13,25 +13,23 @@
 #include "engine/render/Texture.hpp"
 
 namespace engine {
+
 class SpriteRenderer;
-}
 
-namespace OrvoBase::Core::GameTemplates::Coloring {
-
-class Painter : public engine::Component {
+class Painter : public Component {
   public:
     Painter();
     ~Painter() override;
 
-    engine::PaintLayer& layer() { return *layer_; }
-    const engine::PaintLayer& layer() const { return *layer_; }
+    PaintLayer& layer() { return *layer_; }
+    const PaintLayer& layer() const { return *layer_; }
 
     // Initialises the layer from a picture (mask: its own alpha when none) with its bottom-left pixel at
     // origin on the page, and shows it on the object's sprite renderer when it has one.
-    bool initialise(const engine::Picture& source, const engine::Picture* mask = nullptr,
-                    engine::Vec2i origin = {0, 0});
+    bool initialise(const Picture& source, const Picture* mask = nullptr,
+                    Vec2i origin = {0, 0});
     // Shows the given texture and starts the layer as a copy of its picture, clipped by its alpha.
-    bool initialise(std::shared_ptr<engine::Texture> display, engine::Vec2i origin = {0, 0});
+    bool initialise(std::shared_ptr<Texture> display, Vec2i origin = {0, 0});
     // Initialises from the sprite of the object's renderer (its picture, its own alpha as the mask).
     bool initialiseFromSprite();
     bool initialised() const { return layer_->initialised(); }
@@ -42,14 +40,14 @@ class Painter : public engine::Component {
     void setInputEnabled(bool on);
 
     // Touches on this painter's object (from its pointer events).
-    void touchDown(engine::Vec2 screen, int finger);
-    void touchMove(engine::Vec2 screen, int finger);
+    void touchDown(Vec2 screen, int finger);
+    void touchMove(Vec2 screen, int finger);
     void touchUp(int finger);
 
     // Screen point to layer pixel (pixel centres at integers).
-    std::optional<engine::Vec2> screenToLayer(engine::Vec2 screen) const;
+    std::optional<Vec2> screenToLayer(Vec2 screen) const;
     // The texture the renderer draws (null before initialise).
-    const std::shared_ptr<engine::Texture>& displayTexture() const { return texture_; }
+    const std::shared_ptr<Texture>& displayTexture() const { return texture_; }
     // Uploads painted pixels now (done every frame in lateUpdate).
     void flush();
 
@@ -59,12 +57,12 @@ class Painter : public engine::Component {
     void onDestroy() override;
 
   private:
-    std::unique_ptr<engine::PaintLayer> layer_;
-    std::shared_ptr<engine::Texture> texture_;
+    std::unique_ptr<PaintLayer> layer_;
+    std::shared_ptr<Texture> texture_;
     bool input_ = true;
     int touchFinger_ = -1;
-    engine::Vec2 lastTouch_{0, 0};
+    Vec2 lastTouch_{0, 0};
     bool movedThisFrame_ = false;
 };
 
-}  // namespace OrvoBase::Core::GameTemplates::Coloring
+}  // namespace engine
