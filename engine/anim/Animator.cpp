@@ -205,39 +205,31 @@ float Animator::getFloat(std::string_view name) const {
     return params_[static_cast<size_t>(i)];
 }
 
-AnimatorStateInfo Animator::currentStateInfo(int layer) const {
+AnimatorStateInfo Animator::stateInfo(int layer, const Playback& run) const {
     AnimatorStateInfo info;
-    if (!controller_ || layer < 0 || layer >= static_cast<int>(layers_.size())) return info;
-    const LayerRun& L = layers_[static_cast<size_t>(layer)];
-    if (L.current.state < 0) return info;
-    const auto& s = controller_->layers[static_cast<size_t>(layer)].states[static_cast<size_t>(L.current.state)];
-    const AnimationClip* clip = clipOf(layer, L.current.state);
+    const auto& s = controller_->layers[static_cast<size_t>(layer)].states[static_cast<size_t>(run.state)];
+    const AnimationClip* clip = clipOf(layer, run.state);
     float len = clip ? clip->length : 0;
     info.valid = true;
     info.shortNameHash = s.hash;
     info.name = s.name;
     info.speed = s.speed;
     info.loop = clip && clip->loop;
-    info.normalizedTime = len > 0 ? static_cast<float>(L.current.time / len) : 1.f;
+    info.normalizedTime = len > 0 ? static_cast<float>(run.time / len) : 1.f;
     info.length = s.speed != 0 ? len / std::abs(s.speed) : len;
     return info;
 }
 
-AnimatorStateInfo Animator::nextStateInfo(int layer) const {
-    AnimatorStateInfo info;
-    if (!isInTransition(layer)) return info;
+AnimatorStateInfo Animator::currentStateInfo(int layer) const {
+    if (!controller_ || layer < 0 || layer >= static_cast<int>(layers_.size())) return {};
     const LayerRun& L = layers_[static_cast<size_t>(layer)];
-    const auto& s = controller_->layers[static_cast<size_t>(layer)].states[static_cast<size_t>(L.next.state)];
-    const AnimationClip* clip = clipOf(layer, L.next.state);
-    float len = clip ? clip->length : 0;
-    info.valid = true;
-    info.shortNameHash = s.hash;
-    info.name = s.name;
-    info.speed = s.speed;
-    info.loop = clip && clip->loop;
-    info.normalizedTime = len > 0 ? static_cast<float>(L.next.time / len) : 1.f;
-    info.length = s.speed != 0 ? len / std::abs(s.speed) : len;
-    return info;
+    if (L.current.state < 0) return {};
+    return stateInfo(layer, L.current);
+}
+
+AnimatorStateInfo Animator::nextStateInfo(int layer) const {
+    if (!isInTransition(layer)) return {};
+    return stateInfo(layer, layers_[static_cast<size_t>(layer)].next);
 }
 
 bool Animator::isInTransition(int layer) const {

@@ -124,6 +124,7 @@ private:
         AnimTextSetter textSetter;
     };
     const AnimationClip* clipOf(int layer, int state) const;
+    AnimatorStateInfo stateInfo(int layer, const Playback& run) const;
     const std::vector<Bound>& bindings(const AnimationClip* clip);
     void resetLayers();
     void enter(int layer, int state, float normalizedTime);
