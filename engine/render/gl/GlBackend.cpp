@@ -55,6 +55,26 @@ uniform float uTime;
 out vec4 oColor;
 )";
 
+// The page peel along one axis (AXIS is defined in front of it).
+#define kPeelBody R"(void main() {
+    float e = uParams.x;
+    float r = max(uParams.y, 1e-4);
+    float t = vRawUV.AXIS;
+    if (t > e) discard;
+    vec4 c = texture(uMain, vUV);
+    float m = 2.0 * e - t;
+    if (t > e - r && m <= 1.0) {
+        vec2 muv = vUV;
+        muv.AXIS = m;
+        float backAlpha = texture(uMain, muv).a;
+        float shade = 0.8 + 0.2 * (e - t) / r;
+        c = vec4(mix(c.rgb, vec3(shade), backAlpha), max(c.a, backAlpha));
+    }
+    c *= vColor * uColor;
+    if (c.a <= uCutoff) discard;
+    oColor = c;
+})"
+
 const char* kFragmentBodies[] = {
     // Sprite
     R"(void main() {
@@ -93,42 +113,8 @@ const char* kFragmentBodies[] = {
     oColor = c;
 })",
     // PeelX / PeelY: lifted beyond the edge, the lifted part folded back over the last radius
-    R"(void main() {
-    float e = uParams.x;
-    float r = max(uParams.y, 1e-4);
-    float t = vRawUV.x;
-    if (t > e) discard;
-    vec4 c = texture(uMain, vUV);
-    float m = 2.0 * e - t;
-    if (t > e - r && m <= 1.0) {
-        vec2 muv = vUV;
-        muv.x = m;
-        float backAlpha = texture(uMain, muv).a;
-        float shade = 0.8 + 0.2 * (e - t) / r;
-        c = vec4(mix(c.rgb, vec3(shade), backAlpha), max(c.a, backAlpha));
-    }
-    c *= vColor * uColor;
-    if (c.a <= uCutoff) discard;
-    oColor = c;
-})",
-    R"(void main() {
-    float e = uParams.x;
-    float r = max(uParams.y, 1e-4);
-    float t = vRawUV.y;
-    if (t > e) discard;
-    vec4 c = texture(uMain, vUV);
-    float m = 2.0 * e - t;
-    if (t > e - r && m <= 1.0) {
-        vec2 muv = vUV;
-        muv.y = m;
-        float backAlpha = texture(uMain, muv).a;
-        float shade = 0.8 + 0.2 * (e - t) / r;
-        c = vec4(mix(c.rgb, vec3(shade), backAlpha), max(c.a, backAlpha));
-    }
-    c *= vColor * uColor;
-    if (c.a <= uCutoff) discard;
-    oColor = c;
-})",
+    "#define AXIS x\n" kPeelBody,
+    "#define AXIS y\n" kPeelBody,
     // LineFill
     R"(void main() {
     if (vRawUV.x > uParams.x) discard;
