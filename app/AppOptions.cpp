@@ -39,8 +39,8 @@ std::string AppOptions::parse(int argc, char** argv) {
             auto x = v.find('x');
             if (x == std::string::npos) return "--size needs WxH";
             if (std::from_chars(v.data(), v.data() + x, width).ec != std::errc() ||
-                std::from_chars(v.data() + x + 1, v.data() + v.size(), height).ec != std::errc() || width < 1 ||
-                height < 1)
+                std::from_chars(v.data() + x + 1, v.data() + v.size(), height).ec != std::errc() ||
+                width < 1 || height < 1)
                 return "--size needs WxH";
         } else if (a == "--help" || a == "-h") {
             return "help";

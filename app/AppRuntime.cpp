@@ -91,8 +91,10 @@ ScriptRunner::Hooks scriptHooks() {
     // Behind the loading overlay through the services facade when the start-up scene brought it up.
     h.switchScene = [](int n) {
         if (n < 0 || n >= SceneManager::get().sceneCount()) return false;
-        if (PluginManager* pm = PluginManager::Instance()) pm->SwitchScene(n);
-        else SceneManager::get().loadSceneAsync(n);
+        if (PluginManager* pm = PluginManager::Instance())
+            pm->SwitchScene(n);
+        else
+            SceneManager::get().loadSceneAsync(n);
         return true;
     };
     h.fileExists = [](const std::string& rel) { return FileSystem::fileExists(rel); };
@@ -105,8 +107,10 @@ ScriptRunner::Hooks scriptHooks() {
 
 int runApp(const AppOptions& options) {
     log::setStderrLevel(LogLevel::Info);
-    std::string content = options.contentDir.empty() ? std::string(ENGINE_DEFAULT_CONTENT_DIR) : options.contentDir;
-    std::string data = options.dataDir.empty() ? Paths::desktopDataFolder(DeviceInfo::packageId()) : options.dataDir;
+    std::string content =
+        options.contentDir.empty() ? std::string(ENGINE_DEFAULT_CONTENT_DIR) : options.contentDir;
+    std::string data =
+        options.dataDir.empty() ? Paths::desktopDataFolder(DeviceInfo::packageId()) : options.dataDir;
     std::error_code ec;
     fs::create_directories(data, ec);
     data = fs::absolute(data, ec).lexically_normal().string();
@@ -135,9 +139,12 @@ int runApp(const AppOptions& options) {
 
     int index = 0;
     SceneLoadHandle first;
-    if (options.scene.empty()) first = scenes.loadSceneAsync(0);
-    else if (parseIndex(options.scene, index)) first = scenes.loadSceneAsync(index);
-    else first = scenes.loadSceneFileAsync(options.scene);
+    if (options.scene.empty())
+        first = scenes.loadSceneAsync(0);
+    else if (parseIndex(options.scene, index))
+        first = scenes.loadSceneAsync(index);
+    else
+        first = scenes.loadSceneFileAsync(options.scene);
 
     std::unique_ptr<ScriptRunner> script;
     if (!options.script.empty()) {
@@ -148,7 +155,8 @@ int runApp(const AppOptions& options) {
 
     app::Window window;
     if (headless) {
-        if (!render::useOffscreenGL()) log::warning("Offscreen GL is not available; rendering without pixels");
+        if (!render::useOffscreenGL())
+            log::warning("Offscreen GL is not available; rendering without pixels");
     } else {
         WindowOptions wo;
         wo.title = "Colouring";
@@ -170,18 +178,26 @@ int runApp(const AppOptions& options) {
                 input::onMouseButton(e.position.x, e.position.y, button, e.type == T::MouseDown);
                 break;
             }
-            case T::MouseMove: input::onMouseMove(e.position.x, e.position.y); break;
-            case T::MouseWheel: input::onMouseWheel(e.wheel.x, e.wheel.y); break;
+            case T::MouseMove:
+                input::onMouseMove(e.position.x, e.position.y);
+                break;
+            case T::MouseWheel:
+                input::onMouseWheel(e.wheel.x, e.wheel.y);
+                break;
             case T::KeyDown:
             case T::KeyUp:
                 if (!e.repeat) input::onKey(e.key, e.type == T::KeyDown);
                 break;
             case T::TouchDown:
             case T::TouchUp:
-                input::onTouch(static_cast<int>(e.touchId), e.position.x, e.position.y, e.type == T::TouchDown);
+                input::onTouch(static_cast<int>(e.touchId), e.position.x, e.position.y,
+                               e.type == T::TouchDown);
                 break;
-            case T::TouchMove: input::onTouchMove(static_cast<int>(e.touchId), e.position.x, e.position.y); break;
-            default: break;
+            case T::TouchMove:
+                input::onTouchMove(static_cast<int>(e.touchId), e.position.x, e.position.y);
+                break;
+            default:
+                break;
         }
     };
 
@@ -190,8 +206,10 @@ int runApp(const AppOptions& options) {
     int status = 0;
     while (!world.quitRequested()) {
         if (options.frames && frame >= *options.frames) break;
-        if (headless) world.step(1.0 / 60.0);
-        else if (!window.frame(onWindowEvent)) break;
+        if (headless)
+            world.step(1.0 / 60.0);
+        else if (!window.frame(onWindowEvent))
+            break;
         ++frame;
         if (first.failed()) {
             log::error("The first scene could not be loaded: " + first.error());

@@ -66,7 +66,8 @@ bool ScriptRunner::startLine(const nlohmann::json& line) {
         double until = now + s;
         waitUntil([until] { return Time::realtimeAsDouble() + 1e-9 >= until; }, 0, "wait");
     } else if (line.contains("frames")) {
-        int64_t target = Time::frameCount() + (line["frames"].is_number() ? line["frames"].get<int64_t>() : 0);
+        int64_t target =
+            Time::frameCount() + (line["frames"].is_number() ? line["frames"].get<int64_t>() : 0);
         waitUntil([target] { return Time::frameCount() >= target; }, 0, "frames");
     } else if (line.contains("scene")) {
         int n = line["scene"].is_number() ? line["scene"].get<int>() : -1;
@@ -75,7 +76,8 @@ bool ScriptRunner::startLine(const nlohmann::json& line) {
         waitUntil([ready, n] { return ready(n); }, 30.0, format("scene {0}", n));
     } else if (line.contains("load")) {
         int n = line["load"].is_number() ? line["load"].get<int>() : -1;
-        if (!hooks_.switchScene || !hooks_.switchScene(n)) return fail(format("cannot switch to scene {0}", n)), false;
+        if (!hooks_.switchScene || !hooks_.switchScene(n))
+            return fail(format("cannot switch to scene {0}", n)), false;
     } else if (line.contains("screen")) {
         Vec2 size;
         if (!readPoint(line["screen"], size)) return fail("screen needs [w, h]"), false;
@@ -112,17 +114,20 @@ bool ScriptRunner::startLine(const nlohmann::json& line) {
         std::string file = line["capture"].is_string() ? line["capture"].get<std::string>() : "";
         if (file.empty() || file.find("..") != std::string::npos || file.find('/') != std::string::npos)
             return fail("capture needs a plain file name"), false;
-        if (!hooks_.capture || !hooks_.capture(captureDir_ + "/" + file)) return fail("capture failed: " + file), false;
+        if (!hooks_.capture || !hooks_.capture(captureDir_ + "/" + file))
+            return fail("capture failed: " + file), false;
     } else if (line.contains("expect")) {
         const auto& e = line["expect"];
         if (e.contains("scene")) {
             int want = e["scene"].is_number() ? e["scene"].get<int>() : -1;
             int got = hooks_.activeScene ? hooks_.activeScene() : -1;
-            if (want != got) return fail(format("expected scene {0}, the active scene is {1}", want, got)), false;
+            if (want != got)
+                return fail(format("expected scene {0}, the active scene is {1}", want, got)), false;
         }
         if (e.contains("file")) {
             std::string f = e["file"].is_string() ? e["file"].get<std::string>() : "";
-            if (!hooks_.fileExists || !hooks_.fileExists(f)) return fail("expected file " + f + " does not exist"), false;
+            if (!hooks_.fileExists || !hooks_.fileExists(f))
+                return fail("expected file " + f + " does not exist"), false;
         }
     } else if (line.contains("quit")) {
         if (hooks_.quit) hooks_.quit();

@@ -1,26 +1,25 @@
 #pragma once
 // Runs an input script, one JSON object per line, a line at a time as the frames go by.
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "engine/core/Types.hpp"
 
 class ScriptRunner {
-public:
+  public:
     enum class State { Running, Finished, Failed };
 
     // What the script needs of the app; a missing hook fails the line that needs it.
     struct Hooks {
-        std::function<bool(engine::Vec2 point)> tap;                      // screen pixels, origin top-left
+        std::function<bool(engine::Vec2 point)> tap;  // screen pixels, origin top-left
         std::function<std::optional<engine::Vec2>(const std::string&)> objectScreenPoint;
         std::function<bool(const std::vector<engine::Vec2>&, float seconds)> drag;
         std::function<bool()> back;
         std::function<bool(const std::string& file)> capture;
-        std::function<bool(int buildIndex)> sceneReady;  // loaded and revealed
+        std::function<bool(int buildIndex)> sceneReady;   // loaded and revealed
         std::function<bool(int buildIndex)> switchScene;  // asks for a scene switch by build index
         std::function<int()> activeScene;
         std::function<bool(const std::string& relativePath)> fileExists;
@@ -37,7 +36,7 @@ public:
     State state() const { return state_; }
     const std::string& failure() const { return failure_; }
 
-private:
+  private:
     bool startLine(const nlohmann::json& line);
     void fail(const std::string& why);
 

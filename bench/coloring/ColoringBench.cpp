@@ -9,12 +9,12 @@
 
 #include "coloring/ColoringMultipleSprites.hpp"
 #include "coloring/PageFlattener.hpp"
-#include "engine/paint/Painter.hpp"
 #include "coloring/SplitTexture.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/core/World.hpp"
 #include "engine/image/Png.hpp"
+#include "engine/paint/Painter.hpp"
 #include "engine/platform/Paths.hpp"
 #include "engine/render/Sprite.hpp"
 #include "engine/render/SpriteRenderer.hpp"

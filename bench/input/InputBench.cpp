@@ -90,9 +90,12 @@ static void BM_Physics2DStep(benchmark::State& state) {
     ground->addComponent<BoxCollider2D>()->size = {60, 1};
     for (int i = 0; i < 200; ++i) {
         Object* o = Object::create("Body");
-        o->transform().setPosition({-25.f + 0.25f * static_cast<float>(i % 200), 1.f + static_cast<float>(i % 5), 0});
-        if (i % 2) o->addComponent<BoxCollider2D>()->size = {0.4f, 0.4f};
-        else o->addComponent<CircleCollider2D>()->radius = 0.2f;
+        o->transform().setPosition(
+            {-25.f + 0.25f * static_cast<float>(i % 200), 1.f + static_cast<float>(i % 5), 0});
+        if (i % 2)
+            o->addComponent<BoxCollider2D>()->size = {0.4f, 0.4f};
+        else
+            o->addComponent<CircleCollider2D>()->radius = 0.2f;
         o->addComponent<Rigidbody2D>();
     }
     for (int i = 0; i < 20; ++i) Physics2D::simulate(0.02f);

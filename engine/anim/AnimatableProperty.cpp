@@ -22,16 +22,19 @@ template <class V>
 const auto* best(const V& list, std::string_view property) {
     const typename V::value_type* found = nullptr;
     for (auto& e : list)
-        if (property.substr(0, e.prefix.size()) == e.prefix && (!found || e.prefix.size() > found->prefix.size()))
+        if (property.substr(0, e.prefix.size()) == e.prefix &&
+            (!found || e.prefix.size() > found->prefix.size()))
             found = &e;
     return found;
 }
 }  // namespace
 
-void registerAnimatableFloat(std::string prefix, std::function<AnimFloatSetter(Object&, std::string_view)> binder) {
+void registerAnimatableFloat(std::string prefix,
+                             std::function<AnimFloatSetter(Object&, std::string_view)> binder) {
     floats().push_back({std::move(prefix), std::move(binder)});
 }
-void registerAnimatableText(std::string prefix, std::function<AnimTextSetter(Object&, std::string_view)> binder) {
+void registerAnimatableText(std::string prefix,
+                            std::function<AnimTextSetter(Object&, std::string_view)> binder) {
     texts().push_back({std::move(prefix), std::move(binder)});
 }
 AnimFloatSetter bindAnimatableFloat(Object& target, std::string_view property) {

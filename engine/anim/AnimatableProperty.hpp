@@ -20,8 +20,10 @@ using AnimFloatSetter = std::function<void(const float* values, int count)>;
 using AnimTextSetter = std::function<void(const std::string& value)>;
 
 // The longest registered prefix of a track's property wins ("material." covers "material._Shine").
-void registerAnimatableFloat(std::string prefix, std::function<AnimFloatSetter(Object&, std::string_view)> binder);
-void registerAnimatableText(std::string prefix, std::function<AnimTextSetter(Object&, std::string_view)> binder);
+void registerAnimatableFloat(std::string prefix,
+                             std::function<AnimFloatSetter(Object&, std::string_view)> binder);
+void registerAnimatableText(std::string prefix,
+                            std::function<AnimTextSetter(Object&, std::string_view)> binder);
 AnimFloatSetter bindAnimatableFloat(Object& target, std::string_view property);
 AnimTextSetter bindAnimatableText(Object& target, std::string_view property);
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <fstream>
-
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.hpp"
@@ -21,7 +20,8 @@ int32_t stateNameHash(std::string_view name) {
 namespace {
 size_t keyIndex(const std::vector<AnimationKey>& keys, float t) {
     // The last key at or before t.
-    auto it = std::upper_bound(keys.begin(), keys.end(), t, [](float x, const AnimationKey& k) { return x < k.time; });
+    auto it = std::upper_bound(keys.begin(), keys.end(), t,
+                               [](float x, const AnimationKey& k) { return x < k.time; });
     return it == keys.begin() ? 0 : static_cast<size_t>(it - keys.begin() - 1);
 }
 
@@ -129,11 +129,13 @@ std::shared_ptr<AnimationClip> AnimationClip::fromJson(const nlohmann::json& j, 
                 tr.path = tj.value("path", std::string());
                 tr.property = tj.value("property", std::string());
                 if (tr.property.empty()) return fail("a track has no property");
-                std::string interp = tj.value("interpolation", std::string(tr.property == "active" ? "constant" : "linear"));
+                std::string interp =
+                    tj.value("interpolation", std::string(tr.property == "active" ? "constant" : "linear"));
                 tr.interpolation = interp == "constant" ? KeyInterpolation::Constant
                                    : interp == "cubic"  ? KeyInterpolation::Cubic
                                                         : KeyInterpolation::Linear;
-                if (!tj.contains("keys") || !tj["keys"].is_array()) return fail("track " + tr.property + " has no keys");
+                if (!tj.contains("keys") || !tj["keys"].is_array())
+                    return fail("track " + tr.property + " has no keys");
                 for (auto& kj : tj["keys"]) {
                     AnimationKey k;
                     k.time = timeOf(kj);
@@ -154,8 +156,9 @@ std::shared_ptr<AnimationClip> AnimationClip::fromJson(const nlohmann::json& j, 
                     maxTime = std::max(maxTime, k.time);
                     tr.keys.push_back(std::move(k));
                 }
-                std::stable_sort(tr.keys.begin(), tr.keys.end(),
-                                 [](const AnimationKey& a, const AnimationKey& b) { return a.time < b.time; });
+                std::stable_sort(
+                    tr.keys.begin(), tr.keys.end(),
+                    [](const AnimationKey& a, const AnimationKey& b) { return a.time < b.time; });
                 if (tr.interpolation == KeyInterpolation::Cubic) autoTangents(tr);
                 clip->tracks.push_back(std::move(tr));
             }

@@ -4,11 +4,10 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "engine/core/Handle.hpp"
 
@@ -55,7 +54,7 @@ struct AnimationEvent {
 };
 
 class AnimationClip : public HandleBase {
-public:
+  public:
     AnimationClip() = default;
 
     // See the data format in the module notes; errors name the source and give null.
@@ -74,7 +73,7 @@ public:
     void addEvent(AnimationEvent e);
     void clearEvents() { events_.clear(); }
 
-private:
+  private:
     std::vector<AnimationEvent> events_;
 };
 

@@ -52,7 +52,8 @@ ENGINE_COMPONENT(Animator, "Animator") {
 Animator::~Animator() { std::erase(animators(), this); }
 
 void Animator::awake() {
-    if (std::find(animators().begin(), animators().end(), this) == animators().end()) animators().push_back(this);
+    if (std::find(animators().begin(), animators().end(), this) == animators().end())
+        animators().push_back(this);
     ensureController();
 }
 
@@ -77,7 +78,9 @@ bool Animator::ensureController() {
     if (controllerPath != loadedPath_ && !controllerPath.empty()) {
         loadedPath_ = controllerPath;
         auto c = AnimatorController::load(controllerPath);
-        if (!c) log::error("Animator on " + object().path() + ": controller " + controllerPath + " could not be loaded");
+        if (!c)
+            log::error("Animator on " + object().path() + ": controller " + controllerPath +
+                       " could not be loaded");
         controller_ = c;
         bound_.clear();
         overrides_.clear();
@@ -96,7 +99,8 @@ void Animator::resetLayers() {
         triggers_.push_back(false);
     }
     layers_.resize(controller_->layers.size());
-    for (size_t i = 0; i < layers_.size(); ++i) enter(static_cast<int>(i), controller_->layers[i].defaultState, 0);
+    for (size_t i = 0; i < layers_.size(); ++i)
+        enter(static_cast<int>(i), controller_->layers[i].defaultState, 0);
 }
 
 const AnimationClip* Animator::clipOf(int layer, int state) const {
@@ -148,8 +152,8 @@ bool Animator::play(int32_t hash, int layer, float normalizedTime) {
         }
     }
     if (si < 0) {
-        log::warning(format("Animator on {0}: no state with hash {1} in controller {2}", object().path(), hash,
-                            controller_->name));
+        log::warning(format("Animator on {0}: no state with hash {1} in controller {2}", object().path(),
+                            hash, controller_->name));
         return false;
     }
     LayerRun& L = layers_[static_cast<size_t>(li)];
@@ -190,9 +194,9 @@ void Animator::setFloat(std::string_view name, float v) {
         log::warning("Animator on " + object().path() + ": no parameter " + std::string(name));
         return;
     }
-    params_[static_cast<size_t>(i)] = controller_->parameters[static_cast<size_t>(i)].type == AnimatorParameterType::Int
-                                          ? std::round(v)
-                                          : v;
+    params_[static_cast<size_t>(i)] =
+        controller_->parameters[static_cast<size_t>(i)].type == AnimatorParameterType::Int ? std::round(v)
+                                                                                           : v;
 }
 bool Animator::getBool(std::string_view name) const { return getFloat(name) != 0; }
 int Animator::getInt(std::string_view name) const { return static_cast<int>(getFloat(name)); }
@@ -252,8 +256,10 @@ bool Animator::overrideClip(int slot, std::shared_ptr<AnimationClip> clip) {
     if (!controller_) return false;
     auto clips = controller_->clips();
     if (slot < 0 || slot >= static_cast<int>(clips.size())) return false;
-    if (clip) overrides_[clips[static_cast<size_t>(slot)].get()] = std::move(clip);
-    else overrides_.erase(clips[static_cast<size_t>(slot)].get());
+    if (clip)
+        overrides_[clips[static_cast<size_t>(slot)].get()] = std::move(clip);
+    else
+        overrides_.erase(clips[static_cast<size_t>(slot)].get());
     return true;
 }
 
@@ -272,7 +278,8 @@ void Animator::advance(int layer, Playback& p, float dt) {
     p.time = std::max(0.0, p.time + static_cast<double>(dt) * stateSpeed(layer, p.state));
     const bool inclusive = p.inclusive;
     p.inclusive = false;
-    if (clip && !clip->events().empty() && (p.time > prev || inclusive)) fireEvents(*clip, prev, p.time, inclusive);
+    if (clip && !clip->events().empty() && (p.time > prev || inclusive))
+        fireEvents(*clip, prev, p.time, inclusive);
 }
 
 void Animator::fireEvents(const AnimationClip& clip, double t0, double t1, bool inclusive) {
@@ -327,11 +334,13 @@ void Animator::dispatch(const AnimationEvent& e) {
             if (Transform* t = transform().find(e.objectParameter)) a.object = Ref<Object>(&t->object());
         int index = 0;
         for (size_t j = 0; j < i; ++j)
-            if (!comps[j]->isMarkedDestroyed() && comps[j]->typeInfo() && comps[j]->typeInfo()->isA(*ti)) ++index;
+            if (!comps[j]->isMarkedDestroyed() && comps[j]->typeInfo() && comps[j]->typeInfo()->isA(*ti))
+                ++index;
         try {
             TypeRegistry::get().invoke(object(), ti->fullName, e.function, a, index);
         } catch (const std::exception& ex) {
-            log::error(format("Exception in animation event {0} on {1}: {2}", e.function, object().path(), ex.what()));
+            log::error(format("Exception in animation event {0} on {1}: {2}", e.function, object().path(),
+                              ex.what()));
         } catch (...) {
             log::error(format("Exception in animation event {0} on {1}", e.function, object().path()));
         }
@@ -349,12 +358,24 @@ bool Animator::conditionsHold(const StateTransition& t, const Playback& p, doubl
         const float v = params_[i];
         bool ok = false;
         switch (c.mode) {
-            case ConditionMode::If: ok = type == AnimatorParameterType::Trigger ? triggers_[i] : v != 0; break;
-            case ConditionMode::IfNot: ok = type == AnimatorParameterType::Trigger ? !triggers_[i] : v == 0; break;
-            case ConditionMode::Greater: ok = v > c.threshold; break;
-            case ConditionMode::Less: ok = v < c.threshold; break;
-            case ConditionMode::Equals: ok = v == c.threshold; break;
-            case ConditionMode::NotEqual: ok = v != c.threshold; break;
+            case ConditionMode::If:
+                ok = type == AnimatorParameterType::Trigger ? triggers_[i] : v != 0;
+                break;
+            case ConditionMode::IfNot:
+                ok = type == AnimatorParameterType::Trigger ? !triggers_[i] : v == 0;
+                break;
+            case ConditionMode::Greater:
+                ok = v > c.threshold;
+                break;
+            case ConditionMode::Less:
+                ok = v < c.threshold;
+                break;
+            case ConditionMode::Equals:
+                ok = v == c.threshold;
+                break;
+            case ConditionMode::NotEqual:
+                ok = v != c.threshold;
+                break;
         }
         if (!ok) return false;
     }
@@ -450,7 +471,8 @@ const std::vector<Animator::Bound>& Animator::bindings(const AnimationClip* clip
         Bound b;
         Transform* t = tr.path.empty() ? &transform() : transform().find(tr.path);
         if (!t) {
-            log::warning(format("Clip {0} on {1}: no child at path {2}", clip->name, object().path(), tr.path));
+            log::warning(
+                format("Clip {0} on {1}: no child at path {2}", clip->name, object().path(), tr.path));
             out.push_back(b);
             continue;
         }
@@ -458,10 +480,13 @@ const std::vector<Animator::Bound>& Animator::bindings(const AnimationClip* clip
         b.object = Ref<Object>(&t->object());
         std::string_view prop = tr.property;
         std::string_view base = prop.substr(0, prop.find('.'));
-        std::string_view suffix = prop.size() > base.size() ? prop.substr(base.size() + 1) : std::string_view();
+        std::string_view suffix =
+            prop.size() > base.size() ? prop.substr(base.size() + 1) : std::string_view();
         int axis = suffix == "y" ? 1 : suffix == "z" ? 2 : 0;
         if (base == "localPosition" || base == "localEulerAngles" || base == "localScale") {
-            b.channel = base == "localPosition" ? Channel::Position : base == "localScale" ? Channel::Scale : Channel::Euler;
+            b.channel = base == "localPosition" ? Channel::Position
+                        : base == "localScale"  ? Channel::Scale
+                                                : Channel::Euler;
             b.axis = axis;
         } else if (prop == "active") {
             b.channel = Channel::Active;
@@ -473,8 +498,8 @@ const std::vector<Animator::Bound>& Animator::bindings(const AnimationClip* clip
             b.channel = b.floatSetter ? Channel::Float : Channel::None;
         }
         if (b.channel == Channel::None)
-            log::warning(format("Clip {0} on {1}: property {2} cannot be animated here", clip->name, object().path(),
-                                tr.property));
+            log::warning(format("Clip {0} on {1}: property {2} cannot be animated here", clip->name,
+                                object().path(), tr.property));
         out.push_back(std::move(b));
     }
     return bound_.emplace(clip, std::move(out)).first->second;
@@ -484,9 +509,12 @@ namespace {
 void writeVec(Transform& t, int kind, int axis, const float* v, int dims) {
     Vec3 x = kind == 0 ? t.localPosition() : kind == 1 ? t.localEulerAngles() : t.localScale();
     for (int d = 0; d < dims && axis + d < 3; ++d) x[axis + d] = v[d];
-    if (kind == 0) t.setLocalPosition(x);
-    else if (kind == 1) t.setLocalEulerAngles(x);
-    else t.setLocalScale(x);
+    if (kind == 0)
+        t.setLocalPosition(x);
+    else if (kind == 1)
+        t.setLocalEulerAngles(x);
+    else
+        t.setLocalScale(x);
 }
 }  // namespace
 
@@ -516,18 +544,24 @@ void Animator::applyLayer(int layer) {
             case Channel::Euler:
             case Channel::Scale:
                 if (Transform* t = b.transform.get())
-                    writeVec(*t, b.channel == Channel::Position ? 0 : b.channel == Channel::Euler ? 1 : 2, b.axis, v,
-                             tr.dims);
+                    writeVec(*t,
+                             b.channel == Channel::Position ? 0
+                             : b.channel == Channel::Euler  ? 1
+                                                            : 2,
+                             b.axis, v, tr.dims);
                 break;
             case Channel::Active:
                 if (Object* o = b.object.get())
                     if (o->activeSelf() != (v[0] > 0.5f)) o->setActive(v[0] > 0.5f);
                 break;
-            case Channel::Float: b.floatSetter(v, tr.dims); break;
+            case Channel::Float:
+                b.floatSetter(v, tr.dims);
+                break;
             case Channel::Text:
                 if (text) b.textSetter(*text);
                 break;
-            case Channel::None: break;
+            case Channel::None:
+                break;
         }
     };
     if (cur) {
@@ -559,7 +593,8 @@ void Animator::applyLayer(int layer) {
             const AnimationTrack& tr = nxt->tracks[k];
             bool shared = false;
             if (cur)
-                for (const auto& other : cur->tracks) shared = shared || (other.path == tr.path && other.property == tr.property);
+                for (const auto& other : cur->tracks)
+                    shared = shared || (other.path == tr.path && other.property == tr.property);
             if (shared) continue;
             float v[4] = {0, 0, 0, 0};
             tr.evaluate(static_cast<float>(tn), v);

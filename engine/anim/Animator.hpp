@@ -36,7 +36,7 @@ struct AnimatorClipInfo {
 };
 
 class Animator : public Component {
-public:
+  public:
     static constexpr float kKeepTime = std::numeric_limits<float>::quiet_NaN();
 
     // Content fields.
@@ -73,8 +73,12 @@ public:
     void resetTriggerOp(std::string name) { resetTrigger(name); }
 
     // The current state (the source state during a transition) has this short-name hash.
-    bool isPlaying(int32_t hash, int layer = 0) const { return currentStateInfo(layer).shortNameHash == hash; }
-    bool isPlaying(std::string_view state, int layer = 0) const { return isPlaying(stateNameHash(state), layer); }
+    bool isPlaying(int32_t hash, int layer = 0) const {
+        return currentStateInfo(layer).shortNameHash == hash;
+    }
+    bool isPlaying(std::string_view state, int layer = 0) const {
+        return isPlaying(stateNameHash(state), layer);
+    }
     AnimatorStateInfo currentStateInfo(int layer = 0) const;
     AnimatorStateInfo nextStateInfo(int layer = 0) const;
     bool isInTransition(int layer = 0) const;
@@ -97,7 +101,7 @@ public:
     void onDisable() override;
     void onDestroy() override;
 
-private:
+  private:
     struct Playback {
         int state = -1;
         double time = 0;  // clip seconds, unwrapped

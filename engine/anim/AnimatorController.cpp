@@ -2,7 +2,6 @@
 
 #include <fstream>
 #include <map>
-
 #include <nlohmann/json.hpp>
 
 #include "engine/core/Log.hpp"
@@ -50,7 +49,8 @@ std::vector<std::shared_ptr<AnimationClip>> AnimatorController::clips() const {
     return out;
 }
 
-std::shared_ptr<AnimatorController> AnimatorController::fromJson(const nlohmann::json& j, const std::string& source,
+std::shared_ptr<AnimatorController> AnimatorController::fromJson(const nlohmann::json& j,
+                                                                 const std::string& source,
                                                                  const std::string& baseDir) {
     auto fail = [&](const std::string& why) -> std::shared_ptr<AnimatorController> {
         log::error(format("Animator controller {0}: {1}", source, why));
@@ -66,11 +66,16 @@ std::shared_ptr<AnimatorController> AnimatorController::fromJson(const nlohmann:
                 p.name = pj.at("name").get<std::string>();
                 p.hash = stateNameHash(p.name);
                 std::string type = pj.value("type", std::string("float"));
-                if (type == "float") p.type = AnimatorParameterType::Float;
-                else if (type == "int") p.type = AnimatorParameterType::Int;
-                else if (type == "bool") p.type = AnimatorParameterType::Bool;
-                else if (type == "trigger") p.type = AnimatorParameterType::Trigger;
-                else return fail("parameter " + p.name + " has unknown type \"" + type + "\"");
+                if (type == "float")
+                    p.type = AnimatorParameterType::Float;
+                else if (type == "int")
+                    p.type = AnimatorParameterType::Int;
+                else if (type == "bool")
+                    p.type = AnimatorParameterType::Bool;
+                else if (type == "trigger")
+                    p.type = AnimatorParameterType::Trigger;
+                else
+                    return fail("parameter " + p.name + " has unknown type \"" + type + "\"");
                 if (pj.contains("default")) {
                     const auto& d = pj["default"];
                     p.defaultValue = d.is_boolean() ? (d.get<bool>() ? 1.f : 0.f) : d.get<float>();
@@ -93,7 +98,8 @@ std::shared_ptr<AnimatorController> AnimatorController::fromJson(const nlohmann:
             std::string ref = v.get<std::string>();
             if (auto it = inlineClips.find(ref); it != inlineClips.end()) return it->second;
             std::string path = ref;
-            if (!path.empty() && path[0] != '/') path = (baseDir.empty() ? g_root : baseDir) + (path.empty() ? "" : "/") + ref;
+            if (!path.empty() && path[0] != '/')
+                path = (baseDir.empty() ? g_root : baseDir) + (path.empty() ? "" : "/") + ref;
             return AnimationClip::loadFile(path);
         };
         nlohmann::json layersJson = j.contains("layers") ? j["layers"] : nlohmann::json::array({j});
@@ -120,8 +126,8 @@ std::shared_ptr<AnimatorController> AnimatorController::fromJson(const nlohmann:
                     std::string to = tj.at("to").get<std::string>();
                     t.destination = layer.findState(stateNameHash(to));
                     if (t.destination < 0) {
-                        log::error(format("Animator controller {0}: transition from {1} to unknown state {2}", source,
-                                          from, to));
+                        log::error(format("Animator controller {0}: transition from {1} to unknown state {2}",
+                                          source, from, to));
                         return false;
                     }
                     if (tj.contains("exitTime") && !tj["exitTime"].is_null()) {
@@ -137,19 +143,27 @@ std::shared_ptr<AnimatorController> AnimatorController::fromJson(const nlohmann:
                             std::string pname = cj.at("parameter").get<std::string>();
                             cond.parameter = c->findParameter(stateNameHash(pname));
                             if (cond.parameter < 0) {
-                                log::error(format("Animator controller {0}: condition on unknown parameter {1}", source,
-                                                  pname));
+                                log::error(
+                                    format("Animator controller {0}: condition on unknown parameter {1}",
+                                           source, pname));
                                 return false;
                             }
                             std::string mode = cj.value("mode", std::string("if"));
-                            if (mode == "if") cond.mode = ConditionMode::If;
-                            else if (mode == "ifNot") cond.mode = ConditionMode::IfNot;
-                            else if (mode == "greater") cond.mode = ConditionMode::Greater;
-                            else if (mode == "less") cond.mode = ConditionMode::Less;
-                            else if (mode == "equals") cond.mode = ConditionMode::Equals;
-                            else if (mode == "notEqual") cond.mode = ConditionMode::NotEqual;
+                            if (mode == "if")
+                                cond.mode = ConditionMode::If;
+                            else if (mode == "ifNot")
+                                cond.mode = ConditionMode::IfNot;
+                            else if (mode == "greater")
+                                cond.mode = ConditionMode::Greater;
+                            else if (mode == "less")
+                                cond.mode = ConditionMode::Less;
+                            else if (mode == "equals")
+                                cond.mode = ConditionMode::Equals;
+                            else if (mode == "notEqual")
+                                cond.mode = ConditionMode::NotEqual;
                             else {
-                                log::error(format("Animator controller {0}: unknown condition mode {1}", source, mode));
+                                log::error(format("Animator controller {0}: unknown condition mode {1}",
+                                                  source, mode));
                                 return false;
                             }
                             cond.threshold = cj.value("threshold", 0.f);
@@ -157,9 +171,10 @@ std::shared_ptr<AnimatorController> AnimatorController::fromJson(const nlohmann:
                         }
                     }
                     if (!t.hasExitTime && t.conditions.empty())
-                        log::warning(format("Animator controller {0}: transition from {1} to {2} has neither "
-                                            "conditions nor an exit time and never fires",
-                                            source, from, to));
+                        log::warning(
+                            format("Animator controller {0}: transition from {1} to {2} has neither "
+                                   "conditions nor an exit time and never fires",
+                                   source, from, to));
                     out.push_back(std::move(t));
                 }
                 return true;
@@ -167,11 +182,13 @@ std::shared_ptr<AnimatorController> AnimatorController::fromJson(const nlohmann:
             size_t idx = 0;
             for (auto& sj : lj["states"]) {
                 if (sj.contains("transitions") &&
-                    !readTransitions(sj["transitions"], layer.states[idx].transitions, layer.states[idx].name))
+                    !readTransitions(sj["transitions"], layer.states[idx].transitions,
+                                     layer.states[idx].name))
                     return nullptr;
                 ++idx;
             }
-            if (lj.contains("anyState") && !readTransitions(lj["anyState"], layer.anyState, "any state")) return nullptr;
+            if (lj.contains("anyState") && !readTransitions(lj["anyState"], layer.anyState, "any state"))
+                return nullptr;
             std::string def = lj.value("defaultState", layer.states.front().name);
             layer.defaultState = layer.findState(stateNameHash(def));
             if (layer.defaultState < 0) return fail("unknown default state " + def);
@@ -213,7 +230,8 @@ std::shared_ptr<AnimatorController> AnimatorController::load(const std::string& 
     return c;
 }
 
-void AnimatorController::setLoader(std::function<std::shared_ptr<AnimatorController>(const std::string&)> loader) {
+void AnimatorController::setLoader(
+    std::function<std::shared_ptr<AnimatorController>(const std::string&)> loader) {
     g_loader = std::move(loader);
 }
 void AnimatorController::setContentRoot(std::string dir) { g_root = std::move(dir); }

@@ -4,10 +4,9 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json_fwd.hpp>
 
 #include "engine/anim/AnimationClip.hpp"
 
@@ -34,9 +33,9 @@ struct StateTransition {
     int destination = -1;  // state index in the layer
     std::vector<TransitionCondition> conditions;
     bool hasExitTime = false;
-    float exitTime = 1;  // normalised
-    float duration = 0;  // seconds
-    float offset = 0;    // normalised start time in the destination
+    float exitTime = 1;                // normalised
+    float duration = 0;                // seconds
+    float offset = 0;                  // normalised start time in the destination
     bool canTransitionToSelf = false;  // any-state transitions only
 };
 
@@ -57,7 +56,7 @@ struct AnimatorLayer {
 };
 
 class AnimatorController {
-public:
+  public:
     std::string name;
     std::vector<AnimatorParameter> parameters;
     std::vector<AnimatorLayer> layers;

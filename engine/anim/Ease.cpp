@@ -53,18 +53,24 @@ float elastic(Ease e, float t, float a, float p) {
 }
 
 const std::pair<const char*, Ease> kNames[] = {
-    {"Unset", Ease::Unset},         {"Linear", Ease::Linear},         {"InSine", Ease::InSine},
-    {"OutSine", Ease::OutSine},     {"InOutSine", Ease::InOutSine},   {"InQuad", Ease::InQuad},
-    {"OutQuad", Ease::OutQuad},     {"InOutQuad", Ease::InOutQuad},   {"InCubic", Ease::InCubic},
-    {"OutCubic", Ease::OutCubic},   {"InOutCubic", Ease::InOutCubic}, {"InQuart", Ease::InQuart},
-    {"OutQuart", Ease::OutQuart},   {"InOutQuart", Ease::InOutQuart}, {"InQuint", Ease::InQuint},
-    {"OutQuint", Ease::OutQuint},   {"InOutQuint", Ease::InOutQuint}, {"InExpo", Ease::InExpo},
-    {"OutExpo", Ease::OutExpo},     {"InOutExpo", Ease::InOutExpo},   {"InCirc", Ease::InCirc},
-    {"OutCirc", Ease::OutCirc},     {"InOutCirc", Ease::InOutCirc},   {"InElastic", Ease::InElastic},
-    {"OutElastic", Ease::OutElastic}, {"InOutElastic", Ease::InOutElastic}, {"InBack", Ease::InBack},
-    {"OutBack", Ease::OutBack},     {"InOutBack", Ease::InOutBack},   {"InBounce", Ease::InBounce},
-    {"OutBounce", Ease::OutBounce}, {"InOutBounce", Ease::InOutBounce}, {"Flash", Ease::Flash},
-    {"InFlash", Ease::InFlash},     {"OutFlash", Ease::OutFlash},     {"InOutFlash", Ease::InOutFlash},
+    {"Unset", Ease::Unset},           {"Linear", Ease::Linear},
+    {"InSine", Ease::InSine},         {"OutSine", Ease::OutSine},
+    {"InOutSine", Ease::InOutSine},   {"InQuad", Ease::InQuad},
+    {"OutQuad", Ease::OutQuad},       {"InOutQuad", Ease::InOutQuad},
+    {"InCubic", Ease::InCubic},       {"OutCubic", Ease::OutCubic},
+    {"InOutCubic", Ease::InOutCubic}, {"InQuart", Ease::InQuart},
+    {"OutQuart", Ease::OutQuart},     {"InOutQuart", Ease::InOutQuart},
+    {"InQuint", Ease::InQuint},       {"OutQuint", Ease::OutQuint},
+    {"InOutQuint", Ease::InOutQuint}, {"InExpo", Ease::InExpo},
+    {"OutExpo", Ease::OutExpo},       {"InOutExpo", Ease::InOutExpo},
+    {"InCirc", Ease::InCirc},         {"OutCirc", Ease::OutCirc},
+    {"InOutCirc", Ease::InOutCirc},   {"InElastic", Ease::InElastic},
+    {"OutElastic", Ease::OutElastic}, {"InOutElastic", Ease::InOutElastic},
+    {"InBack", Ease::InBack},         {"OutBack", Ease::OutBack},
+    {"InOutBack", Ease::InOutBack},   {"InBounce", Ease::InBounce},
+    {"OutBounce", Ease::OutBounce},   {"InOutBounce", Ease::InOutBounce},
+    {"Flash", Ease::Flash},           {"InFlash", Ease::InFlash},
+    {"OutFlash", Ease::OutFlash},     {"InOutFlash", Ease::InOutFlash},
     {"Custom", Ease::Custom},
 };
 
@@ -98,17 +104,25 @@ float evaluateEase(Ease ease, float t, float param, float period) {
     if (ease == Ease::Unset || ease == Ease::Custom) ease = g_default;
     switch (ease) {
         case Ease::Linear:
-        case Ease::Flash: return t;
-        case Ease::InSine: return 1 - std::cos(t * kPi / 2);
-        case Ease::OutSine: return std::sin(t * kPi / 2);
-        case Ease::InOutSine: return -0.5f * (std::cos(kPi * t) - 1);
+        case Ease::Flash:
+            return t;
+        case Ease::InSine:
+            return 1 - std::cos(t * kPi / 2);
+        case Ease::OutSine:
+            return std::sin(t * kPi / 2);
+        case Ease::InOutSine:
+            return -0.5f * (std::cos(kPi * t) - 1);
         case Ease::InQuad:
-        case Ease::InFlash: return t * t;
+        case Ease::InFlash:
+            return t * t;
         case Ease::OutQuad:
-        case Ease::OutFlash: return -t * (t - 2);
+        case Ease::OutFlash:
+            return -t * (t - 2);
         case Ease::InOutQuad:
-        case Ease::InOutFlash: return t < 0.5f ? 2 * t * t : -1 + (4 - 2 * t) * t;
-        case Ease::InCubic: return t * t * t;
+        case Ease::InOutFlash:
+            return t < 0.5f ? 2 * t * t : -1 + (4 - 2 * t) * t;
+        case Ease::InCubic:
+            return t * t * t;
         case Ease::OutCubic: {
             float u = t - 1;
             return u * u * u + 1;
@@ -118,7 +132,8 @@ float evaluateEase(Ease ease, float t, float param, float period) {
             float u = 2 * t - 2;
             return 0.5f * u * u * u + 1;
         }
-        case Ease::InQuart: return t * t * t * t;
+        case Ease::InQuart:
+            return t * t * t * t;
         case Ease::OutQuart: {
             float u = t - 1;
             return 1 - u * u * u * u;
@@ -128,7 +143,8 @@ float evaluateEase(Ease ease, float t, float param, float period) {
             float u = t - 1;
             return 1 - 8 * u * u * u * u;
         }
-        case Ease::InQuint: return t * t * t * t * t;
+        case Ease::InQuint:
+            return t * t * t * t * t;
         case Ease::OutQuint: {
             float u = t - 1;
             return u * u * u * u * u + 1;
@@ -138,12 +154,15 @@ float evaluateEase(Ease ease, float t, float param, float period) {
             float u = 2 * t - 2;
             return 0.5f * u * u * u * u * u + 1;
         }
-        case Ease::InExpo: return std::pow(2.f, 10 * (t - 1));
-        case Ease::OutExpo: return 1 - std::pow(2.f, -10 * t);
+        case Ease::InExpo:
+            return std::pow(2.f, 10 * (t - 1));
+        case Ease::OutExpo:
+            return 1 - std::pow(2.f, -10 * t);
         case Ease::InOutExpo:
             if (t < 0.5f) return 0.5f * std::pow(2.f, 20 * t - 10);
             return 1 - 0.5f * std::pow(2.f, -20 * t + 10);
-        case Ease::InCirc: return 1 - std::sqrt(1 - t * t);
+        case Ease::InCirc:
+            return 1 - std::sqrt(1 - t * t);
         case Ease::OutCirc: {
             float u = t - 1;
             return std::sqrt(1 - u * u);
@@ -178,12 +197,15 @@ float evaluateEase(Ease ease, float t, float param, float period) {
             u -= 2;
             return 0.5f * (u * u * ((s + 1) * u + s) + 2);
         }
-        case Ease::InBounce: return 1 - outBounce(1 - t);
-        case Ease::OutBounce: return outBounce(t);
+        case Ease::InBounce:
+            return 1 - outBounce(1 - t);
+        case Ease::OutBounce:
+            return outBounce(t);
         case Ease::InOutBounce:
             if (t < 0.5f) return (1 - outBounce(1 - 2 * t)) * 0.5f;
             return outBounce(2 * t - 1) * 0.5f + 0.5f;
-        default: return t;
+        default:
+            return t;
     }
 }
 

@@ -10,17 +10,40 @@ struct AnimationCurve;
 enum class Ease {
     Unset,  // the tween's default (OutQuad unless changed)
     Linear,
-    InSine, OutSine, InOutSine,
-    InQuad, OutQuad, InOutQuad,
-    InCubic, OutCubic, InOutCubic,
-    InQuart, OutQuart, InOutQuart,
-    InQuint, OutQuint, InOutQuint,
-    InExpo, OutExpo, InOutExpo,
-    InCirc, OutCirc, InOutCirc,
-    InElastic, OutElastic, InOutElastic,
-    InBack, OutBack, InOutBack,
-    InBounce, OutBounce, InOutBounce,
-    Flash, InFlash, OutFlash, InOutFlash,
+    InSine,
+    OutSine,
+    InOutSine,
+    InQuad,
+    OutQuad,
+    InOutQuad,
+    InCubic,
+    OutCubic,
+    InOutCubic,
+    InQuart,
+    OutQuart,
+    InOutQuart,
+    InQuint,
+    OutQuint,
+    InOutQuint,
+    InExpo,
+    OutExpo,
+    InOutExpo,
+    InCirc,
+    OutCirc,
+    InOutCirc,
+    InElastic,
+    OutElastic,
+    InOutElastic,
+    InBack,
+    OutBack,
+    InOutBack,
+    InBounce,
+    OutBounce,
+    InOutBounce,
+    Flash,
+    InFlash,
+    OutFlash,
+    InOutFlash,
     Custom,  // a curve or a function set on the tween
 };
 
@@ -28,7 +51,8 @@ enum class Ease {
 // amplitude 1 and period 0.3 for Elastic (InOut 0.45). Flash eases ignore their parameters.
 inline constexpr float kEaseDefault = std::numeric_limits<float>::quiet_NaN();
 
-float evaluateEase(Ease ease, float t, float overshootOrAmplitude = kEaseDefault, float period = kEaseDefault);
+float evaluateEase(Ease ease, float t, float overshootOrAmplitude = kEaseDefault,
+                   float period = kEaseDefault);
 
 // Name as written in content ("OutQuad"); unknown names give Unset.
 Ease easeFromName(const char* name);

@@ -71,7 +71,9 @@ Sequence& Sequence::prependInterval(float seconds) {
     return *this;
 }
 
-Sequence& Sequence::appendCallback(Callback fn) { return insertCallback(static_cast<float>(length_), std::move(fn)); }
+Sequence& Sequence::appendCallback(Callback fn) {
+    return insertCallback(static_cast<float>(length_), std::move(fn));
+}
 
 Sequence& Sequence::insertCallback(float at, Callback fn) {
     Item it;

@@ -8,7 +8,7 @@
 namespace engine {
 
 class Sequence : public Tween {
-public:
+  public:
     Sequence();
 
     // At the end of the timeline.
@@ -31,11 +31,11 @@ public:
     float length() const { return static_cast<float>(length_); }
     size_t itemCount() const { return items_.size(); }
 
-protected:
+  protected:
     void applyValue(float eased, float linear, int increments) override;
     void onKilled() override;
 
-private:
+  private:
     friend class Tween;
     struct Item {
         double at = 0;

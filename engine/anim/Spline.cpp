@@ -39,7 +39,8 @@ Vec3 Spline::point(int i) const {
     if (closed_) return points_[static_cast<size_t>(((i % n) + n) % n)];
     // Open ends continue straight (mirrored neighbours), so the end tangents follow the end segments.
     if (i < 0) return 2.f * points_[0] - points_[std::min<size_t>(1, points_.size() - 1)];
-    if (i >= n) return 2.f * points_[static_cast<size_t>(n - 1)] - points_[static_cast<size_t>(std::max(0, n - 2))];
+    if (i >= n)
+        return 2.f * points_[static_cast<size_t>(n - 1)] - points_[static_cast<size_t>(std::max(0, n - 2))];
     return points_[static_cast<size_t>(i)];
 }
 
@@ -50,8 +51,10 @@ void Spline::controlPoints(int s, Vec3& c1, Vec3& c2) const {
 
 void Spline::locate(float t, int& segment, float& u) const {
     const int segs = segmentCount();
-    if (closed_) t = t - std::floor(t);
-    else t = std::clamp(t, 0.f, 1.f);
+    if (closed_)
+        t = t - std::floor(t);
+    else
+        t = std::clamp(t, 0.f, 1.f);
     float x = t * static_cast<float>(segs);
     segment = std::min(segs - 1, static_cast<int>(x));
     u = x - static_cast<float>(segment);

@@ -9,7 +9,7 @@
 namespace engine {
 
 class Spline {
-public:
+  public:
     Spline() = default;
     explicit Spline(std::vector<Vec3> points, bool closed = false);
 
@@ -41,7 +41,7 @@ public:
     // n points evenly spaced by distance, both ends included (n >= 2).
     std::vector<Vec3> sample(int n) const;
 
-private:
+  private:
     void locate(float t, int& segment, float& u) const;
     Vec3 point(int i) const;
     void rebuild() const;

@@ -80,7 +80,8 @@ void SplineFollower::attach(SplineComponent* s) { spline_ = Ref<SplineComponent>
 
 void SplineFollower::start() {
     if (!spline_ && !splineObject.empty()) {
-        if (Object* o = World::get().findObject(splineObject)) spline_ = Ref<SplineComponent>(o->getComponent<SplineComponent>());
+        if (Object* o = World::get().findObject(splineObject))
+            spline_ = Ref<SplineComponent>(o->getComponent<SplineComponent>());
         if (!spline_) log::error("SplineFollower on " + object().path() + ": no spline on " + splineObject);
     }
     if (playOnStart) playing_ = true;
@@ -138,9 +139,12 @@ const Spline& PathHolder::path() {
 
 std::vector<Vec3> SplineSampler::sample() {
     std::vector<Vec3> pts;
-    if (auto* s = object().getComponent<SplineComponent>()) pts = s->spline().sample(samples);
-    else if (auto* p = object().getComponent<PathHolder>()) pts = p->path().sample(samples);
-    else log::warning("SplineSampler on " + object().path() + " has no spline to sample");
+    if (auto* s = object().getComponent<SplineComponent>())
+        pts = s->spline().sample(samples);
+    else if (auto* p = object().getComponent<PathHolder>())
+        pts = p->path().sample(samples);
+    else
+        log::warning("SplineSampler on " + object().path() + " has no spline to sample");
     sampled.raise(pts);
     return pts;
 }
@@ -154,7 +158,8 @@ std::vector<Object*> generateSplineSegments(const Spline& spline, Transform* par
     // Segment centres, evenly spaced.
     for (int i = 0; i < count; ++i) {
         float d = len * (static_cast<float>(i) + 0.5f) / static_cast<float>(count);
-        Object* o = parent ? Object::create(namePrefix + std::to_string(i), parent) : Object::create(namePrefix + std::to_string(i));
+        Object* o = parent ? Object::create(namePrefix + std::to_string(i), parent)
+                           : Object::create(namePrefix + std::to_string(i));
         o->transform().setPosition(spline.positionAtDistance(d));
         o->transform().setRotation(spline.orientationAtDistance(d));
         if (build) build(*o, i);

@@ -17,12 +17,12 @@ class Object;
 class Transform;
 
 class SplineComponent : public Component {
-public:
+  public:
     // Content fields.
-    std::vector<Vec3> points;    // in this object's space, used when there are no control transforms
+    std::vector<Vec3> points;  // in this object's space, used when there are no control transforms
     bool closed = false;
-    bool useChildren = false;    // the children, in order, are the control points
-    std::vector<Vec3> ups;       // orientation anchors: an up vector per point
+    bool useChildren = false;  // the children, in order, are the control points
+    std::vector<Vec3> ups;     // orientation anchors: an up vector per point
 
     // Control points from transforms (world positions are read at every query).
     void setControlTransforms(const std::vector<Transform*>& ts);
@@ -31,7 +31,7 @@ public:
     // The curve in world space, refreshed when a control point moved.
     const Spline& spline();
 
-private:
+  private:
     std::vector<Ref<Transform>> controls_;
     std::vector<Vec3> lastWorld_;
     Spline spline_;
@@ -39,7 +39,7 @@ private:
 
 // Moves its object along a spline by distance at a speed.
 class SplineFollower : public Component {
-public:
+  public:
     enum class EndBehaviour { Stop, Loop };
     // Content fields.
     std::string splineObject;  // name of the object holding the spline, found at the first frame
@@ -64,18 +64,18 @@ public:
     void start() override;
     void update() override;
 
-private:
+  private:
     Ref<SplineComponent> spline_;
     bool playing_ = false;
 };
 
 // Holds an open smooth path through points (world space) for code that samples it by distance.
 class PathHolder : public Component {
-public:
+  public:
     std::vector<Vec3> points;
     const Spline& path();
 
-private:
+  private:
     std::vector<Vec3> built_;
     Spline path_;
 };
@@ -83,7 +83,7 @@ private:
 // Samples its spline on request and hands the points to whoever renders them (a line renderer binds
 // to "sampled").
 class SplineSampler : public Component {
-public:
+  public:
     int samples = 32;
     Delegate<const std::vector<Vec3>&> sampled;
     std::vector<Vec3> sample();

@@ -276,8 +276,10 @@ void Tween::play() {
 }
 
 void Tween::togglePause() {
-    if (playing_) pause();
-    else play();
+    if (playing_)
+        pause();
+    else
+        play();
 }
 
 void Tween::restart(bool includeDelay) {

@@ -3,17 +3,16 @@
 // callbacks. Tweens are owned by the tween manager and updated once per frame in the animation phase,
 // in creation order; callers keep a TweenHandle (never a raw pointer across frames).
 #include <functional>
+#include <glm/gtc/quaternion.hpp>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <type_traits>
 
-#include <glm/gtc/quaternion.hpp>
-
-#include "engine/scene/AnimationCurve.hpp"
 #include "engine/anim/Ease.hpp"
 #include "engine/core/Handle.hpp"
 #include "engine/core/Types.hpp"
+#include "engine/scene/AnimationCurve.hpp"
 
 namespace engine {
 
@@ -25,7 +24,7 @@ class Sequence;
 // A shared handle to a tween. isDone() is true once the tween completed or was killed, so a routine
 // can `co_await handle`.
 class TweenHandle {
-public:
+  public:
     TweenHandle() = default;
     TweenHandle(Tween& t);  // NOLINT: implicit, so a chain of setters can be stored directly
     explicit TweenHandle(std::shared_ptr<Tween> t) : t_(std::move(t)) {}
@@ -39,12 +38,12 @@ public:
     void kill(bool complete = false) const;
     bool operator==(const TweenHandle& o) const { return t_ == o.t_; }
 
-private:
+  private:
     std::shared_ptr<Tween> t_;
 };
 
 class Tween : public std::enable_shared_from_this<Tween> {
-public:
+  public:
     using Callback = std::function<void()>;
     virtual ~Tween() = default;
     Tween(const Tween&) = delete;
@@ -135,7 +134,7 @@ public:
     void goToPosition(double position, bool fireCallbacks, bool forceFinish = false);
     void killSilently();
 
-protected:
+  protected:
     Tween() = default;
     // Reads start values; runs once, when playback first begins.
     virtual void startup() {}
@@ -195,8 +194,10 @@ struct TweenValueOps {
     static T scale(const T& a, float k) { return a * k; }
     static T lerp(const T& a, const T& b, float t) { return a + (b - a) * t; }
     static float distance(const T& a, const T& b) {
-        if constexpr (std::is_arithmetic_v<T>) return static_cast<float>(a > b ? a - b : b - a);
-        else return glm::length(b - a);
+        if constexpr (std::is_arithmetic_v<T>)
+            return static_cast<float>(a > b ? a - b : b - a);
+        else
+            return glm::length(b - a);
     }
 };
 template <>
@@ -215,20 +216,23 @@ struct TweenValueOps<Quat> {
     static Quat sub(const Quat& a, const Quat& b) { return glm::inverse(b) * a; }
     static Quat scale(const Quat& a, float k) { return glm::slerp(Quat(1, 0, 0, 0), a, k); }
     static Quat lerp(const Quat& a, const Quat& b, float t) { return glm::slerp(a, b, t); }
-    static float distance(const Quat& a, const Quat& b) { return glm::degrees(glm::angle(glm::inverse(a) * b)); }
+    static float distance(const Quat& a, const Quat& b) {
+        return glm::degrees(glm::angle(glm::inverse(a) * b));
+    }
 };
 
 // A tween of one value through a getter and a setter.
 template <class T>
 class ValueTween : public Tween {
-public:
+  public:
     using Getter = std::function<T()>;
     using Setter = std::function<void(const T&)>;
     // (start, end, eased fraction, raw fraction) -> value, for punch, shake, jump and paths.
     using Evaluator = std::function<T(const T&, const T&, float, float)>;
     using Ops = TweenValueOps<T>;
 
-    ValueTween(Getter g, Setter s, T end, float duration) : getter_(std::move(g)), setter_(std::move(s)), input_(end) {
+    ValueTween(Getter g, Setter s, T end, float duration)
+        : getter_(std::move(g)), setter_(std::move(s)), input_(end) {
         duration_ = duration;
         start_ = end_ = end;
     }
@@ -259,9 +263,12 @@ public:
     }
     void setEvaluator(Evaluator e) { evaluator_ = std::move(e); }
     void setStartupHook(std::function<void(ValueTween&)> h) { startupHook_ = std::move(h); }
-    void setStartValue(T v) { start_ = v; change_ = Ops::sub(end_, start_); }
+    void setStartValue(T v) {
+        start_ = v;
+        change_ = Ops::sub(end_, start_);
+    }
 
-protected:
+  protected:
     void startup() override {
         if (!fromSet_) {
             start_ = getter_ ? getter_() : input_;
@@ -295,10 +302,10 @@ protected:
 
 // A tween with no value of its own: a delayed call, or an interval.
 class CallbackTween : public Tween {
-public:
+  public:
     explicit CallbackTween(float duration) { duration_ = duration; }
 
-protected:
+  protected:
     void applyValue(float, float, int) override {}
 };
 

@@ -14,8 +14,15 @@ std::map<TweenKind, TweenAnimation::KindFactory>& factories() {
     return m;
 }
 [[maybe_unused]] const bool g_enums = [] {
-    registerEnum<TweenKind>({{"Move", 0}, {"LocalMove", 1}, {"AnchoredMove", 2}, {"Scale", 3}, {"Rotate", 4},
-                             {"LocalRotate", 5}, {"Color", 6}, {"Fade", 7}, {"Fill", 8}});
+    registerEnum<TweenKind>({{"Move", 0},
+                             {"LocalMove", 1},
+                             {"AnchoredMove", 2},
+                             {"Scale", 3},
+                             {"Rotate", 4},
+                             {"LocalRotate", 5},
+                             {"Color", 6},
+                             {"Fade", 7},
+                             {"Fill", 8}});
     registerEnum<LoopType>({{"Restart", 0}, {"Yoyo", 1}, {"Incremental", 2}});
     return true;
 }();
@@ -50,8 +57,10 @@ ENGINE_COMPONENT(TweenAnimation, "TweenAnimation") {
 }
 
 void TweenAnimation::registerKind(TweenKind k, KindFactory f) {
-    if (f) factories()[k] = std::move(f);
-    else factories().erase(k);
+    if (f)
+        factories()[k] = std::move(f);
+    else
+        factories().erase(k);
 }
 
 Object* TweenAnimation::targetObject() const {
@@ -72,22 +81,36 @@ void TweenAnimation::createTween() {
     Transform& tr = o->transform();
     Tween* t = nullptr;
     switch (kind) {
-        case TweenKind::Move: t = &tween::move(tr, endValueV3, duration); break;
-        case TweenKind::LocalMove: t = &tween::localMove(tr, endValueV3, duration); break;
-        case TweenKind::Scale: t = &tween::scale(tr, endValueV3, duration); break;
-        case TweenKind::Rotate: t = &tween::rotate(tr, endValueV3, duration, RotateMode::FastBeyond360); break;
-        case TweenKind::LocalRotate: t = &tween::localRotate(tr, endValueV3, duration, RotateMode::FastBeyond360); break;
+        case TweenKind::Move:
+            t = &tween::move(tr, endValueV3, duration);
+            break;
+        case TweenKind::LocalMove:
+            t = &tween::localMove(tr, endValueV3, duration);
+            break;
+        case TweenKind::Scale:
+            t = &tween::scale(tr, endValueV3, duration);
+            break;
+        case TweenKind::Rotate:
+            t = &tween::rotate(tr, endValueV3, duration, RotateMode::FastBeyond360);
+            break;
+        case TweenKind::LocalRotate:
+            t = &tween::localRotate(tr, endValueV3, duration, RotateMode::FastBeyond360);
+            break;
         default: {
             auto it = factories().find(kind);
             if (it != factories().end()) t = it->second(*this, *o);
             if (!t) {
-                log::error(format("TweenAnimation on {0}: this kind of tween is not available for {1}", object().path(),
-                                  o->path()));
+                log::error(format("TweenAnimation on {0}: this kind of tween is not available for {1}",
+                                  object().path(), o->path()));
                 return;
             }
         }
     }
-    t->setEase(ease).setDelay(delay).setLoops(loops, loopType).setRelative(relative).setAutoKill(autoKill)
+    t->setEase(ease)
+        .setDelay(delay)
+        .setLoops(loops, loopType)
+        .setRelative(relative)
+        .setAutoKill(autoKill)
         .setRealTime(realTime);
     if (!id.empty()) t->setId(id);
     if (isFrom) t->from(relative);
@@ -156,8 +179,14 @@ int forId(const std::string& id, F f) {
 }
 }  // namespace
 
-int TweenAnimation::playById(const std::string& id) { return forId(id, [](TweenAnimation& a) { a.play(); }); }
-int TweenAnimation::restartById(const std::string& id) { return forId(id, [](TweenAnimation& a) { a.restart(); }); }
-int TweenAnimation::rewindById(const std::string& id) { return forId(id, [](TweenAnimation& a) { a.rewind(); }); }
+int TweenAnimation::playById(const std::string& id) {
+    return forId(id, [](TweenAnimation& a) { a.play(); });
+}
+int TweenAnimation::restartById(const std::string& id) {
+    return forId(id, [](TweenAnimation& a) { a.restart(); });
+}
+int TweenAnimation::rewindById(const std::string& id) {
+    return forId(id, [](TweenAnimation& a) { a.rewind(); });
+}
 
 }  // namespace engine

@@ -15,7 +15,7 @@ namespace engine {
 enum class TweenKind { Move, LocalMove, AnchoredMove, Scale, Rotate, LocalRotate, Color, Fade, Fill };
 
 class TweenAnimation : public Component {
-public:
+  public:
     using KindFactory = std::function<Tween*(TweenAnimation& self, Object& target)>;
 
     // Content fields.
@@ -63,7 +63,7 @@ public:
     void start() override;
     void onDestroy() override;
 
-private:
+  private:
     Object* targetObject() const;
     TweenHandle tween_;
     bool created_ = false;

@@ -22,8 +22,10 @@ TweenManager& TweenManager::get() {
 
 void TweenManager::add(std::shared_ptr<Tween> t) {
     t->order_ = ++nextOrder_;
-    if (updating_) pending_.push_back(std::move(t));
-    else tweens_.push_back(std::move(t));
+    if (updating_)
+        pending_.push_back(std::move(t));
+    else
+        tweens_.push_back(std::move(t));
 }
 
 void TweenManager::update() {

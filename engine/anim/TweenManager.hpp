@@ -11,7 +11,7 @@
 namespace engine {
 
 class TweenManager {
-public:
+  public:
     static TweenManager& get();
 
     // Takes ownership; the tween is first advanced in the next animation phase that reaches it.
@@ -37,7 +37,7 @@ public:
     std::mt19937& random() { return random_; }
     void seed(uint32_t s) { random_.seed(s); }
 
-private:
+  private:
     TweenManager() = default;
     void compact();
     std::vector<std::shared_ptr<Tween>> tweens_;

@@ -15,8 +15,8 @@ constexpr float kPi = std::numbers::pi_v<float>;
 AnyRef refOf(Transform& t) { return AnyRef(static_cast<HandleBase*>(&t)); }
 
 template <class T>
-ValueTween<T>& onTransform(Transform& tr, std::function<T(Transform&)> get, std::function<void(Transform&, const T&)> set,
-                           T end, float d) {
+ValueTween<T>& onTransform(Transform& tr, std::function<T(Transform&)> get,
+                           std::function<void(Transform&, const T&)> set, T end, float d) {
     Ref<Transform> ref(&tr);
     auto& t = to<T>(
         [ref, get]() -> T {
@@ -37,8 +37,10 @@ ValueTween<float>& axis(Transform& tr, int a, bool local, float end, float d) {
         [a, local](Transform& t, const float& v) {
             Vec3 p = local ? t.localPosition() : t.position();
             p[a] = v;
-            if (local) t.setLocalPosition(p);
-            else t.setPosition(p);
+            if (local)
+                t.setLocalPosition(p);
+            else
+                t.setPosition(p);
         },
         end, d);
 }
@@ -60,8 +62,10 @@ Tween& rotateImpl(Transform& tr, Vec3 euler, float d, RotateMode mode, bool loca
             auto& t = onTransform<Quat>(
                 tr, [local](Transform& x) { return local ? x.localRotation() : x.rotation(); },
                 [local](Transform& x, const Quat& q) {
-                    if (local) x.setLocalRotation(q);
-                    else x.setRotation(q);
+                    if (local)
+                        x.setLocalRotation(q);
+                    else
+                        x.setRotation(q);
                 },
                 math::euler(euler), d);
             return t;
@@ -70,8 +74,10 @@ Tween& rotateImpl(Transform& tr, Vec3 euler, float d, RotateMode mode, bool loca
             return onTransform<Vec3>(
                 tr, [local](Transform& x) { return local ? x.localEulerAngles() : x.eulerAngles(); },
                 [local](Transform& x, const Vec3& e) {
-                    if (local) x.setLocalRotation(math::euler(e));
-                    else x.setRotation(math::euler(e));
+                    if (local)
+                        x.setLocalRotation(math::euler(e));
+                    else
+                        x.setRotation(math::euler(e));
                 },
                 euler, d);
         case RotateMode::LocalAxisAdd: {
@@ -79,7 +85,8 @@ Tween& rotateImpl(Transform& tr, Vec3 euler, float d, RotateMode mode, bool loca
             Ref<Transform> ref(&tr);
             auto& t = to<Vec3>([] { return Vec3(0); },
                                [ref, startRot](const Vec3& e) {
-                                   if (Transform* p = ref.get()) p->setLocalRotation(*startRot * math::euler(e));
+                                   if (Transform* p = ref.get())
+                                       p->setLocalRotation(*startRot * math::euler(e));
                                },
                                euler, d);
             t.setTarget(refOf(tr));
@@ -124,7 +131,8 @@ std::vector<Vec3> shakeOffsets(float duration, Vec3 strength, const ShakeOptions
     std::uniform_real_distribution<float> dev(-o.randomness, o.randomness);
     std::uniform_real_distribution<float> half(0, o.randomness * 0.5f);
     float a0 = glm::radians(angle(rng));
-    Vec3 dir = planar ? Vec3(std::cos(a0), std::sin(a0), 0) : glm::normalize(Vec3(std::cos(a0), std::sin(a0), 0.5f));
+    Vec3 dir =
+        planar ? Vec3(std::cos(a0), std::sin(a0), 0) : glm::normalize(Vec3(std::cos(a0), std::sin(a0), 0.5f));
     for (int k = 1; k < n; ++k) {
         float deg = o.mode == ShakeMode::Harmonic ? ((k % 2) ? 1.f : -1.f) * half(rng) : dev(rng);
         dir = deviate(-dir, deg, rng, planar);
@@ -188,7 +196,8 @@ bool targetMatches(const Tween& t, const AnyRef& target) {
 }
 }  // namespace
 
-ValueTween<float>& toAlpha(std::function<Color()> g, std::function<void(const Color&)> s, float alpha, float d) {
+ValueTween<float>& toAlpha(std::function<Color()> g, std::function<void(const Color&)> s, float alpha,
+                           float d) {
     return to<float>([g] { return g().a; },
                      [g, s](const float& a) {
                          Color c = g();
@@ -200,15 +209,16 @@ ValueTween<float>& toAlpha(std::function<Color()> g, std::function<void(const Co
 
 ValueTween<Vec3>& move(Transform& t, Vec3 end, float d) {
     return onTransform<Vec3>(
-        t, [](Transform& x) { return x.position(); }, [](Transform& x, const Vec3& v) { x.setPosition(v); }, end, d);
+        t, [](Transform& x) { return x.position(); }, [](Transform& x, const Vec3& v) { x.setPosition(v); },
+        end, d);
 }
 ValueTween<float>& moveX(Transform& t, float end, float d) { return axis(t, 0, false, end, d); }
 ValueTween<float>& moveY(Transform& t, float end, float d) { return axis(t, 1, false, end, d); }
 ValueTween<float>& moveZ(Transform& t, float end, float d) { return axis(t, 2, false, end, d); }
 ValueTween<Vec3>& localMove(Transform& t, Vec3 end, float d) {
     return onTransform<Vec3>(
-        t, [](Transform& x) { return x.localPosition(); }, [](Transform& x, const Vec3& v) { x.setLocalPosition(v); },
-        end, d);
+        t, [](Transform& x) { return x.localPosition(); },
+        [](Transform& x, const Vec3& v) { x.setLocalPosition(v); }, end, d);
 }
 ValueTween<float>& localMoveX(Transform& t, float end, float d) { return axis(t, 0, true, end, d); }
 ValueTween<float>& localMoveY(Transform& t, float end, float d) { return axis(t, 1, true, end, d); }
@@ -218,21 +228,22 @@ Tween& rotate(Transform& t, Vec3 e, float d, RotateMode m) { return rotateImpl(t
 Tween& localRotate(Transform& t, Vec3 e, float d, RotateMode m) { return rotateImpl(t, e, d, m, true); }
 ValueTween<Quat>& rotateQuaternion(Transform& t, Quat end, float d) {
     return onTransform<Quat>(
-        t, [](Transform& x) { return x.rotation(); }, [](Transform& x, const Quat& q) { x.setRotation(q); }, end, d);
+        t, [](Transform& x) { return x.rotation(); }, [](Transform& x, const Quat& q) { x.setRotation(q); },
+        end, d);
 }
 
 ValueTween<Vec3>& scale(Transform& t, Vec3 end, float d) {
     return onTransform<Vec3>(
-        t, [](Transform& x) { return x.localScale(); }, [](Transform& x, const Vec3& v) { x.setLocalScale(v); }, end,
-        d);
+        t, [](Transform& x) { return x.localScale(); },
+        [](Transform& x, const Vec3& v) { x.setLocalScale(v); }, end, d);
 }
 ValueTween<Vec3>& scale(Transform& t, float uniform, float d) { return scale(t, Vec3(uniform), d); }
 ValueTween<float>& scaleX(Transform& t, float end, float d) { return scaleAxis(t, 0, end, d); }
 ValueTween<float>& scaleY(Transform& t, float end, float d) { return scaleAxis(t, 1, end, d); }
 ValueTween<float>& scaleZ(Transform& t, float end, float d) { return scaleAxis(t, 2, end, d); }
 
-ValueTween<Vec3>& punch(std::function<Vec3()> g, std::function<void(const Vec3&)> s, Vec3 p, float d, int vibrato,
-                        float elasticity) {
+ValueTween<Vec3>& punch(std::function<Vec3()> g, std::function<void(const Vec3&)> s, Vec3 p, float d,
+                        int vibrato, float elasticity) {
     auto& t = to<Vec3>(std::move(g), std::move(s), Vec3(0), d);
     makePunch(t, p, vibrato, elasticity);
     return t;
@@ -314,10 +325,12 @@ Tween& delayedCall(float delay, std::function<void()> fn, bool realTime) {
 }
 
 int kill(const AnyRef& target, bool complete) {
-    return forMatching([&](Tween& t) { return targetMatches(t, target); }, [complete](Tween& t) { t.kill(complete); });
+    return forMatching([&](Tween& t) { return targetMatches(t, target); },
+                       [complete](Tween& t) { t.kill(complete); });
 }
 int kill(std::string_view id, bool complete) {
-    return forMatching([&](Tween& t) { return t.stringId() == id; }, [complete](Tween& t) { t.kill(complete); });
+    return forMatching([&](Tween& t) { return t.stringId() == id; },
+                       [complete](Tween& t) { t.kill(complete); });
 }
 int kill(int id, bool complete) {
     return forMatching([&](Tween& t) { return t.hasIntId() && t.intId() == id; },
@@ -331,7 +344,8 @@ int complete(const AnyRef& target) {
                        [](Tween& t) { t.complete(); });
 }
 int complete(std::string_view id) {
-    return forMatching([&](Tween& t) { return t.stringId() == id && !t.isComplete(); }, [](Tween& t) { t.complete(); });
+    return forMatching([&](Tween& t) { return t.stringId() == id && !t.isComplete(); },
+                       [](Tween& t) { t.complete(); });
 }
 int pause(const AnyRef& target) {
     return forMatching([&](Tween& t) { return targetMatches(t, target); }, [](Tween& t) { t.pause(); });

@@ -44,20 +44,25 @@ ValueTween<T>& to(std::function<T()> getter, std::function<void(const T&)> sette
     return TweenManager::get().adopt(
         std::make_shared<ValueTween<T>>(std::move(getter), std::move(setter), end, duration));
 }
-inline ValueTween<float>& toFloat(std::function<float()> g, std::function<void(const float&)> s, float end, float d) {
+inline ValueTween<float>& toFloat(std::function<float()> g, std::function<void(const float&)> s, float end,
+                                  float d) {
     return to<float>(std::move(g), std::move(s), end, d);
 }
-inline ValueTween<Vec2>& toVec2(std::function<Vec2()> g, std::function<void(const Vec2&)> s, Vec2 end, float d) {
+inline ValueTween<Vec2>& toVec2(std::function<Vec2()> g, std::function<void(const Vec2&)> s, Vec2 end,
+                                float d) {
     return to<Vec2>(std::move(g), std::move(s), end, d);
 }
-inline ValueTween<Vec3>& toVec3(std::function<Vec3()> g, std::function<void(const Vec3&)> s, Vec3 end, float d) {
+inline ValueTween<Vec3>& toVec3(std::function<Vec3()> g, std::function<void(const Vec3&)> s, Vec3 end,
+                                float d) {
     return to<Vec3>(std::move(g), std::move(s), end, d);
 }
-inline ValueTween<Color>& toColor(std::function<Color()> g, std::function<void(const Color&)> s, Color end, float d) {
+inline ValueTween<Color>& toColor(std::function<Color()> g, std::function<void(const Color&)> s, Color end,
+                                  float d) {
     return to<Color>(std::move(g), std::move(s), end, d);
 }
 // Only the alpha of a colour.
-ValueTween<float>& toAlpha(std::function<Color()> g, std::function<void(const Color&)> s, float alpha, float d);
+ValueTween<float>& toAlpha(std::function<Color()> g, std::function<void(const Color&)> s, float alpha,
+                           float d);
 
 // A property of a component (or any HandleBase) through a getter and setter member (or any callables
 // taking the component): the tween targets the component and dies with it.
@@ -99,19 +104,22 @@ ValueTween<float>& scaleZ(Transform& t, float end, float duration);
 
 // Punch: offset(u) = P (1 - u) w(u), w = sin(pi (vibrato + 1) u), negative half-waves scaled by the
 // elasticity clamped to [0, 1]; ends on the start value.
-ValueTween<Vec3>& punchPosition(Transform& t, Vec3 punch, float duration, int vibrato = 10, float elasticity = 1);
-ValueTween<Vec3>& punchScale(Transform& t, Vec3 punch, float duration, int vibrato = 10, float elasticity = 1);
-ValueTween<Vec3>& punchRotation(Transform& t, Vec3 punch, float duration, int vibrato = 10, float elasticity = 1);
+ValueTween<Vec3>& punchPosition(Transform& t, Vec3 punch, float duration, int vibrato = 10,
+                                float elasticity = 1);
+ValueTween<Vec3>& punchScale(Transform& t, Vec3 punch, float duration, int vibrato = 10,
+                             float elasticity = 1);
+ValueTween<Vec3>& punchRotation(Transform& t, Vec3 punch, float duration, int vibrato = 10,
+                                float elasticity = 1);
 // Generic punch of any Vec3 value.
-ValueTween<Vec3>& punch(std::function<Vec3()> g, std::function<void(const Vec3&)> s, Vec3 punch, float duration,
-                        int vibrato = 10, float elasticity = 1);
+ValueTween<Vec3>& punch(std::function<Vec3()> g, std::function<void(const Vec3&)> s, Vec3 punch,
+                        float duration, int vibrato = 10, float elasticity = 1);
 
 // Shake: round(vibrato × duration) linear segments (at least one); ends on the start value.
 ValueTween<Vec3>& shakePosition(Transform& t, float duration, Vec3 strength, ShakeOptions o = {});
 ValueTween<Vec3>& shakeRotation(Transform& t, float duration, Vec3 strength, ShakeOptions o = {});
 ValueTween<Vec3>& shakeScale(Transform& t, float duration, Vec3 strength, ShakeOptions o = {});
-ValueTween<Vec3>& shake(std::function<Vec3()> g, std::function<void(const Vec3&)> s, float duration, Vec3 strength,
-                        ShakeOptions o = {});
+ValueTween<Vec3>& shake(std::function<Vec3()> g, std::function<void(const Vec3&)> s, float duration,
+                        Vec3 strength, ShakeOptions o = {});
 
 // Jump: x and z move eased to the end; y adds height × 4f(1 - f), f the fraction of jumps × time.
 ValueTween<Vec3>& jump(Transform& t, Vec3 end, float height, int jumps, float duration);

@@ -12,7 +12,7 @@ namespace engine {
 
 // A text (or raw bytes) file of the content pack.
 class TextAsset : public HandleBase {
-public:
+  public:
     std::string name;
     std::string text;
 };
@@ -21,13 +21,13 @@ public:
 using AssetLoaderFn = std::function<std::shared_ptr<void>(const std::string& fullPath, std::string& error)>;
 
 struct AssetLoader {
-    std::string kind;          // catalogue type: "template", "sprite", "spriteAtlas", "text", "audio", ...
+    std::string kind;  // catalogue type: "template", "sprite", "spriteAtlas", "text", "audio", ...
     std::type_index cppType = typeid(void);
     AssetLoaderFn load;
 };
 
 class AssetLoaders {
-public:
+  public:
     static AssetLoaders& get();
     void add(std::string kind, std::type_index cppType, AssetLoaderFn fn);
     const AssetLoader* byKind(const std::string& kind) const;
@@ -37,17 +37,19 @@ public:
         return byType(std::type_index(typeid(T)));
     }
 
-private:
+  private:
     std::vector<AssetLoader> loaders_;
 };
 
 // Registers a loader from a static initialiser: ENGINE_ASSET_LOADER(TextAsset, "text", fn).
 template <class T>
-bool registerAssetLoader(std::string kind, std::function<std::shared_ptr<T>(const std::string&, std::string&)> fn) {
-    AssetLoaders::get().add(std::move(kind), typeid(T),
-                            [fn = std::move(fn)](const std::string& p, std::string& e) -> std::shared_ptr<void> {
-                                return fn(p, e);
-                            });
+bool registerAssetLoader(std::string kind,
+                         std::function<std::shared_ptr<T>(const std::string&, std::string&)> fn) {
+    AssetLoaders::get().add(
+        std::move(kind), typeid(T),
+        [fn = std::move(fn)](const std::string& p, std::string& e) -> std::shared_ptr<void> {
+            return fn(p, e);
+        });
     return true;
 }
 

@@ -3,9 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
-
 #include <nlohmann/json.hpp>
+#include <sstream>
 
 #include "engine/core/Log.hpp"
 #include "engine/core/World.hpp"
@@ -21,8 +20,10 @@ const std::string& AsyncRequest::error() const {
 
 void AsyncRequest::onCompleted(std::function<void()> fn) const {
     if (!s_ || !fn) return;
-    if (s_->done) Catalog::get().lateCallbacks_.push_back(std::move(fn));
-    else s_->completed.push_back(std::move(fn));
+    if (s_->done)
+        Catalog::get().lateCallbacks_.push_back(std::move(fn));
+    else
+        s_->completed.push_back(std::move(fn));
 }
 
 const std::vector<std::string>& LocationListHandle::ids() const {
@@ -105,7 +106,8 @@ LocationListHandle Catalog::listLocations(const std::string& label, const std::s
     return LocationListHandle(s);
 }
 
-std::shared_ptr<AssetRequestState> Catalog::request(std::type_index type, std::vector<std::string> ids, bool resource) {
+std::shared_ptr<AssetRequestState> Catalog::request(std::type_index type, std::vector<std::string> ids,
+                                                    bool resource) {
     ensureSystems();
     auto s = std::make_shared<AssetRequestState>();
     s->type = type;
@@ -293,8 +295,10 @@ std::shared_ptr<void> Catalog::loadResourceNow(std::type_index type, const std::
 void Catalog::unloadResource(const std::string& path) {
     std::string prefix = path + "|";
     for (auto it = resources_.begin(); it != resources_.end();) {
-        if (it->first.compare(0, prefix.size(), prefix) == 0) it = resources_.erase(it);
-        else ++it;
+        if (it->first.compare(0, prefix.size(), prefix) == 0)
+            it = resources_.erase(it);
+        else
+            ++it;
     }
 }
 

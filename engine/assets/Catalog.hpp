@@ -39,7 +39,7 @@ struct AssetRequestState {
 
 // Completion of any catalogue request; co_await works on it (isDone()).
 class AsyncRequest {
-public:
+  public:
     AsyncRequest() = default;
     explicit AsyncRequest(std::shared_ptr<AssetRequestState> s) : s_(std::move(s)) {}
     bool valid() const { return static_cast<bool>(s_); }
@@ -52,23 +52,26 @@ public:
     void onCompleted(std::function<void()> fn) const;
     const std::shared_ptr<AssetRequestState>& state() const { return s_; }
 
-protected:
+  protected:
     std::shared_ptr<AssetRequestState> s_;
 };
 
 class LocationListHandle : public AsyncRequest {
-public:
+  public:
     using AsyncRequest::AsyncRequest;
     const std::vector<std::string>& ids() const;
 };
 
 template <class T>
 class AssetHandle : public AsyncRequest {
-public:
+  public:
     using AsyncRequest::AsyncRequest;
-    T* result() const { return s_ && !s_->released && !s_->results.empty() ? static_cast<T*>(s_->results[0].get()) : nullptr; }
+    T* result() const {
+        return s_ && !s_->released && !s_->results.empty() ? static_cast<T*>(s_->results[0].get()) : nullptr;
+    }
     std::shared_ptr<T> shared() const {
-        return s_ && !s_->released && !s_->results.empty() ? std::static_pointer_cast<T>(s_->results[0]) : nullptr;
+        return s_ && !s_->released && !s_->results.empty() ? std::static_pointer_cast<T>(s_->results[0])
+                                                           : nullptr;
     }
     std::vector<T*> results() const {
         std::vector<T*> out;
@@ -82,7 +85,7 @@ public:
 };
 
 class Catalog {
-public:
+  public:
     static Catalog& get();
 
     // Reads <contentRoot>/catalog.json; resources live in <contentRoot>/resources, streaming files in
@@ -140,11 +143,13 @@ public:
     void reset();
     size_t liveAssetCount() const;
 
-private:
+  private:
     // Data assets are files of any registered record type.
-    static std::shared_ptr<void> loadDataAsset(const std::string& path, std::type_index type, std::string& error);
+    static std::shared_ptr<void> loadDataAsset(const std::string& path, std::type_index type,
+                                               std::string& error);
     Catalog();
-    std::shared_ptr<AssetRequestState> request(std::type_index type, std::vector<std::string> ids, bool resource);
+    std::shared_ptr<AssetRequestState> request(std::type_index type, std::vector<std::string> ids,
+                                               bool resource);
     void completeRequests(bool resources);
     friend class AsyncRequest;
     template <class T>

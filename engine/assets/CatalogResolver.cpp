@@ -27,7 +27,7 @@ bool readAll(const std::string& path, std::string& out, std::string& error) {
 }
 
 class CatalogResolver : public AssetResolver {
-public:
+  public:
     std::shared_ptr<void> load(const std::string& reference, std::type_index type) override {
         Catalog& c = Catalog::get();
         if (c.find(reference)) {
@@ -60,7 +60,8 @@ CatalogResolver g_resolver;
 
 }  // namespace
 
-std::shared_ptr<void> Catalog::loadDataAsset(const std::string& path, std::type_index type, std::string& error) {
+std::shared_ptr<void> Catalog::loadDataAsset(const std::string& path, std::type_index type,
+                                             std::string& error) {
     std::string text;
     if (!readAll(path, text, error)) return nullptr;
     const TypeInfo* expected = TypeRegistry::get().find(type);

@@ -22,7 +22,9 @@ std::map<std::string, std::weak_ptr<AudioClip>> g_cache;
     return true;
 }();
 
-uint32_t le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24); }
+uint32_t le32(const uint8_t* p) {
+    return p[0] | (p[1] << 8) | (p[2] << 16) | (static_cast<uint32_t>(p[3]) << 24);
+}
 uint16_t le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 float sampleAt(const uint8_t* p, int bits, bool isFloat) {
@@ -39,18 +41,22 @@ float sampleAt(const uint8_t* p, int bits, bool isFloat) {
         return std::isfinite(d) ? static_cast<float>(std::clamp(d, -1.0, 1.0)) : 0.f;
     }
     switch (bits) {
-        case 8: return (static_cast<int>(p[0]) - 128) / 128.f;
-        case 16: return static_cast<int16_t>(le16(p)) / 32768.f;
+        case 8:
+            return (static_cast<int>(p[0]) - 128) / 128.f;
+        case 16:
+            return static_cast<int16_t>(le16(p)) / 32768.f;
         case 24: {
             int32_t v = (p[0] << 8) | (p[1] << 16) | (static_cast<int32_t>(p[2]) << 24);
             return static_cast<float>(v >> 8) / 8388608.f;
         }
-        default: return static_cast<float>(static_cast<int32_t>(le32(p))) / 2147483648.f;
+        default:
+            return static_cast<float>(static_cast<int32_t>(le32(p))) / 2147483648.f;
     }
 }
 }  // namespace
 
-std::shared_ptr<AudioClip> AudioClip::fromSamples(const std::vector<float>& in, int channels, int rate, std::string name) {
+std::shared_ptr<AudioClip> AudioClip::fromSamples(const std::vector<float>& in, int channels, int rate,
+                                                  std::string name) {
     if (channels < 1 || rate <= 0) {
         log::error(format("Audio clip {0}: bad format ({1} channels, {2} Hz)", name, channels, rate));
         return nullptr;
@@ -65,8 +71,10 @@ std::shared_ptr<AudioClip> AudioClip::fromSamples(const std::vector<float>& in, 
     for (int64_t f = 0; f < srcFrames; ++f) {
         const float* s = &in[static_cast<size_t>(f * channels)];
         float l, r;
-        if (channels == 1) l = r = s[0];
-        else if (channels == 2) l = s[0], r = s[1];
+        if (channels == 1)
+            l = r = s[0];
+        else if (channels == 2)
+            l = s[0], r = s[1];
         else {
             l = r = 0;
             for (int c = 0; c < channels; ++c) (c % 2 ? r : l) += s[c];
@@ -151,7 +159,8 @@ std::shared_ptr<AudioClip> AudioClip::fromWavBytes(const uint8_t* data, size_t s
     const size_t frames = pcmSize / static_cast<size_t>(blockAlign);
     if (truncated) log::warning(format("Audio clip {0}: data is truncated, {1} frames kept", name, frames));
     std::vector<float> s(frames * static_cast<size_t>(channels));
-    for (size_t i = 0; i < s.size(); ++i) s[i] = sampleAt(pcm + i * static_cast<size_t>(bytes), bits, isFloat);
+    for (size_t i = 0; i < s.size(); ++i)
+        s[i] = sampleAt(pcm + i * static_cast<size_t>(bytes), bits, isFloat);
     auto clip = fromSamples(s, channels, rate, std::move(name));
     if (clip) clip->sourceBits_ = bits;
     return clip;

@@ -17,14 +17,14 @@ inline constexpr int kMixChannels = 2;
 }  // namespace audio
 
 class AudioClip : public HandleBase {
-public:
+  public:
     // WAV: 8-, 16-, 24- or 32-bit PCM, or 32/64-bit float; mono or stereo (more channels are folded to
     // stereo); any rate, resampled linearly. Bad data gives null and one log line naming the file.
     static std::shared_ptr<AudioClip> fromWavBytes(const uint8_t* data, size_t size, std::string name);
     static std::shared_ptr<AudioClip> loadWavFile(const std::string& path);
     // Interleaved samples in [-1, 1] at any rate, mono or stereo.
-    static std::shared_ptr<AudioClip> fromSamples(const std::vector<float>& interleaved, int channels, int sampleRate,
-                                                  std::string name);
+    static std::shared_ptr<AudioClip> fromSamples(const std::vector<float>& interleaved, int channels,
+                                                  int sampleRate, std::string name);
 
     // A clip by resource reference: the loader installed with setLoader (the asset catalogue), else a WAV
     // file path (relative paths are taken from the content root). Cached while any holder keeps it.
@@ -42,7 +42,7 @@ public:
     int sourceBits() const { return sourceBits_; }
     const std::vector<float>& samples() const { return samples_; }
 
-private:
+  private:
     AudioClip() = default;
     std::string name_;
     std::vector<float> samples_;  // stereo, kMixRate

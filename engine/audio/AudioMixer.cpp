@@ -22,7 +22,8 @@ Mixer::Mixer()
     busUsed_[0] = true;  // bus 0 is "none"
 }
 
-void Mixer::record(AudioEvent::Kind k, int bus, const std::string& clip, float volume, float pitch, bool oneShot) {
+void Mixer::record(AudioEvent::Kind k, int bus, const std::string& clip, float volume, float pitch,
+                   bool oneShot) {
     if (!recording_) return;
     AudioEvent e;
     e.kind = k;
@@ -61,11 +62,13 @@ void Mixer::freeBus(int bus) {
 void Mixer::setBusVolume(int bus, float v) {
     if (bus <= 0 || bus >= kMaxBuses) return;
     v = std::max(0.f, v);
-    if (buses_[bus].volume.exchange(v) != v) record(AudioEvent::Kind::Volume, bus, {}, v, buses_[bus].pitch, false);
+    if (buses_[bus].volume.exchange(v) != v)
+        record(AudioEvent::Kind::Volume, bus, {}, v, buses_[bus].pitch, false);
 }
 void Mixer::setBusPitch(int bus, float p) {
     if (bus <= 0 || bus >= kMaxBuses) return;
-    if (buses_[bus].pitch.exchange(p) != p) record(AudioEvent::Kind::Pitch, bus, {}, buses_[bus].volume, p, false);
+    if (buses_[bus].pitch.exchange(p) != p)
+        record(AudioEvent::Kind::Pitch, bus, {}, buses_[bus].volume, p, false);
 }
 void Mixer::setBusMuted(int bus, bool m) {
     if (bus > 0 && bus < kMaxBuses) buses_[bus].muted = m;
@@ -73,8 +76,8 @@ void Mixer::setBusMuted(int bus, bool m) {
 void Mixer::setBusPaused(int bus, bool p) {
     if (bus <= 0 || bus >= kMaxBuses) return;
     if (buses_[bus].paused.exchange(p) != p)
-        record(p ? AudioEvent::Kind::Pause : AudioEvent::Kind::Resume, bus, {}, buses_[bus].volume, buses_[bus].pitch,
-               false);
+        record(p ? AudioEvent::Kind::Pause : AudioEvent::Kind::Resume, bus, {}, buses_[bus].volume,
+               buses_[bus].pitch, false);
 }
 float Mixer::busVolume(int bus) const { return bus > 0 && bus < kMaxBuses ? buses_[bus].volume.load() : 0.f; }
 float Mixer::busPitch(int bus) const { return bus > 0 && bus < kMaxBuses ? buses_[bus].pitch.load() : 1.f; }
@@ -93,8 +96,8 @@ bool Mixer::push(const Cmd& c) {
     return true;
 }
 
-VoiceId Mixer::play(int bus, const std::shared_ptr<AudioClip>& clip, float volumeScale, bool loop, bool oneShot,
-                    double startSeconds) {
+VoiceId Mixer::play(int bus, const std::shared_ptr<AudioClip>& clip, float volumeScale, bool loop,
+                    bool oneShot, double startSeconds) {
     if (bus <= 0 || !clip) return {};
     for (uint32_t i = 1; i < static_cast<uint32_t>(kMaxVoices); ++i) {
         VoiceMain& m = voiceMain_[i];
@@ -127,7 +130,8 @@ VoiceId Mixer::play(int bus, const std::shared_ptr<AudioClip>& clip, float volum
             m.clip.reset();
             return {};
         }
-        record(AudioEvent::Kind::Play, bus, clip->name(), buses_[bus].volume * volumeScale, buses_[bus].pitch, oneShot);
+        record(AudioEvent::Kind::Play, bus, clip->name(), buses_[bus].volume * volumeScale, buses_[bus].pitch,
+               oneShot);
         return {i, gen};
     }
     log::warning("Audio: every voice is busy; " + clip->name() + " was not played");
@@ -212,7 +216,8 @@ void Mixer::drain() {
             case CmdType::Seek:
                 if (v.active && v.generation == c.generation) v.cursor = c.start;
                 break;
-            case CmdType::StopBus: break;
+            case CmdType::StopBus:
+                break;
         }
         t = (t + 1) % kQueue;
     }
@@ -228,14 +233,17 @@ void Mixer::render(float* out, int frames) {
         if (!v.active) continue;
         BusShared& b = buses_[v.bus];
         if (b.paused.load(std::memory_order_relaxed)) continue;
-        const float gain = b.muted.load(std::memory_order_relaxed) ? 0.f : b.volume.load(std::memory_order_relaxed) *
-                                                                             v.volumeScale * master;
-        const double step = std::clamp(static_cast<double>(b.pitch.load(std::memory_order_relaxed)), 0.0, 8.0);
+        const float gain = b.muted.load(std::memory_order_relaxed)
+                               ? 0.f
+                               : b.volume.load(std::memory_order_relaxed) * v.volumeScale * master;
+        const double step =
+            std::clamp(static_cast<double>(b.pitch.load(std::memory_order_relaxed)), 0.0, 8.0);
         double cur = v.cursor;
         bool ended = false;
         for (int f = 0; f < frames; ++f) {
             if (cur >= static_cast<double>(v.frames)) {
-                if (v.loop && v.frames > 0) cur = std::fmod(cur, static_cast<double>(v.frames));
+                if (v.loop && v.frames > 0)
+                    cur = std::fmod(cur, static_cast<double>(v.frames));
                 else {
                     ended = true;
                     break;
@@ -259,8 +267,8 @@ void Mixer::render(float* out, int frames) {
             // Recording is on only with the null backend, where render runs on the main thread.
             if (recording_) {
                 const VoiceMain& m = voiceMain_[i];
-                record(AudioEvent::Kind::End, v.bus, m.clip ? m.clip->name() : std::string(), b.volume, b.pitch,
-                       m.oneShot);
+                record(AudioEvent::Kind::End, v.bus, m.clip ? m.clip->name() : std::string(), b.volume,
+                       b.pitch, m.oneShot);
             }
         }
     }

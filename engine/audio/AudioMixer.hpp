@@ -34,7 +34,7 @@ struct AudioEvent {
 };
 
 class Mixer {
-public:
+  public:
     static constexpr int kMaxVoices = 128;
     static constexpr int kMaxBuses = 512;
     static Mixer& get();
@@ -71,7 +71,7 @@ public:
     // Drops every voice and bus (tests; the device must not be rendering concurrently).
     void reset();
 
-private:
+  private:
     Mixer();
     enum class CmdType : uint8_t { Play, Stop, StopBus, Seek };
     struct Cmd {
@@ -117,7 +117,8 @@ private:
     };
     bool push(const Cmd& c);
     void drain();
-    void record(AudioEvent::Kind k, int bus, const std::string& clip, float volume, float pitch, bool oneShot);
+    void record(AudioEvent::Kind k, int bus, const std::string& clip, float volume, float pitch,
+                bool oneShot);
 
     static constexpr size_t kQueue = 4096;
     std::array<Cmd, kQueue> queue_;

@@ -46,9 +46,7 @@ ENGINE_COMPONENT(AudioListener, "AudioListener") {}
 float AudioListener::volume() { return audio::Mixer::get().masterVolume(); }
 void AudioListener::setVolume(float v) { audio::Mixer::get().setMasterVolume(v); }
 
-AudioSource::~AudioSource() {
-    std::erase(liveSources(), this);
-}
+AudioSource::~AudioSource() { std::erase(liveSources(), this); }
 
 void AudioSource::ensureBus() {
     if (bus_) return;
@@ -176,7 +174,8 @@ void AudioSource::playOneShot(const std::shared_ptr<AudioClip>& c, float volumeS
         return;
     }
     if (!isActiveAndEnabled()) {
-        log::warning("AudioSource on " + object().path() + " is disabled; one-shot " + c->name() + " not played");
+        log::warning("AudioSource on " + object().path() + " is disabled; one-shot " + c->name() +
+                     " not played");
         return;
     }
     ensureBus();
@@ -186,7 +185,9 @@ void AudioSource::playOneShot(const std::shared_ptr<AudioClip>& c, float volumeS
     if (v) voices_.push_back(v);
 }
 
-void AudioSource::playOneShotPath(const std::string& reference) { playOneShot(AudioClip::load(reference), 1); }
+void AudioSource::playOneShotPath(const std::string& reference) {
+    playOneShot(AudioClip::load(reference), 1);
+}
 
 bool AudioSource::isPlaying() {
     if (paused_) return false;

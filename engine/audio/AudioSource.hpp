@@ -12,7 +12,7 @@
 namespace engine {
 
 class AudioSource : public Component {
-public:
+  public:
     // Content fields (written by the scene loader before the created hook; code uses the setters).
     std::string clipPath;  // resource reference of the clip
     float volume = 1;
@@ -57,7 +57,7 @@ public:
     // Pushes field values written directly to the mixer (called once per frame by the audio system).
     void syncFields();
 
-private:
+  private:
     void ensureBus();
     void prune();
     std::shared_ptr<AudioClip> clip_;
@@ -70,7 +70,7 @@ private:
 
 // The one implicit listener; its volume is the master volume of all sound.
 class AudioListener : public Component {
-public:
+  public:
     static float volume();
     static void setVolume(float v);
 };

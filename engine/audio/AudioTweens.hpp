@@ -7,10 +7,12 @@
 namespace engine::tween {
 
 inline ValueTween<float>& fade(AudioSource& s, float volume, float duration) {
-    return property(s, [](AudioSource& a) { return a.volume; }, &AudioSource::setVolume, volume, duration);
+    return property(
+        s, [](AudioSource& a) { return a.volume; }, &AudioSource::setVolume, volume, duration);
 }
 inline ValueTween<float>& pitch(AudioSource& s, float pitch, float duration) {
-    return property(s, [](AudioSource& a) { return a.pitch; }, &AudioSource::setPitch, pitch, duration);
+    return property(
+        s, [](AudioSource& a) { return a.pitch; }, &AudioSource::setPitch, pitch, duration);
 }
 
 }  // namespace engine::tween

@@ -13,7 +13,8 @@ namespace {
 SDL_AudioDeviceID g_device = 0;
 
 void callback(void*, Uint8* stream, int len) {
-    Mixer::get().render(reinterpret_cast<float*>(stream), len / static_cast<int>(sizeof(float) * kMixChannels));
+    Mixer::get().render(reinterpret_cast<float*>(stream),
+                        len / static_cast<int>(sizeof(float) * kMixChannels));
 }
 }  // namespace
 

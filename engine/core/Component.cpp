@@ -23,8 +23,10 @@ void Component::setEnabled(bool on) {
     if (enabled_ == on) return;
     enabled_ = on;
     if (destroyed_ || !object_ || !created_ || !object_->activeInHierarchy()) return;
-    if (on) World::get().componentEnabled(this);
-    else World::get().componentDisabled(this);
+    if (on)
+        World::get().componentEnabled(this);
+    else
+        World::get().componentDisabled(this);
 }
 
 RoutineHandle Component::startRoutine(Routine routine) {
@@ -50,8 +52,10 @@ void Component::stopAllRoutines() {
 
 namespace {
 Routine delayedCall(std::function<void()> fn, float delay, bool realTime) {
-    if (realTime) co_await WaitForSecondsRealtime(delay);
-    else co_await WaitForSeconds(delay);
+    if (realTime)
+        co_await WaitForSecondsRealtime(delay);
+    else
+        co_await WaitForSeconds(delay);
     if (fn) fn();
 }
 Routine repeatingCall(std::function<void()> fn, float delay, float interval) {
@@ -69,7 +73,8 @@ RoutineHandle Component::invoke(std::function<void()> fn, float delay, bool real
     return h;
 }
 
-RoutineHandle Component::invokeRepeating(std::function<void()> fn, float delay, float interval, std::string name) {
+RoutineHandle Component::invokeRepeating(std::function<void()> fn, float delay, float interval,
+                                         std::string name) {
     auto h = startRoutine(repeatingCall(std::move(fn), delay, interval));
     if (h.state()) h.state()->name = name.empty() ? std::string("<invoke>") : std::move(name);
     return h;

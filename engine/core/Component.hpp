@@ -22,7 +22,7 @@ enum : uint32_t { Update = 1, FixedUpdate = 2, LateUpdate = 4, PostRender = 8 };
 }
 
 class Component : public HandleBase {
-public:
+  public:
     Component() = default;
     ~Component() override;
 
@@ -49,7 +49,8 @@ public:
 
     // Delayed and repeating calls; they are routines of this component.
     RoutineHandle invoke(std::function<void()> fn, float delay, bool realTime = false, std::string name = {});
-    RoutineHandle invokeRepeating(std::function<void()> fn, float delay, float interval, std::string name = {});
+    RoutineHandle invokeRepeating(std::function<void()> fn, float delay, float interval,
+                                  std::string name = {});
     // Calls a registered operation by name after the delay.
     RoutineHandle invokeOperation(const std::string& operation, float delay);
     void cancelInvoke(const std::string& name);
@@ -75,7 +76,7 @@ public:
     int executionOrder() const { return executionOrder_; }
     uint32_t hookMask() const { return hookMask_; }
 
-private:
+  private:
     friend class Object;
     friend class World;
     friend class Scheduler;

@@ -26,7 +26,7 @@ void reportListenerException(const char* what) noexcept;
 
 template <class... Args>
 class Delegate {
-public:
+  public:
     using Handle = uint64_t;
     using Fn = std::function<void(Args...)>;
 
@@ -46,8 +46,7 @@ public:
     }
     // Static functions by identity.
     template <class F>
-        requires std::is_same_v<F, void (*)(Args...)>
-    Handle add(F f) {
+    requires std::is_same_v<F, void (*)(Args...)> Handle add(F f) {
         return push([f](Args... a) { f(a...); }, {}, false, reinterpret_cast<const void*>(f), {});
     }
     // Removes the most recent matching subscription.
@@ -62,7 +61,7 @@ public:
         return false;
     }
     template <class F>
-        requires std::is_same_v<F, void (*)(Args...)>
+    requires std::is_same_v<F, void (*)(Args...)>
     bool remove(F f) {
         for (size_t i = entries_.size(); i-- > 0;)
             if (entries_[i].identity == reinterpret_cast<const void*>(f)) {
@@ -107,7 +106,7 @@ public:
     }
     void operator()(Args... args) { raise(args...); }
 
-private:
+  private:
     struct Entry {
         Handle id;
         Fn fn;

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "engine/core/MathUtil.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/core/MathUtil.hpp"
 
 namespace engine {
 

@@ -7,11 +7,10 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <typeindex>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/core/Handle.hpp"
 #include "engine/core/Types.hpp"
@@ -21,8 +20,30 @@ namespace engine {
 class Object;
 
 enum class FieldKind {
-    Bool, Int, Int64, Float, Double, String, Enum, Vec2, Vec3, Vec4, Quat, Color, Color32, Rect,
-    LayerMask, Curve, Gradient, Array, Record, ObjectRef, ComponentRef, AssetRef, Callback, Other
+    Bool,
+    Int,
+    Int64,
+    Float,
+    Double,
+    String,
+    Enum,
+    Vec2,
+    Vec3,
+    Vec4,
+    Quat,
+    Color,
+    Color32,
+    Rect,
+    LayerMask,
+    Curve,
+    Gradient,
+    Array,
+    Record,
+    ObjectRef,
+    ComponentRef,
+    AssetRef,
+    Callback,
+    Other
 };
 
 // What a codec may ask of the loader: diagnostics naming the file, object and field, and deferred
@@ -54,12 +75,12 @@ struct FieldCodec;  // specialised per field type
 
 // Enums register their member names (including names starting with "_").
 class EnumRegistry {
-public:
+  public:
     static EnumRegistry& get();
     void add(std::type_index t, std::vector<std::pair<std::string, int>> members);
     const std::vector<std::pair<std::string, int>>* members(std::type_index t) const;
 
-private:
+  private:
     std::map<std::type_index, std::vector<std::pair<std::string, int>>> map_;
 };
 
@@ -83,9 +104,12 @@ template <>
 struct FieldCodec<bool> {
     static constexpr FieldKind kind = FieldKind::Bool;
     static bool read(bool& v, const nlohmann::json& j, ReadContext&) {
-        if (j.is_boolean()) v = j.get<bool>();
-        else if (j.is_number()) v = j.get<double>() != 0;
-        else return false;
+        if (j.is_boolean())
+            v = j.get<bool>();
+        else if (j.is_number())
+            v = j.get<double>() != 0;
+        else
+            return false;
         return true;
     }
     static nlohmann::json write(const bool& v, WriteContext&) { return v; }
@@ -95,10 +119,14 @@ template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
     static constexpr FieldKind kind = sizeof(T) > 4 ? FieldKind::Int64 : FieldKind::Int;
     static bool read(T& v, const nlohmann::json& j, ReadContext&) {
-        if (j.is_number_integer()) v = static_cast<T>(j.get<int64_t>());
-        else if (j.is_number()) v = static_cast<T>(j.get<double>());
-        else if (j.is_boolean()) v = j.get<bool>() ? 1 : 0;
-        else return false;
+        if (j.is_number_integer())
+            v = static_cast<T>(j.get<int64_t>());
+        else if (j.is_number())
+            v = static_cast<T>(j.get<double>());
+        else if (j.is_boolean())
+            v = j.get<bool>() ? 1 : 0;
+        else
+            return false;
         return true;
     }
     static nlohmann::json write(const T& v, WriteContext&) { return v; }
@@ -114,8 +142,10 @@ struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
         return true;
     }
     static nlohmann::json write(const T& v, WriteContext&) {
-        if constexpr (sizeof(T) == 4) return detail::floatForJson(v);
-        else return v;
+        if constexpr (sizeof(T) == 4)
+            return detail::floatForJson(v);
+        else
+            return v;
     }
 };
 
@@ -123,9 +153,12 @@ template <>
 struct FieldCodec<std::string> {
     static constexpr FieldKind kind = FieldKind::String;
     static bool read(std::string& v, const nlohmann::json& j, ReadContext&) {
-        if (j.is_string()) v = j.get<std::string>();
-        else if (j.is_null()) v.clear();
-        else return false;
+        if (j.is_string())
+            v = j.get<std::string>();
+        else if (j.is_null())
+            v.clear();
+        else
+            return false;
         return true;
     }
     static nlohmann::json write(const std::string& v, WriteContext&) { return v; }
@@ -227,8 +260,10 @@ struct FieldCodec<std::vector<T>> {
     static nlohmann::json write(const std::vector<T>& v, WriteContext& ctx) {
         nlohmann::json a = nlohmann::json::array();
         for (size_t i = 0; i < v.size(); ++i) {
-            if constexpr (std::is_same_v<T, bool>) a.push_back(static_cast<bool>(v[i]));
-            else a.push_back(FieldCodec<T>::write(v[i], ctx));
+            if constexpr (std::is_same_v<T, bool>)
+                a.push_back(static_cast<bool>(v[i]));
+            else
+                a.push_back(FieldCodec<T>::write(v[i], ctx));
         }
         return a;
     }

@@ -1,7 +1,7 @@
 #pragma once
 // Generation-checked handles: a Ref reads as empty once its target is marked destroyed, and never dangles.
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <type_traits>
 #include <vector>
 
@@ -22,7 +22,7 @@ inline uint32_t g_firstFreeSlot = 0;
 
 // Base of everything a Ref can point to: objects, components and run-time assets.
 class HandleBase {
-public:
+  public:
     HandleBase();
     virtual ~HandleBase();
     HandleBase(const HandleBase&) = delete;
@@ -33,18 +33,18 @@ public:
     // False once the target is marked destroyed.
     bool handleAlive() const { return slot_ != 0; }
 
-protected:
+  protected:
     // Makes every Ref to this read as empty from now on; the memory stays valid until deleted.
     void invalidateHandle();
 
-private:
+  private:
     uint32_t slot_ = 0;
     uint32_t generation_ = 0;
 };
 
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* p) {  // NOLINT: implicit by design, like a pointer
@@ -55,8 +55,7 @@ public:
         }
     }
     template <class U>
-        requires std::is_convertible_v<U*, T*>
-    Ref(const Ref<U>& o) : Ref(static_cast<T*>(o.get())) {}
+    requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& o) : Ref(static_cast<T*>(o.get())) {}
 
     T* get() const {
         if (slot_ == 0) return nullptr;
@@ -85,7 +84,7 @@ public:
     bool operator==(std::nullptr_t) const { return get() == nullptr; }
     bool operator==(const T* p) const { return get() == p; }
 
-private:
+  private:
     uint32_t slot_ = 0;
     uint32_t gen_ = 0;
 };

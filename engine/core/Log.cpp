@@ -17,10 +17,14 @@ std::vector<Capture*>& captures() {
 }
 const char* levelName(LogLevel l) {
     switch (l) {
-        case LogLevel::Debug: return "debug";
-        case LogLevel::Info: return "info";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
+        case LogLevel::Debug:
+            return "debug";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
     }
     return "?";
 }
@@ -31,7 +35,8 @@ void write(LogLevel level, std::string_view message) noexcept {
         std::lock_guard lock(g_mutex);
         for (Capture* c : captures()) c->lines_.push_back({level, std::string(message)});
         if (level >= g_stderrLevel) {
-            std::fprintf(stderr, "[%s] %.*s\n", levelName(level), static_cast<int>(message.size()), message.data());
+            std::fprintf(stderr, "[%s] %.*s\n", levelName(level), static_cast<int>(message.size()),
+                         message.data());
         }
         if (g_file.is_open()) {
             g_file << '[' << levelName(level) << "] " << message << '\n';

@@ -35,7 +35,7 @@ struct Line {
 
 // Records every line written while it lives (nested captures all record).
 class Capture {
-public:
+  public:
     Capture();
     ~Capture();
     Capture(const Capture&) = delete;
@@ -46,7 +46,7 @@ public:
     int count(LogLevel level) const;
     void clear() { lines_.clear(); }
 
-private:
+  private:
     friend void write(LogLevel, std::string_view) noexcept;
     std::vector<Line> lines_;
 };

@@ -68,8 +68,10 @@ void Object::setActive(bool active) {
     if (destroyed_) return;
     Object* p = parentObject();
     bool parentActive = p ? p->activeInHierarchy_ : (scene_ != nullptr);
-    if (active && parentActive && !activeInHierarchy_) World::get().activateSubtree(this);
-    else if (!active && activeInHierarchy_) World::get().deactivateSubtree(this);
+    if (active && parentActive && !activeInHierarchy_)
+        World::get().activateSubtree(this);
+    else if (!active && activeInHierarchy_)
+        World::get().deactivateSubtree(this);
 }
 
 std::string Object::path() const {
@@ -86,7 +88,8 @@ Object* Object::parentObject() const {
 void Object::markSurvive() {
     Object* root = this;
     while (root->parentObject()) root = root->parentObject();
-    if (root != this) log::info("Marking the root " + root->name() + " of " + path() + " to survive scene loads");
+    if (root != this)
+        log::info("Marking the root " + root->name() + " of " + path() + " to survive scene loads");
     World& w = World::get();
     Scene& surv = w.survivors();
     if (root->scene_ == &surv) return;

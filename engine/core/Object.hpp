@@ -16,7 +16,7 @@ class Scene;
 struct TypeInfo;
 
 class Object final : public HandleBase {
-public:
+  public:
     // A new empty object at the root of the active scene.
     static Object* create(std::string name = "GameObject");
     // A new empty object under a parent (local identity).
@@ -152,7 +152,7 @@ public:
         return true;
     }
 
-private:
+  private:
     friend class World;
     friend class Transform;
     friend class Component;

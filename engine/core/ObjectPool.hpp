@@ -10,7 +10,7 @@ namespace engine {
 
 template <class T>
 class ObjectPool {
-public:
+  public:
     struct Hooks {
         std::function<T()> create;
         std::function<void(T&)> onTake;
@@ -57,7 +57,7 @@ public:
     }
     size_t countInactive() const { return held_.size(); }
 
-private:
+  private:
     Hooks hooks_;
     size_t maxSize_;
     std::vector<T> held_;

@@ -10,8 +10,8 @@ ProjectSettings& ProjectSettings::get() {
 }
 
 void ProjectSettings::restoreDefaults() {
-    tags = {"Untagged", "Respawn", "Finish", "EditorOnly", "MainCamera", "Player", "GameController",
-            "Collectable", "Wall", "Sticker", "Animal", "Correct"};
+    tags = {"Untagged",       "Respawn",     "Finish", "EditorOnly", "MainCamera", "Player",
+            "GameController", "Collectable", "Wall",   "Sticker",    "Animal",     "Correct"};
     layers = {};
     layers[0] = "Default";
     layers[1] = "TransparentFX";
@@ -24,7 +24,8 @@ void ProjectSettings::restoreDefaults() {
     layers[9] = "Interaction Layer";
     layers[10] = "Layer10";
     layers[11] = "TouchInputLayer";
-    sortingLayers = {"Background", "Default", "Midground", "Character", "Foreground", "Selection", "UI", "Overlay"};
+    sortingLayers = {"Background", "Default",   "Midground", "Character",
+                     "Foreground", "Selection", "UI",        "Overlay"};
     collision2D.fill(0xFFFFFFFFu);
     collision3D.fill(0xFFFFFFFFu);
     // The interaction layer is only for overlap queries: it collides with nothing.

@@ -99,7 +99,8 @@ void WaitForSeconds::await_suspend(std::coroutine_handle<Routine::promise_type> 
     detail::suspendOn(detail::stateOf(h), WaitKind::Seconds, 0, World::get().clock().time + seconds, {});
 }
 void WaitForSecondsRealtime::await_suspend(std::coroutine_handle<Routine::promise_type> h) const {
-    detail::suspendOn(detail::stateOf(h), WaitKind::RealSeconds, 0, World::get().clock().realTime + seconds, {});
+    detail::suspendOn(detail::stateOf(h), WaitKind::RealSeconds, 0, World::get().clock().realTime + seconds,
+                      {});
 }
 void WaitUntil::await_suspend(std::coroutine_handle<Routine::promise_type> h) const {
     detail::suspendOn(detail::stateOf(h), WaitKind::Condition, 0, 0, cond);
@@ -141,7 +142,8 @@ std::shared_ptr<RoutineState> Scheduler::start(Routine r, Component* owner, std:
     return s;
 }
 
-std::shared_ptr<RoutineState> Scheduler::startTask(Routine r, std::function<bool()> cancelled, AnyRef boundOwner) {
+std::shared_ptr<RoutineState> Scheduler::startTask(Routine r, std::function<bool()> cancelled,
+                                                   AnyRef boundOwner) {
     auto h = r.release();
     if (!h) return nullptr;
     auto s = std::make_shared<RoutineState>();
@@ -224,22 +226,32 @@ void Scheduler::resumeKind(bool fixedPhase, bool endOfFrame) {
         } else {
             bool later = c.frameCount > s->waitFrame;
             switch (s->wait) {
-                case WaitKind::NextFrame: ready = later; break;
-                case WaitKind::Frames: ready = c.frameCount >= s->waitFrame + s->frames; break;
-                case WaitKind::Seconds: ready = later && c.time + 1e-7 >= s->target; break;
-                case WaitKind::RealSeconds: ready = later && c.realTime + 1e-7 >= s->target; break;
+                case WaitKind::NextFrame:
+                    ready = later;
+                    break;
+                case WaitKind::Frames:
+                    ready = c.frameCount >= s->waitFrame + s->frames;
+                    break;
+                case WaitKind::Seconds:
+                    ready = later && c.time + 1e-7 >= s->target;
+                    break;
+                case WaitKind::RealSeconds:
+                    ready = later && c.realTime + 1e-7 >= s->target;
+                    break;
                 case WaitKind::Condition:
                     if (later) {
                         try {
                             ready = !s->cond || s->cond();
                         } catch (const std::exception& e) {
-                            log::error("A routine's wait condition on " + ownerText(s.get()) + " threw: " + e.what());
+                            log::error("A routine's wait condition on " + ownerText(s.get()) +
+                                       " threw: " + e.what());
                             s->outcome = TaskOutcome::Failed;
                             stop(s.get());
                         }
                     }
                     break;
-                default: break;
+                default:
+                    break;
             }
         }
         if (ready) resume(s.get());
@@ -257,8 +269,10 @@ void Scheduler::cleanup() {
     std::vector<std::shared_ptr<RoutineState>> keep, gone;
     keep.reserve(live_.size());
     for (auto& s : live_) {
-        if ((s->done || s->stopped) && !s->running) gone.push_back(s);
-        else keep.push_back(s);
+        if ((s->done || s->stopped) && !s->running)
+            gone.push_back(s);
+        else
+            keep.push_back(s);
     }
     live_.swap(keep);
     // Destroying frames runs destructors of their locals, which may start or stop routines.

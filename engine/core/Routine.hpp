@@ -18,20 +18,19 @@ class Component;
 struct RoutineState;
 
 enum class WaitKind : uint8_t {
-    None,        // running or ready
+    None,  // running or ready
     NextFrame,
     Frames,
     Seconds,
     RealSeconds,
-    Condition,   // resume when cond() is true
+    Condition,  // resume when cond() is true
     FixedStep,
     EndOfFrame,
-    Child,       // another routine
+    Child,  // another routine
 };
 
-
 class Routine {
-public:
+  public:
     struct promise_type {
         RoutineState* state = nullptr;
         Routine get_return_object() {
@@ -66,7 +65,7 @@ public:
     }
     bool valid() const { return static_cast<bool>(h_); }
 
-private:
+  private:
     Handle h_;
 };
 
@@ -105,7 +104,7 @@ struct RoutineState {
 };
 
 class RoutineHandle {
-public:
+  public:
     RoutineHandle() = default;
     explicit RoutineHandle(std::shared_ptr<RoutineState> s) : s_(std::move(s)) {}
     bool isRunning() const { return s_ && !s_->done && !s_->stopped; }
@@ -117,7 +116,7 @@ public:
     bool isDone() const { return !isRunning(); }
     bool operator==(const RoutineHandle& o) const { return s_ == o.s_; }
 
-private:
+  private:
     std::shared_ptr<RoutineState> s_;
 };
 
@@ -186,7 +185,7 @@ inline WaitForEndOfFrame waitEndOfFrame() { return {}; }
 
 // A custom wait: keepWaiting() is polled once per frame in the routine phase.
 class CustomWait {
-public:
+  public:
     virtual ~CustomWait() = default;
     virtual bool keepWaiting() const = 0;
 };
@@ -215,8 +214,7 @@ PollAwaiter operator co_await(const std::shared_ptr<T>& w) {
     return PollAwaiter{{}, [w] { return !w || !w->keepWaiting(); }};
 }
 template <AsyncHandleLike T>
-    requires(!CustomWaitLike<T>)
-PollAwaiter operator co_await(const T& h) {
+requires(!CustomWaitLike<T>) PollAwaiter operator co_await(const T& h) {
     return PollAwaiter{{}, [h] { return h.isDone(); }};
 }
 

@@ -10,7 +10,7 @@ class Object;
 enum class LoadSceneMode { Single, Additive };
 
 class Scene {
-public:
+  public:
     int buildIndex() const { return buildIndex_; }
     const std::string& name() const { return name_; }
     const std::string& path() const { return path_; }
@@ -19,7 +19,7 @@ public:
     bool isLoaded() const { return loaded_; }
     int handle() const { return handle_; }
 
-private:
+  private:
     friend class World;
     friend class Object;
     friend class Transform;

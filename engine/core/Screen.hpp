@@ -5,7 +5,7 @@
 namespace engine {
 
 class Screen {
-public:
+  public:
     static int width();
     static int height();
     static void setSize(int w, int h);

@@ -7,10 +7,10 @@
 namespace engine {
 
 struct Clock {
-    double time = 0;            // scaled seconds since start
-    double realTime = 0;        // real seconds since start
+    double time = 0;      // scaled seconds since start
+    double realTime = 0;  // real seconds since start
     double fixedTime = 0;
-    float deltaTime = 0;        // scaled
+    float deltaTime = 0;  // scaled
     float unscaledDeltaTime = 0;
     float fixedDeltaTime = 0.02f;
     float timeScale = 1.f;
@@ -28,7 +28,7 @@ struct Clock {
 };
 
 class Time {
-public:
+  public:
     static float time();
     static double timeAsDouble();
     // Inside fixed updates this is the fixed delta.

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "engine/core/MathUtil.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/core/MathUtil.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/core/Scene.hpp"
 #include "engine/core/World.hpp"
@@ -61,8 +61,8 @@ Mat4 Transform::localToWorldMatrix() const {
     return parent_ ? parent_->localToWorldMatrix() * local : local;
 }
 Mat4 Transform::worldToLocalMatrix() const {
-    Mat4 inv = glm::scale(Mat4(1.f), safeInverse(localScale_)) * glm::mat4_cast(glm::inverse(localRotation_)) *
-               glm::translate(Mat4(1.f), -localPosition_);
+    Mat4 inv = glm::scale(Mat4(1.f), safeInverse(localScale_)) *
+               glm::mat4_cast(glm::inverse(localRotation_)) * glm::translate(Mat4(1.f), -localPosition_);
     return parent_ ? inv * parent_->worldToLocalMatrix() : inv;
 }
 
@@ -90,13 +90,17 @@ Vec3 Transform::inverseTransformVector(Vec3 v) const {
 }
 
 void Transform::translate(Vec3 delta, bool worldSpace) {
-    if (worldSpace) setPosition(position() + delta);
-    else setPosition(position() + transformDirection(delta));
+    if (worldSpace)
+        setPosition(position() + delta);
+    else
+        setPosition(position() + transformDirection(delta));
 }
 void Transform::rotate(Vec3 eulerDegrees, bool worldSpace) {
     Quat q = math::euler(eulerDegrees);
-    if (worldSpace) setRotation(q * rotation());
-    else setLocalRotation(localRotation_ * q);
+    if (worldSpace)
+        setRotation(q * rotation());
+    else
+        setLocalRotation(localRotation_ * q);
 }
 void Transform::rotateAround(Vec3 point, Vec3 axis, float degrees) {
     float len = glm::length(axis);
@@ -162,8 +166,10 @@ void Transform::setParent(Transform* newParent, bool keepWorldPose) {
     // The active-in-hierarchy state may change with the new parent.
     bool parentActive = !newParent || newParent->object().activeInHierarchy();
     bool shouldBeActive = parentActive && obj.activeSelf() && !obj.isMarkedDestroyed();
-    if (shouldBeActive && !obj.activeInHierarchy()) world.activateSubtree(&obj);
-    else if (!shouldBeActive && obj.activeInHierarchy()) world.deactivateSubtree(&obj);
+    if (shouldBeActive && !obj.activeInHierarchy())
+        world.activateSubtree(&obj);
+    else if (!shouldBeActive && obj.activeInHierarchy())
+        world.deactivateSubtree(&obj);
 }
 
 void Transform::detachChildren() {
@@ -187,7 +193,8 @@ Transform* Transform::find(std::string_view path) const {
     size_t start = 0;
     while (t && start <= path.size()) {
         size_t slash = path.find('/', start);
-        std::string_view part = path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+        std::string_view part =
+            path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
         if (!part.empty()) t = t->findChild(part);
         if (slash == std::string_view::npos) break;
         start = slash + 1;
@@ -216,8 +223,10 @@ void Transform::setSiblingIndex(int i) {
         int idx = std::clamp(i, 0, static_cast<int>(list.size()));
         list.insert(list.begin() + idx, item);
     };
-    if (parent_) move(parent_->children_, this);
-    else if (object().scene_) move(object().scene_->roots_, &object());
+    if (parent_)
+        move(parent_->children_, this);
+    else if (object().scene_)
+        move(object().scene_->roots_, &object());
 }
 
 void Transform::setAsLastSibling() { setSiblingIndex(1 << 30); }

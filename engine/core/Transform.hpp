@@ -9,7 +9,7 @@
 namespace engine {
 
 class Transform : public Component {
-public:
+  public:
     Transform() = default;
 
     // Local values.
@@ -69,10 +69,10 @@ public:
     // Called when this transform or an ancestor moved (bodies and layouts listen).
     virtual void onTransformChanged() {}
 
-protected:
+  protected:
     void markChanged();
 
-private:
+  private:
     friend class Object;
     friend class World;
     Vec3 localPosition_{0, 0, 0};

@@ -98,8 +98,8 @@ bool invokeOnObject(Object& target, std::string_view op, const OpArg& arg) {
 }
 }  // namespace
 
-bool TypeRegistry::invoke(Object& target, std::string_view componentType, std::string_view op, const OpArg& arg,
-                          int componentIndex) {
+bool TypeRegistry::invoke(Object& target, std::string_view componentType, std::string_view op,
+                          const OpArg& arg, int componentIndex) {
     if (componentType == "Object" || componentType == "GameObject") return invokeOnObject(target, op, arg);
     const TypeInfo* type = find(componentType);
     if (!type) {
@@ -117,19 +117,21 @@ bool TypeRegistry::invoke(Object& target, std::string_view componentType, std::s
         }
     }
     if (!comp) {
-        log::error("No " + std::string(componentType) + " on " + target.path() + " for operation " + std::string(op));
+        log::error("No " + std::string(componentType) + " on " + target.path() + " for operation " +
+                   std::string(op));
         return false;
     }
     const TypeInfo* declaring = nullptr;
-    const OpInfo* info = arg.kind == ArgKind::Dynamic ? type->findOp(op, &declaring)
-                                                      : type->findOp(op, arg.kind, &declaring);
+    const OpInfo* info =
+        arg.kind == ArgKind::Dynamic ? type->findOp(op, &declaring) : type->findOp(op, arg.kind, &declaring);
     if (!info) info = type->findOp(op, &declaring);
     if (op == "enabled" || op == "set_enabled") {
         comp->setEnabled(arg.b);
         return true;
     }
     if (!info) {
-        log::error("Type " + type->name + " has no operation \"" + std::string(op) + "\" (target " + target.path() + ")");
+        log::error("Type " + type->name + " has no operation \"" + std::string(op) + "\" (target " +
+                   target.path() + ")");
         return false;
     }
     void* self = declaring->fromComponent ? declaring->fromComponent(comp) : comp;

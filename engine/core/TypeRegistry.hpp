@@ -5,12 +5,11 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <typeindex>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/core/Component.hpp"
 #include "engine/core/FieldCodec.hpp"
@@ -58,7 +57,7 @@ struct TypeInfo {
     std::type_index baseType = typeid(void);
     bool isComponent = false;
     std::function<std::unique_ptr<Component>()> factory;
-    std::function<void*(Component*)> fromComponent;  // null when the component is not of this type
+    std::function<void*(Component*)> fromComponent;     // null when the component is not of this type
     std::function<std::shared_ptr<void>()> makeRecord;  // plain records
     std::vector<FieldInfo> fields;
     std::vector<OpInfo> ops;
@@ -74,7 +73,7 @@ struct TypeInfo {
 };
 
 class TypeRegistry {
-public:
+  public:
     static TypeRegistry& get();
     TypeInfo& add(TypeInfo info);
     // By short name when unique, or by full name.
@@ -90,7 +89,7 @@ public:
     bool invoke(Object& target, std::string_view componentType, std::string_view op, const OpArg& arg,
                 int componentIndex = 0);
 
-private:
+  private:
     std::vector<std::unique_ptr<TypeInfo>> types_;
     std::map<std::type_index, TypeInfo*> byType_;
 };
@@ -106,13 +105,20 @@ struct Unvector<std::vector<M>> : Unvector<M> {};
 template <class A>
 constexpr ArgKind argKindOf() {
     using D = std::remove_cvref_t<A>;
-    if constexpr (std::is_same_v<D, bool>) return ArgKind::Bool;
-    else if constexpr (std::is_same_v<D, int>) return ArgKind::Int;
-    else if constexpr (std::is_same_v<D, float>) return ArgKind::Float;
-    else if constexpr (std::is_same_v<D, std::string>) return ArgKind::String;
-    else if constexpr (std::is_enum_v<D>) return ArgKind::Enum;
-    else if constexpr (std::is_same_v<D, Object*> || std::is_same_v<D, Ref<Object>>) return ArgKind::Object;
-    else return ArgKind::Dynamic;
+    if constexpr (std::is_same_v<D, bool>)
+        return ArgKind::Bool;
+    else if constexpr (std::is_same_v<D, int>)
+        return ArgKind::Int;
+    else if constexpr (std::is_same_v<D, float>)
+        return ArgKind::Float;
+    else if constexpr (std::is_same_v<D, std::string>)
+        return ArgKind::String;
+    else if constexpr (std::is_enum_v<D>)
+        return ArgKind::Enum;
+    else if constexpr (std::is_same_v<D, Object*> || std::is_same_v<D, Ref<Object>>)
+        return ArgKind::Object;
+    else
+        return ArgKind::Dynamic;
 }
 template <class A>
 std::remove_cvref_t<A> argValue(const OpArg& a) {
@@ -120,23 +126,31 @@ std::remove_cvref_t<A> argValue(const OpArg& a) {
     if (a.dynamic.has_value()) {
         if (auto* p = std::any_cast<D>(&a.dynamic)) return *p;
     }
-    if constexpr (std::is_same_v<D, bool>) return a.b;
-    else if constexpr (std::is_same_v<D, int>) return a.i;
-    else if constexpr (std::is_same_v<D, float>) return a.f;
-    else if constexpr (std::is_same_v<D, std::string>) return a.s;
-    else if constexpr (std::is_enum_v<D>) return static_cast<D>(a.i);
-    else if constexpr (std::is_same_v<D, Object*>) return a.object.get();
-    else if constexpr (std::is_same_v<D, Ref<Object>>) return a.object;
+    if constexpr (std::is_same_v<D, bool>)
+        return a.b;
+    else if constexpr (std::is_same_v<D, int>)
+        return a.i;
+    else if constexpr (std::is_same_v<D, float>)
+        return a.f;
+    else if constexpr (std::is_same_v<D, std::string>)
+        return a.s;
+    else if constexpr (std::is_enum_v<D>)
+        return static_cast<D>(a.i);
+    else if constexpr (std::is_same_v<D, Object*>)
+        return a.object.get();
+    else if constexpr (std::is_same_v<D, Ref<Object>>)
+        return a.object;
     else if constexpr (std::is_pointer_v<D>) {
         if (a.asset) return static_cast<D>(a.asset.get());
         return D{};
-    } else if constexpr (std::is_default_constructible_v<D>) return D{};
+    } else if constexpr (std::is_default_constructible_v<D>)
+        return D{};
 }
 }  // namespace detail
 
 template <class T>
 class TypeBuilder {
-public:
+  public:
     explicit TypeBuilder(TypeInfo& info) : info_(info) {}
     template <class B>
     TypeBuilder& base() {
@@ -190,7 +204,7 @@ public:
         return *this;
     }
 
-private:
+  private:
     TypeInfo& info_;
 };
 
@@ -234,16 +248,16 @@ TypeInfo& registerRecordType(std::string name, void (*describe)(TypeBuilder<T>&)
 #define ENGINE_CONCAT(a, b) ENGINE_CONCAT_INNER(a, b)
 
 // In a .cpp: ENGINE_COMPONENT(AudioHandler, "Plovik.AudioHandler") { t.field("x", &AudioHandler::x); }
-#define ENGINE_COMPONENT(T, FULLNAME)                                                                  \
-    static void ENGINE_CONCAT(engineDescribe_, __LINE__)(::engine::TypeBuilder<T> & t);                \
-    [[maybe_unused]] static const bool ENGINE_CONCAT(engineRegistered_, __LINE__) =                    \
+#define ENGINE_COMPONENT(T, FULLNAME)                                                                        \
+    static void ENGINE_CONCAT(engineDescribe_, __LINE__)(::engine::TypeBuilder<T> & t);                      \
+    [[maybe_unused]] static const bool ENGINE_CONCAT(engineRegistered_, __LINE__) =                          \
         (::engine::registerComponentType<T>(#T, FULLNAME, &ENGINE_CONCAT(engineDescribe_, __LINE__)), true); \
     static void ENGINE_CONCAT(engineDescribe_, __LINE__)([[maybe_unused]] ::engine::TypeBuilder<T> & t)
 
-#define ENGINE_RECORD(T, NAME)                                                                        \
-    static void ENGINE_CONCAT(engineDescribeRec_, __LINE__)(::engine::TypeBuilder<T> & t);            \
-    [[maybe_unused]] static const bool ENGINE_CONCAT(engineRecRegistered_, __LINE__) =                \
-        (::engine::registerRecordType<T>(NAME, &ENGINE_CONCAT(engineDescribeRec_, __LINE__)), true);   \
+#define ENGINE_RECORD(T, NAME)                                                                       \
+    static void ENGINE_CONCAT(engineDescribeRec_, __LINE__)(::engine::TypeBuilder<T> & t);           \
+    [[maybe_unused]] static const bool ENGINE_CONCAT(engineRecRegistered_, __LINE__) =               \
+        (::engine::registerRecordType<T>(NAME, &ENGINE_CONCAT(engineDescribeRec_, __LINE__)), true); \
     static void ENGINE_CONCAT(engineDescribeRec_, __LINE__)([[maybe_unused]] ::engine::TypeBuilder<T> & t)
 
 }  // namespace engine

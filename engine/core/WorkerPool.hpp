@@ -20,7 +20,6 @@
 
 namespace engine {
 
-
 namespace detail {
 struct TaskStateBase {
     std::mutex mutex;

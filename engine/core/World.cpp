@@ -48,9 +48,8 @@ void World::PhaseList::add(Component* c) {
         pending.push_back(c);
         return;
     }
-    auto it = std::upper_bound(items.begin(), items.end(), c, [](Component* x, Component* y) {
-        return keyLess(x, y);
-    });
+    auto it = std::upper_bound(items.begin(), items.end(), c,
+                               [](Component* x, Component* y) { return keyLess(x, y); });
     items.insert(it, c);
 }
 
@@ -65,11 +64,12 @@ void World::PhaseList::remove(Component* c) {
             }
         return;
     }
-    auto it = std::lower_bound(items.begin(), items.end(), c, [](Component* x, Component* y) {
-        return keyLess(x, y);
-    });
-    if (it != items.end() && *it == c) items.erase(it);
-    else std::erase(items, c);
+    auto it = std::lower_bound(items.begin(), items.end(), c,
+                               [](Component* x, Component* y) { return keyLess(x, y); });
+    if (it != items.end() && *it == c)
+        items.erase(it);
+    else
+        std::erase(items, c);
 }
 
 template <class F>
@@ -280,7 +280,8 @@ void World::finishDestroy(Component* c) {
 void World::destroyNow(Object* o) {
     if (!o) return;
     if (isInHook(o)) {
-        log::debug("Immediate destroy of " + o->path() + " inside its own hook is deferred to the end of the frame");
+        log::debug("Immediate destroy of " + o->path() +
+                   " inside its own hook is deferred to the end of the frame");
         queueDestroy(o);
         return;
     }
@@ -379,7 +380,8 @@ void World::unloadScene(Scene* s) {
     for (Object* o : roots) {
         if (std::find(s->roots_.begin(), s->roots_.end(), o) == s->roots_.end()) continue;
         if (o->destroyed_) {
-            std::erase_if(destroyObjects_, [o](Object* x) { return x->transform_->isChildOf(o->transform_); });
+            std::erase_if(destroyObjects_,
+                          [o](Object* x) { return x->transform_->isChildOf(o->transform_); });
             finishDestroy(o);
             detachFromParent(o);
             deleteObject(o);
@@ -521,7 +523,8 @@ void World::raiseFocus(bool focused) {
     focusChanged.raise(focused);
     forEachObject(false, [&](const Object& o) {
         for (Component* c : o.components())
-            if (c->isActiveAndEnabled()) runHook(c, "onApplicationFocus", [&] { c->onApplicationFocus(focused); });
+            if (c->isActiveAndEnabled())
+                runHook(c, "onApplicationFocus", [&] { c->onApplicationFocus(focused); });
         return true;
     });
 }
@@ -530,7 +533,8 @@ void World::raisePause(bool paused) {
     pauseChanged.raise(paused);
     forEachObject(false, [&](const Object& o) {
         for (Component* c : o.components())
-            if (c->isActiveAndEnabled()) runHook(c, "onApplicationPause", [&] { c->onApplicationPause(paused); });
+            if (c->isActiveAndEnabled())
+                runHook(c, "onApplicationPause", [&] { c->onApplicationPause(paused); });
         return true;
     });
 }
@@ -552,7 +556,8 @@ void World::reset() {
         for (Object* o : roots) {
             if (std::find(s->roots_.begin(), s->roots_.end(), o) == s->roots_.end()) continue;
             if (o->destroyed_)
-                std::erase_if(destroyObjects_, [o](Object* x) { return x->transform_->isChildOf(o->transform_); });
+                std::erase_if(destroyObjects_,
+                              [o](Object* x) { return x->transform_->isChildOf(o->transform_); });
             if (!o->destroyed_) queueDestroy(o);
             finishDestroy(o);
             detachFromParent(o);

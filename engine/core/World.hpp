@@ -17,16 +17,16 @@ namespace engine {
 
 // Places where engine modules plug into the frame (see the frame order in the architecture note).
 enum class Phase {
-    Input,        // after the clock, before fixed steps
-    FixedStep,    // inside each fixed step, after fixed updates (physics, contacts)
-    Animate,      // after routines: tweens (order 0) then animators (order 10)
-    PostLate,     // after late updates (virtual cameras)
-    Render,       // layouts, cameras, overlays, present
-    Async,        // asynchronous completions: catalogue 10, resources 20, scenes 30, HTTP 40, workers 50, video 60
+    Input,      // after the clock, before fixed steps
+    FixedStep,  // inside each fixed step, after fixed updates (physics, contacts)
+    Animate,    // after routines: tweens (order 0) then animators (order 10)
+    PostLate,   // after late updates (virtual cameras)
+    Render,     // layouts, cameras, overlays, present
+    Async,  // asynchronous completions: catalogue 10, resources 20, scenes 30, HTTP 40, workers 50, video 60
 };
 
 class Scheduler {
-public:
+  public:
     std::shared_ptr<RoutineState> start(Routine r, Component* owner, std::string name = {});
     std::shared_ptr<RoutineState> startTask(Routine r, std::function<bool()> cancelled, AnyRef boundOwner);
     void stop(RoutineState* s);
@@ -37,7 +37,7 @@ public:
     void clear();
     bool resume(RoutineState* s);  // false when the routine ended
 
-private:
+  private:
     void resumeKind(bool fixed, bool endOfFrame);
     void cleanup();
     std::vector<std::shared_ptr<RoutineState>> live_;
@@ -46,7 +46,7 @@ private:
 };
 
 class World {
-public:
+  public:
     static World& get();
 
     // --- Frame loop ---
@@ -132,7 +132,7 @@ public:
     // Destroys everything (hooks run) and resets the clock, scenes and the registered static state.
     void reset();
 
-private:
+  private:
     World();
     struct PhaseList {
         std::vector<Component*> items;
@@ -189,7 +189,8 @@ void World::runHook(Component* c, const char* hookName, F&& f) {
     try {
         f();
     } catch (const std::exception& e) {
-        log::error(format("Exception in {0} of {1} on {2}: {3}", hookName, c->typeName(), c->object().path(), e.what()));
+        log::error(format("Exception in {0} of {1} on {2}: {3}", hookName, c->typeName(), c->object().path(),
+                          e.what()));
     } catch (...) {
         log::error(format("Exception in {0} of {1} on {2}", hookName, c->typeName(), c->object().path()));
     }

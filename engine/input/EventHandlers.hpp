@@ -1,58 +1,59 @@
 #pragma once
 // Pointer event handler interfaces; a component inherits the ones it handles, e.g.
-//   class Button : public Component, public IPointerClickHandler { void onPointerClick(PointerEventData&) override; };
+//   class Button : public Component, public IPointerClickHandler { void onPointerClick(PointerEventData&)
+//   override; };
 // Each event goes to the nearest active-and-enabled component up the hierarchy that implements its interface.
 #include "engine/input/PointerEventData.hpp"
 
 namespace engine {
 
 class IEventSystemHandler {
-public:
+  public:
     virtual ~IEventSystemHandler() = default;
 };
 
 class IPointerEnterHandler : public virtual IEventSystemHandler {
-public:
+  public:
     virtual void onPointerEnter(PointerEventData& e) = 0;
 };
 class IPointerExitHandler : public virtual IEventSystemHandler {
-public:
+  public:
     virtual void onPointerExit(PointerEventData& e) = 0;
 };
 class IPointerDownHandler : public virtual IEventSystemHandler {
-public:
+  public:
     virtual void onPointerDown(PointerEventData& e) = 0;
 };
 class IPointerUpHandler : public virtual IEventSystemHandler {
-public:
+  public:
     virtual void onPointerUp(PointerEventData& e) = 0;
 };
 class IPointerClickHandler : public virtual IEventSystemHandler {
-public:
+  public:
     virtual void onPointerClick(PointerEventData& e) = 0;
 };
 class IInitializePotentialDragHandler : public virtual IEventSystemHandler {
-public:
+  public:
     virtual void onInitializePotentialDrag(PointerEventData& e) = 0;
 };
 class IBeginDragHandler : public virtual IEventSystemHandler {
-public:
+  public:
     virtual void onBeginDrag(PointerEventData& e) = 0;
 };
 class IDragHandler : public virtual IEventSystemHandler {
-public:
+  public:
     virtual void onDrag(PointerEventData& e) = 0;
 };
 class IEndDragHandler : public virtual IEventSystemHandler {
-public:
+  public:
     virtual void onEndDrag(PointerEventData& e) = 0;
 };
 class IDropHandler : public virtual IEventSystemHandler {
-public:
+  public:
     virtual void onDrop(PointerEventData& e) = 0;
 };
 class IScrollHandler : public virtual IEventSystemHandler {
-public:
+  public:
     virtual void onScroll(PointerEventData& e) = 0;
 };
 

@@ -86,7 +86,8 @@ bool EventSystem::isPointerOverUI(int id) const {
 
 bool EventSystem::isAnyPointerOverUI() const {
     for (auto& [id, p] : pointers_)
-        if (p->pointerCurrentRaycast.isValid() && p->pointerCurrentRaycast.kind == RaycasterKind::UI) return true;
+        if (p->pointerCurrentRaycast.isValid() && p->pointerCurrentRaycast.kind == RaycasterKind::UI)
+            return true;
     return false;
 }
 
@@ -116,53 +117,95 @@ void EventSystem::reset() {
 namespace {
 bool handles(Component* c, EventTriggerType k) {
     switch (k) {
-        case EventTriggerType::PointerEnter: return dynamic_cast<IPointerEnterHandler*>(c);
-        case EventTriggerType::PointerExit: return dynamic_cast<IPointerExitHandler*>(c);
-        case EventTriggerType::PointerDown: return dynamic_cast<IPointerDownHandler*>(c);
-        case EventTriggerType::PointerUp: return dynamic_cast<IPointerUpHandler*>(c);
-        case EventTriggerType::PointerClick: return dynamic_cast<IPointerClickHandler*>(c);
-        case EventTriggerType::Drag: return dynamic_cast<IDragHandler*>(c);
-        case EventTriggerType::Drop: return dynamic_cast<IDropHandler*>(c);
-        case EventTriggerType::Scroll: return dynamic_cast<IScrollHandler*>(c);
-        case EventTriggerType::InitializePotentialDrag: return dynamic_cast<IInitializePotentialDragHandler*>(c);
-        case EventTriggerType::BeginDrag: return dynamic_cast<IBeginDragHandler*>(c);
-        case EventTriggerType::EndDrag: return dynamic_cast<IEndDragHandler*>(c);
+        case EventTriggerType::PointerEnter:
+            return dynamic_cast<IPointerEnterHandler*>(c);
+        case EventTriggerType::PointerExit:
+            return dynamic_cast<IPointerExitHandler*>(c);
+        case EventTriggerType::PointerDown:
+            return dynamic_cast<IPointerDownHandler*>(c);
+        case EventTriggerType::PointerUp:
+            return dynamic_cast<IPointerUpHandler*>(c);
+        case EventTriggerType::PointerClick:
+            return dynamic_cast<IPointerClickHandler*>(c);
+        case EventTriggerType::Drag:
+            return dynamic_cast<IDragHandler*>(c);
+        case EventTriggerType::Drop:
+            return dynamic_cast<IDropHandler*>(c);
+        case EventTriggerType::Scroll:
+            return dynamic_cast<IScrollHandler*>(c);
+        case EventTriggerType::InitializePotentialDrag:
+            return dynamic_cast<IInitializePotentialDragHandler*>(c);
+        case EventTriggerType::BeginDrag:
+            return dynamic_cast<IBeginDragHandler*>(c);
+        case EventTriggerType::EndDrag:
+            return dynamic_cast<IEndDragHandler*>(c);
     }
     return false;
 }
 
 const char* kindName(EventTriggerType k) {
     switch (k) {
-        case EventTriggerType::PointerEnter: return "onPointerEnter";
-        case EventTriggerType::PointerExit: return "onPointerExit";
-        case EventTriggerType::PointerDown: return "onPointerDown";
-        case EventTriggerType::PointerUp: return "onPointerUp";
-        case EventTriggerType::PointerClick: return "onPointerClick";
-        case EventTriggerType::Drag: return "onDrag";
-        case EventTriggerType::Drop: return "onDrop";
-        case EventTriggerType::Scroll: return "onScroll";
-        case EventTriggerType::InitializePotentialDrag: return "onInitializePotentialDrag";
-        case EventTriggerType::BeginDrag: return "onBeginDrag";
-        case EventTriggerType::EndDrag: return "onEndDrag";
+        case EventTriggerType::PointerEnter:
+            return "onPointerEnter";
+        case EventTriggerType::PointerExit:
+            return "onPointerExit";
+        case EventTriggerType::PointerDown:
+            return "onPointerDown";
+        case EventTriggerType::PointerUp:
+            return "onPointerUp";
+        case EventTriggerType::PointerClick:
+            return "onPointerClick";
+        case EventTriggerType::Drag:
+            return "onDrag";
+        case EventTriggerType::Drop:
+            return "onDrop";
+        case EventTriggerType::Scroll:
+            return "onScroll";
+        case EventTriggerType::InitializePotentialDrag:
+            return "onInitializePotentialDrag";
+        case EventTriggerType::BeginDrag:
+            return "onBeginDrag";
+        case EventTriggerType::EndDrag:
+            return "onEndDrag";
     }
     return "event";
 }
 
 void call(Component* c, EventTriggerType k, PointerEventData& e) {
     switch (k) {
-        case EventTriggerType::PointerEnter: dynamic_cast<IPointerEnterHandler*>(c)->onPointerEnter(e); break;
-        case EventTriggerType::PointerExit: dynamic_cast<IPointerExitHandler*>(c)->onPointerExit(e); break;
-        case EventTriggerType::PointerDown: dynamic_cast<IPointerDownHandler*>(c)->onPointerDown(e); break;
-        case EventTriggerType::PointerUp: dynamic_cast<IPointerUpHandler*>(c)->onPointerUp(e); break;
-        case EventTriggerType::PointerClick: dynamic_cast<IPointerClickHandler*>(c)->onPointerClick(e); break;
-        case EventTriggerType::Drag: dynamic_cast<IDragHandler*>(c)->onDrag(e); break;
-        case EventTriggerType::Drop: dynamic_cast<IDropHandler*>(c)->onDrop(e); break;
-        case EventTriggerType::Scroll: dynamic_cast<IScrollHandler*>(c)->onScroll(e); break;
+        case EventTriggerType::PointerEnter:
+            dynamic_cast<IPointerEnterHandler*>(c)->onPointerEnter(e);
+            break;
+        case EventTriggerType::PointerExit:
+            dynamic_cast<IPointerExitHandler*>(c)->onPointerExit(e);
+            break;
+        case EventTriggerType::PointerDown:
+            dynamic_cast<IPointerDownHandler*>(c)->onPointerDown(e);
+            break;
+        case EventTriggerType::PointerUp:
+            dynamic_cast<IPointerUpHandler*>(c)->onPointerUp(e);
+            break;
+        case EventTriggerType::PointerClick:
+            dynamic_cast<IPointerClickHandler*>(c)->onPointerClick(e);
+            break;
+        case EventTriggerType::Drag:
+            dynamic_cast<IDragHandler*>(c)->onDrag(e);
+            break;
+        case EventTriggerType::Drop:
+            dynamic_cast<IDropHandler*>(c)->onDrop(e);
+            break;
+        case EventTriggerType::Scroll:
+            dynamic_cast<IScrollHandler*>(c)->onScroll(e);
+            break;
         case EventTriggerType::InitializePotentialDrag:
             dynamic_cast<IInitializePotentialDragHandler*>(c)->onInitializePotentialDrag(e);
             break;
-        case EventTriggerType::BeginDrag: dynamic_cast<IBeginDragHandler*>(c)->onBeginDrag(e); break;
-        case EventTriggerType::EndDrag: dynamic_cast<IEndDragHandler*>(c)->onEndDrag(e); break;
+        case EventTriggerType::BeginDrag:
+            dynamic_cast<IBeginDragHandler*>(c)->onBeginDrag(e);
+            break;
+        case EventTriggerType::EndDrag:
+            dynamic_cast<IEndDragHandler*>(c)->onEndDrag(e);
+            break;
     }
 }
 
@@ -216,8 +259,10 @@ void EventSystem::enterExit(PointerEventData& e, Object* newEnter) {
     for (auto& r : e.hovered) {
         Object* o = r.get();
         if (!o) continue;
-        if (inChain(o)) keep.push_back(r);
-        else left.push_back(o);
+        if (inChain(o))
+            keep.push_back(r);
+        else
+            left.push_back(o);
     }
     e.hovered = keep;
     e.pointerEnter = newEnter;
@@ -226,7 +271,8 @@ void EventSystem::enterExit(PointerEventData& e, Object* newEnter) {
     std::vector<Object*> reached;
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
         Object* o = *it;
-        bool had = std::any_of(e.hovered.begin(), e.hovered.end(), [&](const Ref<Object>& r) { return r.get() == o; });
+        bool had = std::any_of(e.hovered.begin(), e.hovered.end(),
+                               [&](const Ref<Object>& r) { return r.get() == o; });
         if (!had) reached.push_back(o);
     }
     // Keep hovered outermost first as the chain is.
@@ -245,8 +291,10 @@ void EventSystem::processPress(PointerEventData& e, Object* over) {
     Object* pressed = executeHierarchy(over, EventTriggerType::PointerDown, e);
     if (!pressed) pressed = findHandler(over, EventTriggerType::PointerClick);
     float now = Time::realtimeSinceStartup();
-    if (pressed && pressed == e.lastPress.get() && now - e.clickTime < 0.3f) ++e.clickCount;
-    else e.clickCount = 1;
+    if (pressed && pressed == e.lastPress.get() && now - e.clickTime < 0.3f)
+        ++e.clickCount;
+    else
+        e.clickCount = 1;
     e.clickTime = now;
     e.pointerPress = pressed;
     e.rawPointerPress = over;
@@ -280,7 +328,8 @@ void EventSystem::processRelease(PointerEventData& e, Object* over) {
     if (Object* p = e.pointerPress.get()) execute(p, EventTriggerType::PointerUp, e);
     Object* clickHandler = findHandler(over, EventTriggerType::PointerClick);
     Object* pressed = e.pointerPress.get();
-    if (pressed && pressed == clickHandler && e.eligibleForClick) execute(pressed, EventTriggerType::PointerClick, e);
+    if (pressed && pressed == clickHandler && e.eligibleForClick)
+        execute(pressed, EventTriggerType::PointerClick, e);
     bool dragged = e.pointerDrag && e.dragging;
     if (dragged) executeHierarchy(over, EventTriggerType::Drop, e);
     e.eligibleForClick = false;

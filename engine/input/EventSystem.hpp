@@ -14,7 +14,7 @@ namespace engine {
 class Object;
 
 class EventSystem {
-public:
+  public:
     static EventSystem& get();
 
     // Every hit at the pointer's position, ordered: UI first, then world hits (see raycastResultBefore).
@@ -28,7 +28,8 @@ public:
     // Same, for any pointer currently tracked.
     bool isAnyPointerOverUI() const;
 
-    // A global switch: while on, no pointer events are sent (entered objects get their exits); polling stays raw.
+    // A global switch: while on, no pointer events are sent (entered objects get their exits); polling stays
+    // raw.
     void setInputBlocked(bool blocked);
     bool inputBlocked() const { return blocked_; }
 
@@ -53,7 +54,7 @@ public:
     // Sends to the nearest handler up from o; returns the object that handled it, or null.
     static Object* executeHierarchy(Object* o, EventTriggerType kind, PointerEventData& e);
 
-private:
+  private:
     EventSystem() = default;
     PointerEventData& data(int id);
     void processPointer(PointerEventData& e, bool pressed, bool released, bool lifted);

@@ -35,16 +35,16 @@ void EventTrigger::raise(EventTriggerType kind, PointerEventData& e) {
 namespace {
 const bool g_enum = [] {
     return registerEnum<EventTriggerType>({{"PointerEnter", 0},
-                                    {"PointerExit", 1},
-                                    {"PointerDown", 2},
-                                    {"PointerUp", 3},
-                                    {"PointerClick", 4},
-                                    {"Drag", 5},
-                                    {"Drop", 6},
-                                    {"Scroll", 7},
-                                    {"InitializePotentialDrag", 12},
-                                    {"BeginDrag", 13},
-                                    {"EndDrag", 14}});
+                                           {"PointerExit", 1},
+                                           {"PointerDown", 2},
+                                           {"PointerUp", 3},
+                                           {"PointerClick", 4},
+                                           {"Drag", 5},
+                                           {"Drop", 6},
+                                           {"Scroll", 7},
+                                           {"InitializePotentialDrag", 12},
+                                           {"BeginDrag", 13},
+                                           {"EndDrag", 14}});
 }();
 }  // namespace
 
@@ -53,8 +53,6 @@ ENGINE_RECORD(EventTrigger::Entry, "EventTrigger.Entry") {
     t.field("callback", &EventTrigger::Entry::callback);
 }
 
-ENGINE_COMPONENT(EventTrigger, "EventSystems.EventTrigger") {
-    t.field("triggers", &EventTrigger::triggers);
-}
+ENGINE_COMPONENT(EventTrigger, "EventSystems.EventTrigger") { t.field("triggers", &EventTrigger::triggers); }
 
 }  // namespace engine

@@ -1,11 +1,12 @@
 #pragma once
 // A component that receives every pointer event kind and raises the callbacks registered for it. Entries
-// come from scene data ("triggers": [{"eventID": "PointerClick", "callback": [...]}]) or are added at run time.
+// come from scene data ("triggers": [{"eventID": "PointerClick", "callback": [...]}]) or are added at run
+// time.
 #include <functional>
 #include <vector>
 
-#include "engine/core/Component.hpp"
 #include "engine/core/CallbackList.hpp"
+#include "engine/core/Component.hpp"
 #include "engine/input/EventHandlers.hpp"
 
 namespace engine {
@@ -22,7 +23,7 @@ class EventTrigger : public Component,
                      public IEndDragHandler,
                      public IDropHandler,
                      public IScrollHandler {
-public:
+  public:
     struct Entry {
         EventTriggerType eventID = EventTriggerType::PointerClick;
         CallbackList<PointerEventData&> callback;
@@ -43,14 +44,16 @@ public:
     void onPointerDown(PointerEventData& e) override { raise(EventTriggerType::PointerDown, e); }
     void onPointerUp(PointerEventData& e) override { raise(EventTriggerType::PointerUp, e); }
     void onPointerClick(PointerEventData& e) override { raise(EventTriggerType::PointerClick, e); }
-    void onInitializePotentialDrag(PointerEventData& e) override { raise(EventTriggerType::InitializePotentialDrag, e); }
+    void onInitializePotentialDrag(PointerEventData& e) override {
+        raise(EventTriggerType::InitializePotentialDrag, e);
+    }
     void onBeginDrag(PointerEventData& e) override { raise(EventTriggerType::BeginDrag, e); }
     void onDrag(PointerEventData& e) override { raise(EventTriggerType::Drag, e); }
     void onEndDrag(PointerEventData& e) override { raise(EventTriggerType::EndDrag, e); }
     void onDrop(PointerEventData& e) override { raise(EventTriggerType::Drop, e); }
     void onScroll(PointerEventData& e) override { raise(EventTriggerType::Scroll, e); }
 
-private:
+  private:
     void raise(EventTriggerType kind, PointerEventData& e);
 };
 

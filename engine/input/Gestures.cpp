@@ -39,7 +39,8 @@ void watchEmptyTaps() {
         Vec2 d = t.position - t.rawPosition;
         float th = EventSystem::get().dragThreshold();
         if (d.x * d.x + d.y * d.y > th * th) continue;
-        const PointerEventData* e = EventSystem::get().pointerData(Input::profile() == InputProfile::Desktop ? -1 : t.fingerId);
+        const PointerEventData* e =
+            EventSystem::get().pointerData(Input::profile() == InputProfile::Desktop ? -1 : t.fingerId);
         Object* hit = e ? e->pointerPressRaycast.gameObject() : nullptr;
         if (!hit || !hit->getComponentInParent<Selectable>()) Selectable::deselectAll();
     }
@@ -71,8 +72,10 @@ void Selectable::select() {
     prune();
     while (static_cast<int>(sel().list.size()) >= sel().max && !sel().list.empty()) {
         Selectable* oldest = sel().list.front().get();
-        if (oldest) oldest->deselect();
-        else sel().list.erase(sel().list.begin());
+        if (oldest)
+            oldest->deselect();
+        else
+            sel().list.erase(sel().list.begin());
     }
     selected_ = true;
     sel().list.emplace_back(this);
@@ -166,7 +169,8 @@ void PinchScaleTransformer::update() {
         lastDistance_ = d;
     } else {
         lastDistance_ = 0;
-        if (!Input::isMobile() && Input::mouseScrollDelta().y != 0) factor = 1.f + 0.1f * Input::mouseScrollDelta().y;
+        if (!Input::isMobile() && Input::mouseScrollDelta().y != 0)
+            factor = 1.f + 0.1f * Input::mouseScrollDelta().y;
     }
     if (factor == 1.f || !(factor > 0)) return;
     Vec3 s = transform().localScale() * factor;

@@ -14,7 +14,7 @@ namespace engine::gestures {
 // A tap on the object's collider (press and release within the drag threshold) selects it; a tap on
 // empty space, or on something not selectable, deselects everything.
 class Selectable : public Component, public IPointerDownHandler, public IPointerClickHandler {
-public:
+  public:
     Delegate<> selected;
     Delegate<> deselected;
 
@@ -32,13 +32,13 @@ public:
     void onPointerClick(PointerEventData& e) override;
     void onDisable() override;
 
-private:
+  private:
     bool selected_ = false;
 };
 
 // A child element that raises "tapped" on a tap (press and release within the drag threshold).
 class TapSelectable : public Component, public IPointerDownHandler, public IPointerClickHandler {
-public:
+  public:
     Delegate<> tapped;
     void onPointerDown(PointerEventData& e) override;
     void onPointerClick(PointerEventData& e) override;
@@ -47,14 +47,14 @@ public:
 // While one finger is held on the object's collider, moves its world position by the finger's world delta
 // (through the main camera), keeping z.
 class DragTransformer : public Component, public IPointerDownHandler, public IPointerUpHandler {
-public:
+  public:
     bool isDragging() const { return pointer_ != kNone; }
     void onPointerDown(PointerEventData& e) override;
     void onPointerUp(PointerEventData& e) override;
     void update() override;
     void onDisable() override { pointer_ = kNone; }
 
-private:
+  private:
     static constexpr int kNone = -1000;
     int pointer_ = kNone;
     Vec2 last_{0, 0};
@@ -63,19 +63,19 @@ private:
 // Two fingers (multitouch on) scale the object by the change of their distance; on the desktop the wheel
 // scales by 1 + 0.1 x delta. With a Selectable on the object it acts only while selected.
 class PinchScaleTransformer : public Component {
-public:
+  public:
     float minScale = 0.5f;
     float maxScale = 3.f;
     void update() override;
 
-private:
+  private:
     float lastDistance_ = 0.f;
 };
 
 // After the transformers, clamps the world position into an axis-aligned box (centre relative to the
 // reference transform's position, or to the world origin without one).
 class BoxConstraint : public Component {
-public:
+  public:
     Ref<Transform> reference;
     Vec2 size{10, 10};
     Vec2 center{0, 0};

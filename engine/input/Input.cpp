@@ -172,7 +172,9 @@ std::string normalizeKeyName(std::string_view name) {
 void Input::sample() {
     auto& s = st();
     // Retire ends from last frame, age began/moved to stationary, clear per-frame flags.
-    std::erase_if(s.fingers, [](const Finger& f) { return f.phase == TouchPhase::Ended || f.phase == TouchPhase::Canceled; });
+    std::erase_if(s.fingers, [](const Finger& f) {
+        return f.phase == TouchPhase::Ended || f.phase == TouchPhase::Canceled;
+    });
     for (auto& f : s.fingers) {
         f.prev = f.pos;
         f.phase = TouchPhase::Stationary;
@@ -215,8 +217,8 @@ void Input::sample() {
             s.touches.push_back({0, TouchPhase::Ended, s.mousePos, s.mousePos - mt.prev, mt.start, 1});
         } else if (mt.live) {
             Vec2 d = s.mousePos - mt.prev;
-            s.touches.push_back({0, d == Vec2(0, 0) ? TouchPhase::Stationary : TouchPhase::Moved, s.mousePos, d,
-                                 mt.start, 1});
+            s.touches.push_back({0, d == Vec2(0, 0) ? TouchPhase::Stationary : TouchPhase::Moved, s.mousePos,
+                                 d, mt.start, 1});
             mt.prev = s.mousePos;
         }
         for (auto& f : s.fingers) {
@@ -227,7 +229,8 @@ void Input::sample() {
     }
     for (auto& f : s.fingers) {
         if (f.ignored) continue;
-        s.touches.push_back({f.id, f.phase, f.pos, f.phase == TouchPhase::Began ? Vec2(0, 0) : f.pos - f.prev, f.start, 1});
+        s.touches.push_back(
+            {f.id, f.phase, f.pos, f.phase == TouchPhase::Began ? Vec2(0, 0) : f.pos - f.prev, f.start, 1});
     }
     // Device: the first reported touch drives the mouse when simulation is on; real mouse events still count.
     bool tDown = false, tUp = false, tHeld = false;
@@ -327,8 +330,10 @@ void touchDown(Vec2 p, int id) {
 }
 void touchMove(Vec2 p, int id) {
     lastPos(id) = p;
-    if (mouseIsFinger(id)) queue({EvKind::MouseMove, p});
-    else queue({EvKind::TouchMove, p, id});
+    if (mouseIsFinger(id))
+        queue({EvKind::MouseMove, p});
+    else
+        queue({EvKind::TouchMove, p, id});
 }
 void touchUp(Vec2 p, int id) {
     lastPos(id) = p;

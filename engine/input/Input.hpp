@@ -17,7 +17,7 @@ class Object;
 enum class InputProfile { Desktop, Device };
 
 class Input {
-public:
+  public:
     // --- Touches ---
     static int touchCount();
     static Touch getTouch(int index);
@@ -38,7 +38,8 @@ public:
     static bool simulateMouseWithTouches();
     static void setSimulateMouseWithTouches(bool on);
 
-    // --- Keys, by name: "space", "escape", "a", "return", "left", "f1"... (lower case; SDL names work too) ---
+    // --- Keys, by name: "space", "escape", "a", "return", "left", "f1"... (lower case; SDL names work too)
+    // ---
     static bool getKey(std::string_view name);
     static bool getKeyDown(std::string_view name);
     static bool getKeyUp(std::string_view name);
@@ -111,7 +112,8 @@ bool screenPointOf(std::string_view objectNameOrPath, Vec2& out);
 bool tapObject(std::string_view objectNameOrPath, int fingerId = 0);
 bool dragObject(std::string_view objectNameOrPath, Vec2 to, int frames = 10, int fingerId = 0);
 
-// Resolves the screen point of objects with a UI rect (installed by the UI module; returns false when not UI).
+// Resolves the screen point of objects with a UI rect (installed by the UI module; returns false when not
+// UI).
 using UIScreenPointFn = bool (*)(const Object&, Vec2&);
 void setUIScreenPointResolver(UIScreenPointFn fn);
 UIScreenPointFn uiScreenPointResolver();

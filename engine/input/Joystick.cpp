@@ -57,7 +57,8 @@ void Joystick::follow(Vec2 screen) {
     float l = glm::length(v);
     if (l > 1.f) v /= l;
     input_ = v;
-    if (Transform* h = handle.get()) h->setLocalPosition({v.x * handleRange, v.y * handleRange, h->localPosition().z});
+    if (Transform* h = handle.get())
+        h->setLocalPosition({v.x * handleRange, v.y * handleRange, h->localPosition().z});
 }
 
 void Joystick::recentre() {

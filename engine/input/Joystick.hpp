@@ -13,11 +13,11 @@ class Joystick : public Component,
                  public IInitializePotentialDragHandler,
                  public IDragHandler,
                  public IPointerUpHandler {
-public:
+  public:
     Ref<Transform> handle;
-    Ref<Transform> centre;       // defaults to this object's transform
-    float radius = 100.f;        // screen pixels of full deflection
-    float handleRange = 100.f;   // local units the handle moves at full deflection
+    Ref<Transform> centre;      // defaults to this object's transform
+    float radius = 100.f;       // screen pixels of full deflection
+    float handleRange = 100.f;  // local units the handle moves at full deflection
 
     // Both axes in [-1, 1], length at most 1.
     Vec2 inputVector() const { return input_; }
@@ -36,7 +36,7 @@ public:
     void onDrag(PointerEventData& e) override;
     void onPointerUp(PointerEventData& e) override;
 
-private:
+  private:
     void follow(Vec2 screen);
     void recentre();
     Vec2 origin_{0, 0};

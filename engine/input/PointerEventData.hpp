@@ -45,7 +45,7 @@ bool raycastResultBefore(const RaycastResult& a, const RaycastResult& b);
 enum class InputButton { Left = 0, Right = 1, Middle = 2 };
 
 class PointerEventData {
-public:
+  public:
     // Finger id for touches, -1 (left), -2 (right), -3 (middle) for mouse buttons.
     int pointerId = -1;
     InputButton button = InputButton::Left;

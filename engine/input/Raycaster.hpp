@@ -12,7 +12,7 @@ namespace engine {
 class Camera;
 
 class Raycaster : public Component {
-public:
+  public:
     Raycaster();
     ~Raycaster() override;
 

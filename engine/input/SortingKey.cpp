@@ -19,7 +19,8 @@ SortingKey sortingKeyOf(const Object& o) {
     SortingKey k;
     if (provider() && provider()(o, k)) return k;
     for (Component* c : o.components())
-        if (auto* s = dynamic_cast<const ISortingKeySource*>(c); s && c->isActiveAndEnabled()) return s->sortingKey();
+        if (auto* s = dynamic_cast<const ISortingKeySource*>(c); s && c->isActiveAndEnabled())
+            return s->sortingKey();
     // A sorting group sorts its whole subtree as one unit: the outermost group decides between objects.
     const SortingGroup* group = nullptr;
     for (const Object* a = &o; a; a = a->parentObject())

@@ -14,7 +14,7 @@ struct SortingKey {
 };
 
 class ISortingKeySource {
-public:
+  public:
     virtual ~ISortingKeySource() = default;
     virtual SortingKey sortingKey() const = 0;
 };

@@ -26,8 +26,7 @@ class Painter : public Component {
 
     // Initialises the layer from a picture (mask: its own alpha when none) with its bottom-left pixel at
     // origin on the page, and shows it on the object's sprite renderer when it has one.
-    bool initialise(const Picture& source, const Picture* mask = nullptr,
-                    Vec2i origin = {0, 0});
+    bool initialise(const Picture& source, const Picture* mask = nullptr, Vec2i origin = {0, 0});
     // Shows the given texture and starts the layer as a copy of its picture, clipped by its alpha.
     bool initialise(std::shared_ptr<Texture> display, Vec2i origin = {0, 0});
     // Initialises from the sprite of the object's renderer (its picture, its own alpha as the mask).

@@ -117,8 +117,8 @@ void PolygonCollider2D::setPathCount(int n) {
     paths.resize(static_cast<size_t>(std::max(0, n)));
     shapeChanged();
 }
-void PolygonCollider2D::setPathsFromAlpha(const uint8_t* alpha, int w, int h, int stride, float ppu, Vec2 pivot,
-                                          float tol, uint8_t threshold) {
+void PolygonCollider2D::setPathsFromAlpha(const uint8_t* alpha, int w, int h, int stride, float ppu,
+                                          Vec2 pivot, float tol, uint8_t threshold) {
     if (!alpha || w <= 0 || h <= 0 || ppu <= 0) {
         log::error(format("PolygonCollider2D on {0}: no usable alpha mask for an outline", object().path()));
         return;

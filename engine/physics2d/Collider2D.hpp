@@ -33,7 +33,7 @@ struct PhysicsMaterial2D {
 };
 
 class Collider2D : public Component {
-public:
+  public:
     Collider2D();
     ~Collider2D() override;
 
@@ -74,15 +74,15 @@ public:
     struct Runtime;
     Runtime* runtime() const { return rt_; }
 
-protected:
+  protected:
     uint64_t shapeVersion_ = 0;
 
-private:
+  private:
     Runtime* rt_ = nullptr;
 };
 
 class BoxCollider2D : public Collider2D {
-public:
+  public:
     Vec2 size{1, 1};
     void setSize(Vec2 s) { size = s; }
     void localShape(Shape2D& out) const override;
@@ -90,7 +90,7 @@ public:
 };
 
 class CircleCollider2D : public Collider2D {
-public:
+  public:
     float radius = 0.5f;
     void setRadius(float r) { radius = r; }
     void localShape(Shape2D& out) const override;
@@ -98,7 +98,7 @@ public:
 };
 
 class CapsuleCollider2D : public Collider2D {
-public:
+  public:
     enum class Direction { Vertical = 0, Horizontal = 1 };
     Vec2 size{0.5f, 1.f};
     Direction direction = Direction::Vertical;
@@ -107,7 +107,7 @@ public:
 };
 
 class PolygonCollider2D : public Collider2D {
-public:
+  public:
     PolygonCollider2D();
     int pathCount() const { return static_cast<int>(paths.size()); }
     std::vector<Vec2> getPath(int i) const;
@@ -129,7 +129,7 @@ public:
 };
 
 class EdgeCollider2D : public Collider2D {
-public:
+  public:
     EdgeCollider2D();
     std::vector<Vec2> points;
     float edgeRadius = 0.f;

@@ -3,15 +3,15 @@
 // body's colliders when it sits on the body's object), filtered by tag and layer.
 #include <string>
 
-#include "engine/core/Component.hpp"
 #include "engine/core/CallbackList.hpp"
+#include "engine/core/Component.hpp"
 #include "engine/core/Delegate.hpp"
 #include "engine/physics2d/PhysicsCallbacks2D.hpp"
 
 namespace engine {
 
 class ContactRelay2D : public Component, public IPhysicsCallbacks2D {
-public:
+  public:
     std::string tagFilter;  // empty: any tag
     uint32_t layerMask = 0xFFFFFFFFu;
 
@@ -28,7 +28,7 @@ public:
     void onCollisionStay2D(const Collision2D& c) override;
     void onCollisionExit2D(const Collision2D& c) override;
 
-private:
+  private:
     bool passes(const Collider2D* other) const;
 };
 

@@ -69,17 +69,20 @@ float distanceSegmentSegment(Vec2 a0, Vec2 a1, Vec2 b0, Vec2 b1) {
 }
 
 bool contains(const Shape2D& s, Vec2 p) {
-    if (p.x < s.boundsMin.x || p.y < s.boundsMin.y || p.x > s.boundsMax.x || p.y > s.boundsMax.y) return false;
+    if (p.x < s.boundsMin.x || p.y < s.boundsMin.y || p.x > s.boundsMax.x || p.y > s.boundsMax.y)
+        return false;
     switch (s.kind) {
         case Shape2D::Kind::Circle: {
             Vec2 d = p - s.center;
             return dot2(d, d) <= s.radius * s.radius;
         }
-        case Shape2D::Kind::Polygons: return pointInPaths(p, s.paths);
+        case Shape2D::Kind::Polygons:
+            return pointInPaths(p, s.paths);
         case Shape2D::Kind::Chain: {
             if (s.radius <= 0) return false;
             bool hit = false;
-            forEachSegment(s, [&](Vec2 a, Vec2 b) { hit = hit || distancePointSegment(p, a, b) <= s.radius; });
+            forEachSegment(s,
+                           [&](Vec2 a, Vec2 b) { hit = hit || distancePointSegment(p, a, b) <= s.radius; });
             return hit;
         }
     }
@@ -91,7 +94,8 @@ bool overlap(const Shape2D& a, const Shape2D& b, float eps) {
         a.boundsMax.y + eps < b.boundsMin.y || b.boundsMax.y + eps < a.boundsMin.y)
         return false;
     using K = Shape2D::Kind;
-    if (a.kind == K::Circle && b.kind == K::Circle) return len2(a.center - b.center) <= a.radius + b.radius + eps;
+    if (a.kind == K::Circle && b.kind == K::Circle)
+        return len2(a.center - b.center) <= a.radius + b.radius + eps;
     if (b.kind == K::Circle) return overlap(b, a, eps);
     if (a.kind == K::Circle) {
         if (contains(b, a.center)) return true;
@@ -173,8 +177,10 @@ bool isConvex(const std::vector<Vec2>& path) {
         float c = cross(path[(i + 1) % n] - path[i], path[(i + 2) % n] - path[(i + 1) % n]);
         if (std::fabs(c) < 1e-9f) continue;
         int sg = c > 0 ? 1 : -1;
-        if (sign == 0) sign = sg;
-        else if (sg != sign) return false;
+        if (sign == 0)
+            sign = sg;
+        else if (sg != sign)
+            return false;
     }
     return sign != 0;
 }
@@ -207,7 +213,8 @@ std::vector<std::array<Vec2, 3>> triangulate(const std::vector<Vec2>& input) {
                 size_t k = idx[j];
                 if (k == idx[(i + n - 1) % n] || k == idx[i] || k == idx[(i + 1) % n]) continue;
                 Vec2 q = p[k];
-                if (cross(b - a, q - a) >= 0 && cross(c - b, q - b) >= 0 && cross(a - c, q - c) >= 0) empty = false;
+                if (cross(b - a, q - a) >= 0 && cross(c - b, q - b) >= 0 && cross(a - c, q - c) >= 0)
+                    empty = false;
             }
             if (!empty) continue;
             out.push_back({a, b, c});
@@ -270,7 +277,9 @@ std::vector<Vec2> simplifyClosed(const std::vector<Vec2>& path, float tol) {
 
 std::vector<std::vector<Vec2>> traceAlpha(const uint8_t* alpha, int w, int h, int stride, uint8_t threshold) {
     auto in = [&](int x, int y) {
-        return x >= 0 && y >= 0 && x < w && y < h && alpha[static_cast<size_t>(y) * static_cast<size_t>(stride) + static_cast<size_t>(x)] > threshold;
+        return x >= 0 && y >= 0 && x < w && y < h &&
+               alpha[static_cast<size_t>(y) * static_cast<size_t>(stride) + static_cast<size_t>(x)] >
+                   threshold;
     };
     // Directed boundary edges with the inside on the left, keyed by start corner.
     using Key = std::pair<int, int>;

@@ -30,6 +30,7 @@ std::vector<std::array<Vec2, 3>> triangulate(const std::vector<Vec2>& path);
 // Douglas-Peucker simplification of a closed path.
 std::vector<Vec2> simplifyClosed(const std::vector<Vec2>& path, float tolerance);
 // Boundary loops of the pixels above the threshold (row 0 at the bottom), in pixel corner coordinates.
-std::vector<std::vector<Vec2>> traceAlpha(const uint8_t* alpha, int width, int height, int stride, uint8_t threshold);
+std::vector<std::vector<Vec2>> traceAlpha(const uint8_t* alpha, int width, int height, int stride,
+                                          uint8_t threshold);
 
 }  // namespace engine::geom2d

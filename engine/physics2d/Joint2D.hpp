@@ -28,7 +28,7 @@ struct JointAngleLimits2D {
 };
 
 class Joint2D : public Component {
-public:
+  public:
     Joint2D();
     ~Joint2D() override;
 
@@ -46,20 +46,20 @@ public:
     // Rebuilds the joint before the next step (after changing anchors or bodies).
     void invalidate();
 
-private:
+  private:
     Runtime* rt_ = nullptr;
 };
 
 // Anchor-based joints: `anchor` on this body, `connectedAnchor` on the connected body (or in the world).
 class AnchoredJoint2D : public Joint2D {
-public:
+  public:
     Vec2 anchor{0, 0};
     Vec2 connectedAnchor{0, 0};
     bool autoConfigureConnectedAnchor = true;
 };
 
 class WheelJoint2D : public AnchoredJoint2D {
-public:
+  public:
     JointSuspension2D suspension;
     bool useMotor = false;
     JointMotor2D motor;
@@ -73,7 +73,7 @@ public:
 };
 
 class HingeJoint2D : public AnchoredJoint2D {
-public:
+  public:
     bool useMotor = false;
     JointMotor2D motor;
     bool useLimits = false;
@@ -83,20 +83,20 @@ public:
 };
 
 class DistanceJoint2D : public AnchoredJoint2D {
-public:
+  public:
     float distance = 1.f;
     bool autoConfigureDistance = true;
     bool maxDistanceOnly = false;
 };
 
 class FixedJoint2D : public AnchoredJoint2D {
-public:
+  public:
     float dampingRatio = 0.f;
     float frequency = 0.f;
 };
 
 class SpringJoint2D : public AnchoredJoint2D {
-public:
+  public:
     float distance = 0.005f;
     bool autoConfigureDistance = true;
     float dampingRatio = 0.f;
@@ -105,7 +105,7 @@ public:
 
 // Pulls a local anchor of the body towards a world target.
 class TargetJoint2D : public Joint2D {
-public:
+  public:
     Vec2 anchor{0, 0};
     Vec2 target{0, 0};
     float maxForce = 1000.f;

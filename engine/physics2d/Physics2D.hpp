@@ -55,15 +55,16 @@ struct ContactFilter2D {
 };
 
 class Physics2D {
-public:
+  public:
     static Vec2 gravity();
     static void setGravity(Vec2 g);
     // Whether queries see triggers by default (on).
     static bool queriesHitTriggers();
     static void setQueriesHitTriggers(bool on);
 
-    static RaycastHit2D raycast(Vec2 origin, Vec2 direction, float distance = kNoDepth, uint32_t layerMask = kAllLayers,
-                                float minDepth = -kNoDepth, float maxDepth = kNoDepth);
+    static RaycastHit2D raycast(Vec2 origin, Vec2 direction, float distance = kNoDepth,
+                                uint32_t layerMask = kAllLayers, float minDepth = -kNoDepth,
+                                float maxDepth = kNoDepth);
     static std::vector<RaycastHit2D> raycastAll(Vec2 origin, Vec2 direction, float distance = kNoDepth,
                                                 uint32_t layerMask = kAllLayers, float minDepth = -kNoDepth,
                                                 float maxDepth = kNoDepth);
@@ -73,13 +74,14 @@ public:
                                     float maxDepth = kNoDepth);
     static std::vector<Collider2D*> overlapPointAll(Vec2 p, uint32_t layerMask = kAllLayers,
                                                     float minDepth = -kNoDepth, float maxDepth = kNoDepth);
-    static Collider2D* overlapCircle(Vec2 c, float r, uint32_t layerMask = kAllLayers, float minDepth = -kNoDepth,
-                                     float maxDepth = kNoDepth);
+    static Collider2D* overlapCircle(Vec2 c, float r, uint32_t layerMask = kAllLayers,
+                                     float minDepth = -kNoDepth, float maxDepth = kNoDepth);
     static std::vector<Collider2D*> overlapCircleAll(Vec2 c, float r, uint32_t layerMask = kAllLayers,
                                                      float minDepth = -kNoDepth, float maxDepth = kNoDepth);
     // Box with its centre, size and rotation in degrees.
     static Collider2D* overlapBox(Vec2 c, Vec2 size, float angle, uint32_t layerMask = kAllLayers);
-    static std::vector<Collider2D*> overlapBoxAll(Vec2 c, Vec2 size, float angle, uint32_t layerMask = kAllLayers);
+    static std::vector<Collider2D*> overlapBoxAll(Vec2 c, Vec2 size, float angle,
+                                                  uint32_t layerMask = kAllLayers);
     static std::vector<Collider2D*> overlapArea(Vec2 a, Vec2 b, uint32_t layerMask = kAllLayers);
     // Every collider overlapping the given one under the filter, in creation order.
     static std::vector<Collider2D*> overlapCollider(const Collider2D& c, const ContactFilter2D& filter);

@@ -8,7 +8,7 @@
 namespace engine {
 
 class Physics2DRaycaster : public Raycaster {
-public:
+  public:
     uint32_t eventMask = 0xFFFFFFFFu;
     float maxRayIntersections = 0;  // unused; kept for content
     RaycasterKind kind() const override { return RaycasterKind::Physics2D; }

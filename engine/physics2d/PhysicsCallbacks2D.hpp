@@ -28,7 +28,7 @@ struct Collision2D {
 };
 
 class IPhysicsCallbacks2D {
-public:
+  public:
     virtual ~IPhysicsCallbacks2D() = default;
     // `other` may be null in an exit when the other side was destroyed.
     virtual void onTriggerEnter2D(Collider2D* /*other*/) {}

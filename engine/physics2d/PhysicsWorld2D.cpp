@@ -45,7 +45,8 @@ struct PoseWatch {
         for (const Transform* x = &t; x; x = x->parent(), ++i) {
             if (i >= count) return true;
             const E& e = at(i);
-            if (e.t != x || e.p != x->localPosition() || e.r != x->localRotation() || e.s != x->localScale()) return true;
+            if (e.t != x || e.p != x->localPosition() || e.r != x->localRotation() || e.s != x->localScale())
+                return true;
         }
         return i != count;
     }
@@ -54,8 +55,10 @@ struct PoseWatch {
         far.clear();
         for (const Transform* x = &t; x; x = x->parent(), ++count) {
             E e{x, x->localPosition(), x->localRotation(), x->localScale()};
-            if (count < kInline) near[count] = e;
-            else far.push_back(e);
+            if (count < kInline)
+                near[count] = e;
+            else
+                far.push_back(e);
         }
         valid = true;
     }
@@ -145,7 +148,7 @@ struct Joint2D::Runtime {
 };
 
 class PhysicsWorld2D : public b2ContactListener, public b2ContactFilter, public b2DestructionListener {
-public:
+  public:
     static PhysicsWorld2D& get() {
         static PhysicsWorld2D w;
         return w;
@@ -166,7 +169,8 @@ public:
     void updateBox(Collider2D& c) {
         auto& rt = *c.runtime();
         if (rt.registered && rt.index < boxes.size())
-            boxes[rt.index] = {rt.world.boundsMin.x, rt.world.boundsMin.y, rt.world.boundsMax.x, rt.world.boundsMax.y};
+            boxes[rt.index] = {rt.world.boundsMin.x, rt.world.boundsMin.y, rt.world.boundsMax.x,
+                               rt.world.boundsMax.y};
     }
     std::vector<Rigidbody2D*> bodies;
     std::vector<Joint2D*> joints;
@@ -243,7 +247,8 @@ public:
         if (!a || !b) return;
         b2WorldManifold m;
         contact->GetWorldManifold(&m);
-        b2Vec2 p = contact->GetManifold()->pointCount > 0 ? m.points[0] : contact->GetFixtureA()->GetBody()->GetPosition();
+        b2Vec2 p = contact->GetManifold()->pointCount > 0 ? m.points[0]
+                                                          : contact->GetFixtureA()->GetBody()->GetPosition();
         b2Vec2 va = contact->GetFixtureA()->GetBody()->GetLinearVelocityFromWorldPoint(p);
         b2Vec2 vb = contact->GetFixtureB()->GetBody()->GetLinearVelocityFromWorldPoint(p);
         auto key = pairKey(a, b);
@@ -264,8 +269,9 @@ public:
         rt->key = ~0ull;
         rt->attachEpoch = ~0ull;
         rt->fixturesDirty = true;
-        auto it = std::lower_bound(colliders.begin(), colliders.end(), c,
-                                   [](Collider2D* x, Collider2D* y) { return x->sequence() < y->sequence(); });
+        auto it = std::lower_bound(colliders.begin(), colliders.end(), c, [](Collider2D* x, Collider2D* y) {
+            return x->sequence() < y->sequence();
+        });
         // An empty box until its first sync.
         rt->world = Shape2D{};
         rt->world.boundsMin = {1, 1};
@@ -346,9 +352,12 @@ public:
     // --- Sync ---
     static b2BodyType typeOf(RigidbodyType2D t) {
         switch (t) {
-            case RigidbodyType2D::Dynamic: return b2_dynamicBody;
-            case RigidbodyType2D::Kinematic: return b2_kinematicBody;
-            case RigidbodyType2D::Static: return b2_staticBody;
+            case RigidbodyType2D::Dynamic:
+                return b2_dynamicBody;
+            case RigidbodyType2D::Kinematic:
+                return b2_kinematicBody;
+            case RigidbodyType2D::Static:
+                return b2_staticBody;
         }
         return b2_dynamicBody;
     }
@@ -591,7 +600,9 @@ public:
         Rigidbody2D* own = j.attachedRigidbody();
         b2Body* a = own && own->runtime()->registered ? own->runtime()->body : nullptr;
         Rigidbody2D* other = j.connectedBody.get();
-        b2Body* b = other && other->isActiveAndEnabled() && other->runtime()->registered ? other->runtime()->body : ground;
+        b2Body* b = other && other->isActiveAndEnabled() && other->runtime()->registered
+                        ? other->runtime()->body
+                        : ground;
         if (!a || !b || a == b) {
             if (rt.joint) world->DestroyJoint(rt.joint);
             rt.joint = nullptr;
@@ -640,7 +651,8 @@ public:
         auto connectedLocal = [&](const AnchoredJoint2D& aj) {
             if (aj.autoConfigureConnectedAnchor || b == ground) {
                 b2Vec2 w = a->GetWorldPoint(b2(aj.anchor));
-                return b == ground && !aj.autoConfigureConnectedAnchor ? b2(aj.connectedAnchor) : b->GetLocalPoint(w);
+                return b == ground && !aj.autoConfigureConnectedAnchor ? b2(aj.connectedAnchor)
+                                                                       : b->GetLocalPoint(w);
             }
             return b2(aj.connectedAnchor);
         };
@@ -654,7 +666,8 @@ public:
             d.enableMotor = w->useMotor;
             d.motorSpeed = w->motor.motorSpeed * kDeg;
             d.maxMotorTorque = w->motor.maxMotorTorque;
-            b2LinearStiffness(d.stiffness, d.damping, w->suspension.frequency, w->suspension.dampingRatio, a, b);
+            b2LinearStiffness(d.stiffness, d.damping, w->suspension.frequency, w->suspension.dampingRatio, a,
+                              b);
             d.collideConnected = w->enableCollision;
             return world->CreateJoint(&d);
         }
@@ -681,8 +694,10 @@ public:
             d.localAnchorA = b2(dj->anchor);
             d.localAnchorB = connectedLocal(*dj);
             float len = b2Distance(a->GetWorldPoint(d.localAnchorA), b->GetWorldPoint(d.localAnchorB));
-            if (!dj->autoConfigureDistance) len = dj->distance;
-            else dj->distance = len;
+            if (!dj->autoConfigureDistance)
+                len = dj->distance;
+            else
+                dj->distance = len;
             d.length = std::max(len, b2_linearSlop);
             d.minLength = dj->maxDistanceOnly ? 0.f : d.length;
             d.maxLength = d.length;
@@ -696,8 +711,10 @@ public:
             d.localAnchorA = b2(sj->anchor);
             d.localAnchorB = connectedLocal(*sj);
             float len = b2Distance(a->GetWorldPoint(d.localAnchorA), b->GetWorldPoint(d.localAnchorB));
-            if (!sj->autoConfigureDistance) len = sj->distance;
-            else sj->distance = len;
+            if (!sj->autoConfigureDistance)
+                len = sj->distance;
+            else
+                sj->distance = len;
             d.length = std::max(len, b2_linearSlop);
             d.minLength = 0.f;
             d.maxLength = 1e6f;
@@ -712,7 +729,8 @@ public:
             d.localAnchorA = b2(fj->anchor);
             d.localAnchorB = connectedLocal(*fj);
             d.referenceAngle = b->GetAngle() - a->GetAngle();
-            if (fj->frequency > 0) b2AngularStiffness(d.stiffness, d.damping, fj->frequency, fj->dampingRatio, a, b);
+            if (fj->frequency > 0)
+                b2AngularStiffness(d.stiffness, d.damping, fj->frequency, fj->dampingRatio, a, b);
             d.collideConnected = fj->enableCollision;
             return world->CreateJoint(&d);
         }
@@ -871,7 +889,8 @@ public:
         }
     }
 
-    static void deliver(Collider2D* self, const std::function<void(IPhysicsCallbacks2D&)>& fn, const char* hook) {
+    static void deliver(Collider2D* self, const std::function<void(IPhysicsCallbacks2D&)>& fn,
+                        const char* hook) {
         if (!self) return;
         Object& o = self->object();
         if (o.isMarkedDestroyed()) return;
@@ -908,7 +927,8 @@ public:
         for (auto& p : pairs) {
             Collider2D* a = p.a.get();
             Collider2D* b = p.b.get();
-            if (!a || !b || !a->runtime()->registered || !b->runtime()->registered || !inSim(*a) || !inSim(*b))
+            if (!a || !b || !a->runtime()->registered || !b->runtime()->registered || !inSim(*a) ||
+                !inSim(*b))
                 p.now = false;
         }
         enum Ev { Enter, Stay, Exit };
@@ -919,9 +939,12 @@ public:
         std::vector<Out> events;
         for (size_t i = 0; i < pairs.size(); ++i) {
             Pair& p = pairs[i];
-            if (p.now && !p.was) events.push_back({i, Enter});
-            else if (p.now && p.was) events.push_back({i, Stay});
-            else if (!p.now && p.was) events.push_back({i, Exit});
+            if (p.now && !p.was)
+                events.push_back({i, Enter});
+            else if (p.now && p.was)
+                events.push_back({i, Stay});
+            else if (!p.now && p.was)
+                events.push_back({i, Exit});
         }
         // Snapshot the pairs, since callbacks may disable or destroy colliders.
         std::vector<Pair> snap = pairs;
@@ -940,11 +963,17 @@ public:
             if (p.trigger) {
                 const char* names[] = {"onTriggerEnter2D", "onTriggerStay2D", "onTriggerExit2D"};
                 auto call = [&](Collider2D* self, Collider2D* other) {
-                    deliver(self, [&](IPhysicsCallbacks2D& h) {
-                        if (e.ev == Enter) h.onTriggerEnter2D(other);
-                        else if (e.ev == Stay) h.onTriggerStay2D(other);
-                        else h.onTriggerExit2D(other);
-                    }, names[e.ev]);
+                    deliver(
+                        self,
+                        [&](IPhysicsCallbacks2D& h) {
+                            if (e.ev == Enter)
+                                h.onTriggerEnter2D(other);
+                            else if (e.ev == Stay)
+                                h.onTriggerStay2D(other);
+                            else
+                                h.onTriggerExit2D(other);
+                        },
+                        names[e.ev]);
                 };
                 call(a, p.b.get());
                 call(b, p.a.get());
@@ -952,11 +981,17 @@ public:
                 const char* names[] = {"onCollisionEnter2D", "onCollisionStay2D", "onCollisionExit2D"};
                 auto call = [&](Collider2D* self, bool sideA) {
                     Collision2D c = collisionFor(p, sideA);
-                    deliver(self, [&](IPhysicsCallbacks2D& h) {
-                        if (e.ev == Enter) h.onCollisionEnter2D(c);
-                        else if (e.ev == Stay) h.onCollisionStay2D(c);
-                        else h.onCollisionExit2D(c);
-                    }, names[e.ev]);
+                    deliver(
+                        self,
+                        [&](IPhysicsCallbacks2D& h) {
+                            if (e.ev == Enter)
+                                h.onCollisionEnter2D(c);
+                            else if (e.ev == Stay)
+                                h.onCollisionStay2D(c);
+                            else
+                                h.onCollisionExit2D(c);
+                        },
+                        names[e.ev]);
                 };
                 call(a, true);
                 call(b, false);
@@ -972,8 +1007,10 @@ public:
         for (auto& p : pairs) {
             if (!p.was) continue;
             const Collider2D* o = nullptr;
-            if (p.a.get() == &c) o = p.b.get();
-            else if (p.b.get() == &c) o = p.a.get();
+            if (p.a.get() == &c)
+                o = p.b.get();
+            else if (p.b.get() == &c)
+                o = p.a.get();
             if (o && (mask >> o->object().layer() & 1u)) return true;
         }
         return false;
@@ -1089,23 +1126,29 @@ void Rigidbody2D::addForce(Vec2 f, ForceMode2D mode) {
     b2Body* b = liveBody(*this);
     if (!b) return;
     PhysicsWorld2D::get().applyMass(*this);
-    if (mode == ForceMode2D::Force) b->ApplyForceToCenter(b2(f), true);
-    else b->ApplyLinearImpulseToCenter(b2(f), true);
+    if (mode == ForceMode2D::Force)
+        b->ApplyForceToCenter(b2(f), true);
+    else
+        b->ApplyLinearImpulseToCenter(b2(f), true);
 }
 void Rigidbody2D::addForceAtPosition(Vec2 f, Vec2 p, ForceMode2D mode) {
     b2Body* b = liveBody(*this);
     if (!b) return;
     PhysicsWorld2D::get().applyMass(*this);
-    if (mode == ForceMode2D::Force) b->ApplyForce(b2(f), b2(p), true);
-    else b->ApplyLinearImpulse(b2(f), b2(p), true);
+    if (mode == ForceMode2D::Force)
+        b->ApplyForce(b2(f), b2(p), true);
+    else
+        b->ApplyLinearImpulse(b2(f), b2(p), true);
 }
 void Rigidbody2D::addTorque(float t, ForceMode2D mode) {
     b2Body* b = liveBody(*this);
     if (!b) return;
     PhysicsWorld2D::get().applyMass(*this);
     // Torque is given per degree, as the rest of the API uses degrees.
-    if (mode == ForceMode2D::Force) b->ApplyTorque(t * kDeg, true);
-    else b->ApplyAngularImpulse(t * kDeg, true);
+    if (mode == ForceMode2D::Force)
+        b->ApplyTorque(t * kDeg, true);
+    else
+        b->ApplyAngularImpulse(t * kDeg, true);
 }
 void Rigidbody2D::movePosition(Vec2 p) {
     rt_->hasMove = true;
@@ -1269,7 +1312,8 @@ std::vector<Collider2D*> overlapShape(const Shape2D& s, const Filter& f, const C
     const auto& boxes = PhysicsWorld2D::get().boxes;
     for (size_t i = 0; i < cs.size(); ++i) {
         const Vec4& b = boxes[i];
-        if (s.boundsMax.x < b.x || s.boundsMax.y < b.y || s.boundsMin.x > b.z || s.boundsMin.y > b.w) continue;
+        if (s.boundsMax.x < b.x || s.boundsMax.y < b.y || s.boundsMin.x > b.z || s.boundsMin.y > b.w)
+            continue;
         Collider2D* c = cs[i];
         if (c == except || !f.accepts(*c)) continue;
         if (geom2d::overlap(s, c->runtime()->world, 0.f)) out.push_back(c);
@@ -1310,7 +1354,8 @@ Shape2D boxShape(Vec2 c, Vec2 size, float angle) {
 
 bool ContactFilter2D::accepts(const Collider2D& c) const { return makeFilter(*this).accepts(c); }
 
-std::vector<RaycastHit2D> Physics2D::raycastAll(Vec2 origin, Vec2 dir, float distance, uint32_t mask, float lo, float hi) {
+std::vector<RaycastHit2D> Physics2D::raycastAll(Vec2 origin, Vec2 dir, float distance, uint32_t mask,
+                                                float lo, float hi) {
     std::vector<RaycastHit2D> out;
     Filter f = makeFilter(mask, lo, hi);
     float l = glm::length(dir);
@@ -1353,7 +1398,9 @@ RaycastHit2D Physics2D::raycast(Vec2 origin, Vec2 dir, float distance, uint32_t 
     auto all = raycastAll(origin, dir, distance, mask, lo, hi);
     return all.empty() ? RaycastHit2D{} : all.front();
 }
-RaycastHit2D Physics2D::linecast(Vec2 a, Vec2 b, uint32_t mask) { return raycast(a, b - a, glm::length(b - a), mask); }
+RaycastHit2D Physics2D::linecast(Vec2 a, Vec2 b, uint32_t mask) {
+    return raycast(a, b - a, glm::length(b - a), mask);
+}
 
 Collider2D* Physics2D::overlapPoint(Vec2 p, uint32_t mask, float lo, float hi) {
     return pickOne(pointAll(p, makeFilter(mask, lo, hi)));
@@ -1380,7 +1427,9 @@ std::vector<Collider2D*> Physics2D::overlapCollider(const Collider2D& c, const C
     const Shape2D& s = c.worldShape();
     return overlapShape(s, makeFilter(cf), &c);
 }
-std::vector<Collider2D*> Physics2D::overlapPoint(Vec2 p, const ContactFilter2D& cf) { return pointAll(p, makeFilter(cf)); }
+std::vector<Collider2D*> Physics2D::overlapPoint(Vec2 p, const ContactFilter2D& cf) {
+    return pointAll(p, makeFilter(cf));
+}
 std::vector<Collider2D*> Physics2D::overlapCircle(Vec2 c, float r, const ContactFilter2D& cf) {
     return overlapShape(circleShape(c, r), makeFilter(cf));
 }
@@ -1404,7 +1453,8 @@ Transform* Collision2D::transform() const {
 
 namespace {
 const bool g_physicsRegistered = [] {
-    World::get().addSystem(Phase::FixedStep, 0, "physics2d.step", [] { Physics2D::simulate(Time::fixedDeltaTime()); });
+    World::get().addSystem(Phase::FixedStep, 0, "physics2d.step",
+                           [] { Physics2D::simulate(Time::fixedDeltaTime()); });
     registerStaticReset([] { PhysicsWorld2D::get().resetAll(); });
     return true;
 }();

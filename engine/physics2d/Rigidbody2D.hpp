@@ -11,7 +11,7 @@ enum class RigidbodyType2D { Dynamic = 0, Kinematic = 1, Static = 2 };
 enum class ForceMode2D { Force = 0, Impulse = 1 };
 
 class Rigidbody2D : public Component {
-public:
+  public:
     Rigidbody2D();
     ~Rigidbody2D() override;
 
@@ -25,7 +25,7 @@ public:
     bool useAutoMass = false;
     void setMass(float m) { mass = m; }
     float gravityScale = 1.f;
-    float drag = 0.f;         // linear damping
+    float drag = 0.f;  // linear damping
     float angularDrag = 0.05f;
     bool freezeRotation = false;
     bool fixedAngle() const { return freezeRotation; }
@@ -65,7 +65,7 @@ public:
     struct Runtime;
     Runtime* runtime() const { return rt_; }
 
-private:
+  private:
     friend class PhysicsWorld2D;
     Vec2 centerOfMass_{0, 0};
     bool comSet_ = false;

@@ -12,7 +12,8 @@ namespace engine {
 bool PolygonCollider2D::setPathsFromSprite(const Sprite& sprite, float tolerance) {
     const auto& tex = sprite.texture();
     if (!tex) {
-        log::error(format("PolygonCollider2D on {0}: sprite {1} has no texture", object().path(), sprite.name()));
+        log::error(
+            format("PolygonCollider2D on {0}: sprite {1} has no texture", object().path(), sprite.name()));
         return false;
     }
     Rect r = sprite.rect();
@@ -38,7 +39,8 @@ bool PolygonCollider2D::setPathsFromSprite(const Sprite& sprite, float tolerance
 bool PolygonCollider2D::shapeFromSpriteRenderer() {
     auto* sr = object().getComponent<SpriteRenderer>();
     if (!sr || !sr->sprite) {
-        log::error(format("PolygonCollider2D on {0}: no sprite renderer with a sprite to shape from", object().path()));
+        log::error(format("PolygonCollider2D on {0}: no sprite renderer with a sprite to shape from",
+                          object().path()));
         return false;
     }
     if (!setPathsFromSprite(*sr->sprite)) return false;

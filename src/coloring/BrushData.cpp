@@ -1,8 +1,8 @@
 #include "coloring/BrushData.hpp"
 
-#include "engine/paint/Painter.hpp"
 #include "engine/core/TypeRegistry.hpp"
 #include "engine/paint/PaintController.hpp"
+#include "engine/paint/Painter.hpp"
 
 namespace OrvoBase::Core::GameTemplates::Coloring {
 

@@ -1,9 +1,9 @@
 #include "coloring/BrushSetter.hpp"
 
-#include "engine/paint/Painter.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/core/TypeRegistry.hpp"
 #include "engine/paint/PaintController.hpp"
+#include "engine/paint/Painter.hpp"
 
 namespace OrvoBase::Core::GameTemplates::Coloring {
 

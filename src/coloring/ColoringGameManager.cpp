@@ -3,12 +3,12 @@
 #include <algorithm>
 
 #include "coloring/ColoringMultipleSprites.hpp"
-#include "engine/paint/Painter.hpp"
 #include "engine/anim/Tweens.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/core/TypeRegistry.hpp"
 #include "engine/core/World.hpp"
+#include "engine/paint/Painter.hpp"
 #include "engine/render/Sprite.hpp"
 #include "engine/scene/SceneManager.hpp"
 #include "engine/ui/Button.hpp"

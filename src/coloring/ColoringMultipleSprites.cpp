@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cmath>
 
-#include "engine/paint/Painter.hpp"
 #include "coloring/RegionMask.hpp"
 #include "coloring/RegionPointerRelay.hpp"
 #include "engine/assets/Catalog.hpp"
@@ -15,6 +14,7 @@
 #include "engine/core/TypeRegistry.hpp"
 #include "engine/core/World.hpp"
 #include "engine/paint/PaintController.hpp"
+#include "engine/paint/Painter.hpp"
 #include "engine/physics2d/Collider2D.hpp"
 #include "engine/render/Sprite.hpp"
 #include "engine/render/SpriteRenderer.hpp"

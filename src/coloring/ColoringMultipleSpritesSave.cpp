@@ -3,11 +3,11 @@
 
 #include "coloring/ColoringMultipleSprites.hpp"
 #include "coloring/PageFlattener.hpp"
-#include "engine/paint/Painter.hpp"
 #include "coloring/SaveFilePaths.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/image/Png.hpp"
+#include "engine/paint/Painter.hpp"
 #include "engine/platform/FileSystem.hpp"
 #include "engine/render/Sprite.hpp"
 #include "engine/render/SpriteRenderer.hpp"

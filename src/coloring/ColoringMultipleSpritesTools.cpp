@@ -4,11 +4,11 @@
 #include <cmath>
 
 #include "coloring/ColoringMultipleSprites.hpp"
-#include "engine/paint/Painter.hpp"
 #include "coloring/RegionPointerRelay.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/core/Time.hpp"
 #include "engine/paint/PaintController.hpp"
+#include "engine/paint/Painter.hpp"
 #include "engine/render/SpriteRenderer.hpp"
 
 namespace OrvoBase::Core::GameTemplates::Coloring {

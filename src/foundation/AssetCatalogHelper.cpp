@@ -55,7 +55,8 @@ void AssetCatalogHelper::Init(const LabelTable& labelAndTypes) {
     _instance.reset(new AssetCatalogHelper(labelAndTypes));
 }
 
-Routine AssetCatalogHelper::LoadResourcesLocations(LabelTable table, std::shared_ptr<WaitForAssetCatalog> wait,
+Routine AssetCatalogHelper::LoadResourcesLocations(LabelTable table,
+                                                   std::shared_ptr<WaitForAssetCatalog> wait,
                                                    AssetCatalogHelper* self) {
     for (auto& [label, kind] : table) {
         auto h = Catalog::get().listLocations(label, kind);
@@ -75,8 +76,10 @@ std::shared_ptr<WaitForAssetCatalog> AssetCatalogHelper::loadAsset(
     const std::string& kind, const std::string& typeName, const std::string& assetName,
     std::function<void(const AsyncRequest&)> complete, bool hasCallback, bool doNotDestroyOnLoad) {
     if (waitForInit_ && waitForInit_->keepWaiting()) {
-        log::error("AssetCatalogHelper is not initialised yet; wait for AssetCatalogHelper.WaitForInit before loading " +
-                   assetName);
+        log::error(
+            "AssetCatalogHelper is not initialised yet; wait for AssetCatalogHelper.WaitForInit before "
+            "loading " +
+            assetName);
         return nullptr;
     }
     auto it = kind.empty() ? _iResourcesLocations.end() : _iResourcesLocations.find(kind);
@@ -92,7 +95,8 @@ std::shared_ptr<WaitForAssetCatalog> AssetCatalogHelper::loadAsset(
     }
     if (!hasCallback) log::error("LoadAsset of " + assetName + " was called without a completion callback");
     const AssetLoader* loader = AssetLoaders::get().byKind(kind);
-    AssetHandle<void> handle = Catalog::get().loadAs(loader ? loader->cppType : std::type_index(typeid(void)), *id);
+    AssetHandle<void> handle =
+        Catalog::get().loadAs(loader ? loader->cppType : std::type_index(typeid(void)), *id);
     wait->OperationHandle = handle;
     std::weak_ptr<WaitForAssetCatalog> weakWait = wait;
     handle.onCompleted([handle, complete, weakWait, doNotDestroyOnLoad] {

@@ -24,17 +24,17 @@ const std::string* FindLocationByName(const std::vector<std::string>& ids, const
 
 // A wait object: a routine waits on it while the catalogue listing (or one load) is in progress.
 class WaitForAssetCatalog : public engine::CustomWait {
-public:
+  public:
     bool keepWaiting() const override { return _isLoading; }
     void StopWaiting() { _isLoading = false; }
     engine::AsyncRequest OperationHandle;
 
-private:
+  private:
     bool _isLoading = true;
 };
 
 class AssetCatalogHelper {
-public:
+  public:
     static AssetCatalogHelper& Instance();
     static void Init(const LabelTable& labelAndTypes);
     static std::shared_ptr<WaitForAssetCatalog> WaitForInit() { return waitForInit_; }
@@ -42,18 +42,18 @@ public:
     // Returns empty on failure (logged) and then never calls onComplete.
     template <class T>
     static std::shared_ptr<WaitForAssetCatalog> LoadAsset(const std::string& assetName,
-                                                         std::function<void(T*)> onComplete,
-                                                         bool doNotDestroyOnLoad = false) {
+                                                          std::function<void(T*)> onComplete,
+                                                          bool doNotDestroyOnLoad = false) {
         const engine::AssetLoader* loader = engine::AssetLoaders::get().byType<T>();
-        return Instance().loadAsset(loader ? loader->kind : std::string(), typeid(T).name(), assetName,
-                                    [onComplete](const engine::AsyncRequest& r) {
-                                        if (!onComplete) return;
-                                        auto* s = r.state().get();
-                                        T* asset = s && !s->results.empty() ? static_cast<T*>(s->results[0].get())
-                                                                            : nullptr;
-                                        onComplete(asset);
-                                    },
-                                    static_cast<bool>(onComplete), doNotDestroyOnLoad);
+        return Instance().loadAsset(
+            loader ? loader->kind : std::string(), typeid(T).name(), assetName,
+            [onComplete](const engine::AsyncRequest& r) {
+                if (!onComplete) return;
+                auto* s = r.state().get();
+                T* asset = s && !s->results.empty() ? static_cast<T*>(s->results[0].get()) : nullptr;
+                onComplete(asset);
+            },
+            static_cast<bool>(onComplete), doNotDestroyOnLoad);
     }
 
     // Releases every tracked handle that is still valid, then empties the list.
@@ -63,7 +63,7 @@ public:
 
     static void ResetForTests();
 
-private:
+  private:
     explicit AssetCatalogHelper(LabelTable table);
     static engine::Routine LoadResourcesLocations(LabelTable table, std::shared_ptr<WaitForAssetCatalog> wait,
                                                   AssetCatalogHelper* self);
@@ -82,6 +82,6 @@ private:
 
 // Scene-data component that starts the helper with the default table when it is created.
 class AssetCatalogInitHandler : public engine::Component {
-public:
+  public:
     void awake() override;
 };

@@ -11,8 +11,10 @@ CatalogAssetHandler::CatalogAssetHandler(LabelTable labelAndTypes, LogFn log) : 
 CatalogAssetHandler::~CatalogAssetHandler() { *alive_ = false; }
 
 void CatalogAssetHandler::log(const std::string& m) const {
-    if (log_) log_(m);
-    else log::error(m);
+    if (log_)
+        log_(m);
+    else
+        log::error(m);
 }
 
 Routine CatalogAssetHandler::LoadResourcesLocations(CatalogAssetHandler* self, LabelTable table,
@@ -36,7 +38,8 @@ Routine CatalogAssetHandler::LoadResourcesLocations(CatalogAssetHandler* self, L
 }
 
 bool CatalogAssetHandler::resolve(const std::string& kind, const std::string& typeName,
-                                  const std::vector<std::string>& names, bool many, std::vector<std::string>& ids) {
+                                  const std::vector<std::string>& names, bool many,
+                                  std::vector<std::string>& ids) {
     auto it = kind.empty() ? locations_.end() : locations_.find(kind);
     if (it == locations_.end()) {
         log(format("No label found: {0}", kind.empty() ? typeName : kind));

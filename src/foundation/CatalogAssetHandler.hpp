@@ -14,7 +14,7 @@
 // A load that may still wait for the location listing before it starts.
 template <class T>
 class CatalogLoad {
-public:
+  public:
     struct State {
         bool invalid = false;
         bool started = false;
@@ -24,7 +24,9 @@ public:
     explicit CatalogLoad(std::shared_ptr<State> s) : s_(std::move(s)) {}
     bool IsValid() const { return !s_->invalid; }
     bool isDone() const { return s_->invalid || (s_->started && s_->handle.isDone()); }
-    engine::AsyncStatus Status() const { return s_->started ? s_->handle.status() : engine::AsyncStatus::None; }
+    engine::AsyncStatus Status() const {
+        return s_->started ? s_->handle.status() : engine::AsyncStatus::None;
+    }
     T* Result() const { return s_->started ? s_->handle.result() : nullptr; }
     std::vector<T*> Results() const { return s_->started ? s_->handle.results() : std::vector<T*>{}; }
     const engine::AssetHandle<T>& Handle() const { return s_->handle; }
@@ -32,12 +34,12 @@ public:
         if (s_->started) s_->handle.release();
     }
 
-private:
+  private:
     std::shared_ptr<State> s_;
 };
 
 class CatalogAssetHandler {
-public:
+  public:
     using LogFn = std::function<void(const std::string&)>;
     explicit CatalogAssetHandler(LabelTable labelAndTypes, LogFn log = {});
     ~CatalogAssetHandler();
@@ -52,7 +54,7 @@ public:
     }
     bool ListingDone() const { return *done_; }
 
-private:
+  private:
     template <class T>
     CatalogLoad<T> start(std::vector<std::string> names, bool many) {
         const engine::AssetLoader* loader = engine::AssetLoaders::get().byType<T>();
@@ -64,16 +66,19 @@ private:
                 state->invalid = true;
                 return;
             }
-            state->handle = many ? engine::Catalog::get().loadMany<T>(ids) : engine::Catalog::get().load<T>(ids[0]);
+            state->handle =
+                many ? engine::Catalog::get().loadMany<T>(ids) : engine::Catalog::get().load<T>(ids[0]);
             state->started = true;
         };
         // Before the listing reached the type, the load starts once the listing is done.
-        if (*done_ || (!kind.empty() && locations_.count(kind))) begin();
-        else deferred_.push_back(begin);
+        if (*done_ || (!kind.empty() && locations_.count(kind)))
+            begin();
+        else
+            deferred_.push_back(begin);
         return CatalogLoad<T>(state);
     }
-    bool resolve(const std::string& kind, const std::string& typeName, const std::vector<std::string>& names, bool many,
-                 std::vector<std::string>& ids);
+    bool resolve(const std::string& kind, const std::string& typeName, const std::vector<std::string>& names,
+                 bool many, std::vector<std::string>& ids);
     static engine::Routine LoadResourcesLocations(CatalogAssetHandler* self, LabelTable table,
                                                   std::shared_ptr<bool> alive);
     void log(const std::string& m) const;

@@ -6,8 +6,10 @@ namespace Library::Extensions {
 
 namespace {
 Routine invokeAfter(std::function<void()> action, float delay, bool realTime) {
-    if (realTime) co_await WaitForSecondsRealtime(delay);
-    else co_await WaitForSeconds(delay);
+    if (realTime)
+        co_await WaitForSecondsRealtime(delay);
+    else
+        co_await WaitForSeconds(delay);
     if (action) action();
 }
 Routine invokeWhen(std::function<bool()> condition, std::function<void()> action) {
@@ -36,8 +38,7 @@ void Collider2DExtension::CopyFrom(Collider2D& dest, const Collider2D& source) {
     if (auto* sb = dynamic_cast<const BoxCollider2D*>(&source)) {
         if (auto* db = dynamic_cast<BoxCollider2D*>(&dest)) db->setSize(sb->size);
     } else if (auto* sp = dynamic_cast<const PolygonCollider2D*>(&source)) {
-        if (auto* dp = dynamic_cast<PolygonCollider2D*>(&dest))
-            dp->setPaths(sp->paths);
+        if (auto* dp = dynamic_cast<PolygonCollider2D*>(&dest)) dp->setPaths(sp->paths);
     } else if (auto* sc = dynamic_cast<const CircleCollider2D*>(&source)) {
         if (auto* dc = dynamic_cast<CircleCollider2D*>(&dest)) dc->setRadius(sc->radius);
     }
@@ -52,8 +53,8 @@ bool Collider2DExtension::IsOverlapping(const Collider2D& a, const Collider2D& b
            amax.z >= bmin.z;
 }
 
-std::string CustomExtensions::ExceptionText(const Object& object, const std::string& message, const std::string& caller,
-                                            const std::string& path) {
+std::string CustomExtensions::ExceptionText(const Object& object, const std::string& message,
+                                            const std::string& caller, const std::string& path) {
     std::string file = path;
     if (auto slash = file.find_last_of("/\\"); slash != std::string::npos) file = file.substr(slash + 1);
     if (auto dot = file.find_last_of('.'); dot != std::string::npos) file = file.substr(0, dot);
@@ -72,7 +73,8 @@ namespace Yondl::GameUtils {
 std::vector<Transform*> TransformExtension::GetChildren(const Transform& t, bool includeInactive) {
     std::vector<Transform*> out;
     for (Transform* c : t.children())
-        if (!c->object().isMarkedDestroyed() && (includeInactive || c->object().activeSelf())) out.push_back(c);
+        if (!c->object().isMarkedDestroyed() && (includeInactive || c->object().activeSelf()))
+            out.push_back(c);
     return out;
 }
 

@@ -19,9 +19,10 @@ namespace Library::Extensions {
 
 // Delayed and conditional actions run as routines of the component (they stop with it).
 struct ComponentExtensions {
-    static engine::RoutineHandle Invoke(engine::Component* component, std::function<void()> action, float delay,
-                                        bool realTime = false);
-    static engine::RoutineHandle WaitUntilAndInvoke(engine::Component* component, std::function<bool()> condition,
+    static engine::RoutineHandle Invoke(engine::Component* component, std::function<void()> action,
+                                        float delay, bool realTime = false);
+    static engine::RoutineHandle WaitUntilAndInvoke(engine::Component* component,
+                                                    std::function<bool()> condition,
                                                     std::function<void()> action);
 };
 
@@ -83,8 +84,8 @@ struct CustomExtensions {
     [[noreturn]] static void ThrowException(const engine::Object& object, const std::string& message,
                                             const char* caller = __builtin_FUNCTION(),
                                             const char* path = __builtin_FILE());
-    static std::string ExceptionText(const engine::Object& object, const std::string& message, const std::string& caller,
-                                     const std::string& path);
+    static std::string ExceptionText(const engine::Object& object, const std::string& message,
+                                     const std::string& caller, const std::string& path);
 };
 
 struct ObjectExtensions {
@@ -109,8 +110,8 @@ struct CollectionsExtension {
 struct TransformExtension {
     // T of every descendant, depth first in child order (the parent's own first when checkParent).
     template <class T>
-    static bool GetAllComponentsInDeepChildren(const engine::Transform& parent, std::vector<T*>& returnComponents,
-                                               bool checkParent) {
+    static bool GetAllComponentsInDeepChildren(const engine::Transform& parent,
+                                               std::vector<T*>& returnComponents, bool checkParent) {
         returnComponents.clear();
         if (checkParent)
             if (T* t = parent.object().getComponent<T>()) returnComponents.push_back(t);
@@ -118,7 +119,7 @@ struct TransformExtension {
         return !returnComponents.empty();
     }
 
-private:
+  private:
     template <class T>
     static void collect(const engine::Transform& t, std::vector<T*>& out) {
         for (engine::Transform* c : t.children()) {
@@ -154,7 +155,8 @@ namespace Yondl::GameUtils {
 
 struct CollectionsExtension {
     template <class Seq>
-    static auto GetRandomElement(const Seq& sequence) -> std::remove_cvref_t<decltype(*std::begin(sequence))> {
+    static auto GetRandomElement(const Seq& sequence)
+        -> std::remove_cvref_t<decltype(*std::begin(sequence))> {
         using T = std::remove_cvref_t<decltype(*std::begin(sequence))>;
         int count = 0;
         for ([[maybe_unused]] auto& e : sequence) ++count;

@@ -9,13 +9,13 @@
 using Action = std::function<void()>;
 
 class IModuleInitializer {
-public:
+  public:
     virtual ~IModuleInitializer() = default;
     virtual void Initialize(Action onSuccess, Action onFailure) = 0;
 };
 
 class ModuleInitializer : public engine::Component, public IModuleInitializer {
-public:
+  public:
     bool RequiresInternet = false;
     bool RetryOnFailure = true;
 
@@ -27,7 +27,7 @@ public:
     virtual void OnSuccess(const Action& onSuccessCallback);
     virtual void OnFailure(const std::string& failureReason, const Action& onFailureCallback);
 
-private:
+  private:
     bool isInitialized_ = false;
     float timeoutInSeconds_ = 10.f;
 };
@@ -35,7 +35,7 @@ private:
 // A module that other code finds through a static Instance, set on creation and cleared when destroyed.
 template <class T>
 class ModuleInitializerSingleton : public ModuleInitializer {
-public:
+  public:
     static T* Instance() { return instance_.get(); }
     virtual void OnCreated() {}
     virtual void OnDestroyed() {}
@@ -48,6 +48,6 @@ public:
         OnDestroyed();
     }
 
-private:
+  private:
     static inline engine::Ref<T> instance_;
 };

@@ -7,7 +7,7 @@ namespace Plovik {
 enum class PrefsAttribute : int { MusicStatus = 0, SoundsStatus = 1 };
 
 class PreferencesHandler {
-public:
+  public:
     static constexpr std::array<const char*, 2> attributes = {"music", "sounds"};
     // A missing key is first stored as on; then true when the stored int is 1.
     static bool GetStatus(PrefsAttribute attribute);

@@ -28,7 +28,7 @@ std::string fullTypeName() {
 
 template <class T>
 class SingletonComponent : public engine::Component {
-public:
+  public:
     // Never empty: the registered copy, else the first active copy in the loaded scenes, else a bare new one.
     static T* Instance() {
         if (T* t = instance_.get()) return t;
@@ -53,7 +53,7 @@ public:
     void awake() override { OnCreated(); }
     void onDestroy() override { instance_.reset(); }
 
-private:
+  private:
     static inline engine::Ref<T> instance_;
 };
 
@@ -61,7 +61,7 @@ namespace Yondl::GameUtils {
 
 template <class T>
 class SingletonComponent : public engine::Component {
-public:
+  public:
     static T* Instance() { return instance_.get(); }
     engine::Transform* Transform() const { return transform_; }
 
@@ -78,17 +78,18 @@ public:
         OnDestroyed();
     }
 
-private:
+  private:
     static inline engine::Ref<T> instance_;
     engine::Transform* transform_ = nullptr;
 };
 
 template <class T>
 class PersistentSingletonComponent : public engine::Component {
-public:
+  public:
     static T* Instance() {
         if (T* t = instance_.get()) return t;
-        engine::log::info(engine::format("Creating singleton instance of {0}", foundation_detail::fullTypeName<T>()));
+        engine::log::info(
+            engine::format("Creating singleton instance of {0}", foundation_detail::fullTypeName<T>()));
         engine::Object* o = engine::Object::create(foundation_detail::fullTypeName<T>());
         o->markSurvive();
         T* made = o->addComponent<T>();
@@ -108,7 +109,7 @@ public:
         OnCreated();
     }
 
-private:
+  private:
     static inline engine::Ref<T> instance_;
 };
 

@@ -30,7 +30,8 @@ bool StorageManager::TouchPath(const std::string& storageLocation) {
 }
 
 bool StorageManager::IsFileExist(const std::string& path) {
-    return FileSystem::fileExists(path) || FileSystem::fileExists(InternalLocation() + path, FileRoot::Streaming) ||
+    return FileSystem::fileExists(path) ||
+           FileSystem::fileExists(InternalLocation() + path, FileRoot::Streaming) ||
            FileSystem::fileExists(ExternalLocation() + path);
 }
 

@@ -7,7 +7,7 @@
 namespace Library::Extensions {
 
 class StorageManager {
-public:
+  public:
     // persistent data folder + "/Storage/"
     static std::string ExternalLocation();
     // packaged streaming folder + "/Storage/"

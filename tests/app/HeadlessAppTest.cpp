@@ -22,10 +22,11 @@ struct AppRun {
 AppRun runApp(const std::string& args, const std::string& script = {},
               const std::function<void(const fs::path& captures)>& inspect = {}) {
     static int n = 0;
-    fs::path dir = fs::temp_directory_path() / ("app_e2e_" + std::to_string(::getpid()) + "_" + std::to_string(++n));
+    fs::path dir =
+        fs::temp_directory_path() / ("app_e2e_" + std::to_string(::getpid()) + "_" + std::to_string(++n));
     fs::create_directories(dir);
-    std::string cmd = std::string(ENGINE_BIN_DIR) + "/coloring_app --headless --data-dir " + (dir / "data").string() +
-                      " --content " + ENGINE_TEST_CONTENT_DIR + " " + args;
+    std::string cmd = std::string(ENGINE_BIN_DIR) + "/coloring_app --headless --data-dir " +
+                      (dir / "data").string() + " --content " + ENGINE_TEST_CONTENT_DIR + " " + args;
     if (!script.empty()) {
         std::ofstream(dir / "script.jsonl") << script;
         cmd += " --script " + (dir / "script.jsonl").string() + " --capture-dir " + (dir / "shots").string();
@@ -47,7 +48,9 @@ TEST(HeadlessApp, RunsTheStartUpSceneForAFixedNumberOfFrames) {
 }
 
 TEST(HeadlessApp, ScriptSwitchesSceneByNumberAndExpectsIt) {
-    AppRun r = runApp("--scene 0", "{\"frames\": 5}\n{\"load\": 2}\n{\"scene\": 2}\n{\"expect\": {\"scene\": 2}}\n{\"quit\": true}\n");
+    AppRun r = runApp(
+        "--scene 0",
+        "{\"frames\": 5}\n{\"load\": 2}\n{\"scene\": 2}\n{\"expect\": {\"scene\": 2}}\n{\"quit\": true}\n");
     EXPECT_EQ(r.status, 0) << r.log;
 }
 
@@ -100,7 +103,7 @@ TEST(HeadlessApp, BrokenContentIsLoggedByFileAndFieldAndTheAppGoesOn) {
         {"name": "Odd", "components": [{"type": "Camera", "fields": {"noSuchField": 1}}]},
         {"name": "Missing", "components": [{"type": "SpriteRenderer", "fields": {"sprite": {"asset": "NoSuchSprite"}}}]},
         {"name": "Damaged", "components": [{"type": "SpriteRenderer", "fields": {"sprite": ")" +
-                                                (dir / "broken.png").string() + R"("}}]}]})";
+                                              (dir / "broken.png").string() + R"("}}]}]})";
     AppRun r = runApp("--scene " + (dir / "Broken.json").string() + " --frames 30");
     fs::remove_all(dir);
     EXPECT_EQ(r.status, 0) << r.log;
@@ -147,9 +150,12 @@ TEST(HeadlessApp, AColouringSessionSavesThePageWithRegionColoursAndLines) {
     for (int y = 0; y < page.height(); ++y)
         for (int x = 0; x < page.width(); ++x) {
             engine::Color32 c = page.pixel(x, y);
-            if (c.a == 0) ++transparent;
-            else if (c.a < 200) ++other;
-            else if (c.a < 255 || (c.r <= 99 && c.g <= 99 && c.b <= 99)) ++lines;
+            if (c.a == 0)
+                ++transparent;
+            else if (c.a < 200)
+                ++other;
+            else if (c.a < 255 || (c.r <= 99 && c.g <= 99 && c.b <= 99))
+                ++lines;
         }
     EXPECT_EQ(other, 0);
     EXPECT_GT(lines, 10000);

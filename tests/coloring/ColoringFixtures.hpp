@@ -4,10 +4,10 @@
 #include <vector>
 
 #include "coloring/ColoringMultipleSprites.hpp"
-#include "engine/paint/Painter.hpp"
 #include "coloring/RegionPointerRelay.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/image/Picture.hpp"
+#include "engine/paint/Painter.hpp"
 #include "engine/render/Sprite.hpp"
 #include "engine/render/SpriteRenderer.hpp"
 #include "engine/render/Texture.hpp"

@@ -11,7 +11,7 @@ namespace fs = std::filesystem;
 
 namespace {
 class CatalogLoaders : public EngineTest {
-protected:
+  protected:
     fs::path dir;
     void SetUp() override {
         EngineTest::SetUp();
@@ -43,7 +43,8 @@ TEST(LocationNames, ExactFileNameWinsOverFirstContains) {
     for (Case c : {Case{"Level_1", "Json/Level_1.json"}, Case{"Level", "Json/Level_10.json"},
                    Case{"Bir", "Json/Birds.json"}, Case{"Fish", nullptr}}) {
         const std::string* got = FindLocationByName(ids, c.name);
-        if (!c.expected) EXPECT_EQ(got, nullptr) << c.name;
+        if (!c.expected)
+            EXPECT_EQ(got, nullptr) << c.name;
         else {
             ASSERT_NE(got, nullptr) << c.name;
             EXPECT_EQ(*got, c.expected) << c.name;
@@ -67,7 +68,8 @@ TEST_F(CatalogLoaders, LoadAfterListingCallsBackAndReleasesAtSceneUnload) {
     frames(8);
     ASSERT_FALSE(AssetCatalogHelper::WaitForInit()->keepWaiting());
     std::string text;
-    auto w = AssetCatalogHelper::LoadAsset<TextAsset>("Level_1", [&](TextAsset* t) { text = t ? t->text : "null"; });
+    auto w = AssetCatalogHelper::LoadAsset<TextAsset>("Level_1",
+                                                      [&](TextAsset* t) { text = t ? t->text : "null"; });
     ASSERT_NE(w, nullptr);
     EXPECT_TRUE(w->keepWaiting());
     frames(1);

@@ -86,9 +86,12 @@ TEST_F(Extensions, InvokeRealTimeIgnoresPauseAndConditionalInvokeWaits) {
     auto* host = Object::create("H")->addComponent<Host>();
     int real = 0, scaled = 0, when = 0;
     bool gate = false;
-    LE::ComponentExtensions::Invoke(host, [&] { ++real; }, 0.5f, true);
-    LE::ComponentExtensions::Invoke(host, [&] { ++scaled; }, 0.5f, false);
-    LE::ComponentExtensions::WaitUntilAndInvoke(host, [&] { return gate; }, [&] { ++when; });
+    LE::ComponentExtensions::Invoke(
+        host, [&] { ++real; }, 0.5f, true);
+    LE::ComponentExtensions::Invoke(
+        host, [&] { ++scaled; }, 0.5f, false);
+    LE::ComponentExtensions::WaitUntilAndInvoke(
+        host, [&] { return gate; }, [&] { ++when; });
     Time::setTimeScale(0);
     seconds(1);
     EXPECT_EQ(real, 1);

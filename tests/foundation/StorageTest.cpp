@@ -13,7 +13,7 @@ using Plovik::PrefsAttribute;
 namespace fs = std::filesystem;
 
 class Storage : public EngineTest {
-protected:
+  protected:
     std::unique_ptr<TempFolders> dirs;
     void SetUp() override {
         EngineTest::SetUp();
@@ -49,8 +49,8 @@ TEST_F(Storage, WriteCreatesFoldersReplacesAndRefusesEscapes) {
     EXPECT_EQ(StorageManager::ReadBytes("MoreApps/icon.png"), std::vector<uint8_t>{4});
     EXPECT_TRUE(fs::exists(dirs->data / "Storage/MoreApps/icon.png"));
     engine::log::Capture cap;
-    for (const std::string& bad : {std::string("../escape.txt"), std::string("a/../../escape.txt"),
-                                   std::string("nul\0x", 5)}) {
+    for (const std::string& bad :
+         {std::string("../escape.txt"), std::string("a/../../escape.txt"), std::string("nul\0x", 5)}) {
         EXPECT_FALSE(StorageManager::Write(bad, "x")) << bad;
     }
     EXPECT_FALSE(fs::exists(dirs->data / "escape.txt"));

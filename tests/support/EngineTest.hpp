@@ -5,7 +5,7 @@
 #include "engine/core/World.hpp"
 
 class EngineTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { engine::resetAll(); }
     void TearDown() override { engine::resetAll(); }
     engine::World& world() { return engine::World::get(); }

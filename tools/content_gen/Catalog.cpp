@@ -31,7 +31,8 @@ std::vector<std::string> checkCatalog(const std::vector<Location>& locations) {
                 if (a->address == b->address) {
                     if (a < b) problems.push_back("duplicate " + type + " address '" + a->address + "'");
                 } else if (b->address.find(a->address) != std::string::npos) {
-                    problems.push_back(type + " address '" + a->address + "' is part of '" + b->address + "'");
+                    problems.push_back(type + " address '" + a->address + "' is part of '" + b->address +
+                                       "'");
                 }
             }
             // Loaders take the first identifier of the type that contains the name they are given.

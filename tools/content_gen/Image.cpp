@@ -24,7 +24,8 @@ Image imageFromSurface(cairo_surface_t* surface) {
                 g = (g * 255 + a / 2) / a;
                 b = (b * 255 + a / 2) / a;
             }
-            img.set(x, y, static_cast<std::uint8_t>(r > 255 ? 255 : r), static_cast<std::uint8_t>(g > 255 ? 255 : g),
+            img.set(x, y, static_cast<std::uint8_t>(r > 255 ? 255 : r),
+                    static_cast<std::uint8_t>(g > 255 ? 255 : g),
                     static_cast<std::uint8_t>(b > 255 ? 255 : b), static_cast<std::uint8_t>(a));
         }
     }
@@ -49,7 +50,8 @@ bool writePng(const std::filesystem::path& path, const Image& image) {
     png_init_io(png, f);
     png_set_compression_level(png, 6);
     png_set_IHDR(png, info, static_cast<png_uint_32>(image.width), static_cast<png_uint_32>(image.height), 8,
-                 PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+                 PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     for (int y = 0; y < image.height; ++y) {
         png_write_row(png, image.rgba.data() + static_cast<std::size_t>(y) * image.width * 4);

@@ -34,7 +34,7 @@ bool writePng(const std::filesystem::path& path, const Image& image);
 
 // Small deterministic generator (xorshift64*), independent of the standard library's distributions.
 class Rng {
-public:
+  public:
     explicit Rng(std::uint64_t seed) : state_(seed ? seed : 0x9E3779B97F4A7C15ull) {}
     std::uint64_t next() {
         state_ ^= state_ >> 12;
@@ -45,7 +45,7 @@ public:
     double uniform() { return static_cast<double>(next() >> 11) * (1.0 / 9007199254740992.0); }
     double range(double lo, double hi) { return lo + (hi - lo) * uniform(); }
 
-private:
+  private:
     std::uint64_t state_;
 };
 

@@ -15,7 +15,9 @@ Rgb hex(std::uint32_t v) {
     return {((v >> 16) & 0xFF) / 255.0, ((v >> 8) & 0xFF) / 255.0, (v & 0xFF) / 255.0};
 }
 
-std::uint8_t toByte(double v) { return static_cast<std::uint8_t>(std::clamp(std::lround(v * 255.0), 0L, 255L)); }
+std::uint8_t toByte(double v) {
+    return static_cast<std::uint8_t>(std::clamp(std::lround(v * 255.0), 0L, 255L));
+}
 
 double fmod_pos(double a, double m) {
     double r = std::fmod(a, m);
@@ -66,21 +68,22 @@ struct GlitterSpec {
     std::uint32_t shine;
 };
 const GlitterSpec kGlitters[] = {
-    {"Gold", 0xD4A017, 0xFFF3B0},  {"Silver", 0xA8B0BC, 0xFFFFFF}, {"Pink", 0xF06AAE, 0xFFE0F0},
-    {"Blue", 0x3D7BE0, 0xD8ECFF},  {"Green", 0x3DBE6A, 0xE0FFE8},  {"Purple", 0x9058D8, 0xF0E0FF},
+    {"Gold", 0xD4A017, 0xFFF3B0}, {"Silver", 0xA8B0BC, 0xFFFFFF}, {"Pink", 0xF06AAE, 0xFFE0F0},
+    {"Blue", 0x3D7BE0, 0xD8ECFF}, {"Green", 0x3DBE6A, 0xE0FFE8},  {"Purple", 0x9058D8, 0xF0E0FF},
 };
 
-const char* const kPatterns[] = {"RainbowStripes", "PolkaDots", "Gingham", "Hearts", "Stars", "Zigzag", "Waves"};
+const char* const kPatterns[] = {"RainbowStripes", "PolkaDots", "Gingham", "Hearts",
+                                 "Stars",          "Zigzag",    "Waves"};
 
 }  // namespace
 
 const std::vector<PaletteColor>& paletteColors() {
     static const std::vector<PaletteColor> colors = {
-        {"Red", {0xE5, 0x39, 0x35}},    {"Orange", {0xFB, 0x8C, 0x00}},  {"Yellow", {0xFD, 0xD8, 0x35}},
-        {"Lime", {0xC0, 0xCA, 0x33}},   {"Green", {0x43, 0xA0, 0x47}},   {"Teal", {0x00, 0x96, 0x88}},
-        {"SkyBlue", {0x4F, 0xC3, 0xF7}}, {"Blue", {0x1E, 0x63, 0xD0}},   {"Purple", {0x8E, 0x44, 0xAD}},
-        {"Pink", {0xF4, 0x8F, 0xB1}},   {"Magenta", {0xD8, 0x1B, 0x60}}, {"Brown", {0x79, 0x55, 0x48}},
-        {"Peach", {0xFF, 0xCC, 0xA0}},  {"Grey", {0x9E, 0x9E, 0x9E}},    {"Black", {0x21, 0x21, 0x21}},
+        {"Red", {0xE5, 0x39, 0x35}},     {"Orange", {0xFB, 0x8C, 0x00}},  {"Yellow", {0xFD, 0xD8, 0x35}},
+        {"Lime", {0xC0, 0xCA, 0x33}},    {"Green", {0x43, 0xA0, 0x47}},   {"Teal", {0x00, 0x96, 0x88}},
+        {"SkyBlue", {0x4F, 0xC3, 0xF7}}, {"Blue", {0x1E, 0x63, 0xD0}},    {"Purple", {0x8E, 0x44, 0xAD}},
+        {"Pink", {0xF4, 0x8F, 0xB1}},    {"Magenta", {0xD8, 0x1B, 0x60}}, {"Brown", {0x79, 0x55, 0x48}},
+        {"Peach", {0xFF, 0xCC, 0xA0}},   {"Grey", {0x9E, 0x9E, 0x9E}},    {"Black", {0x21, 0x21, 0x21}},
         {"White", {0xFF, 0xFF, 0xFF}},
     };
     return colors;
@@ -137,7 +140,8 @@ Image glitterTexture(int index) {
         double x, y, size, strength;
     };
     std::vector<Sparkle> sparkles;
-    for (int i = 0; i < 70; ++i) sparkles.push_back({rng.range(0, t), rng.range(0, t), rng.range(1.5, 7.0), rng.range(0.5, 1.0)});
+    for (int i = 0; i < 70; ++i)
+        sparkles.push_back({rng.range(0, t), rng.range(0, t), rng.range(1.5, 7.0), rng.range(0.5, 1.0)});
     Image img(t, t);
     for (int y = 0; y < t; ++y) {
         for (int x = 0; x < t; ++x) {
@@ -155,7 +159,8 @@ Image glitterTexture(int index) {
                 light = std::max(light, s.strength * std::min(1.0, core + 0.7 * rays));
             }
             Rgb c;
-            for (int k = 0; k < 3; ++k) c[k] = std::clamp(base[k] * (1 + g) * (1 - light) + shine[k] * light, 0.0, 1.0);
+            for (int k = 0; k < 3; ++k)
+                c[k] = std::clamp(base[k] * (1 + g) * (1 - light) + shine[k] * light, 0.0, 1.0);
             img.set(x, y, toByte(c[0]), toByte(c[1]), toByte(c[2]));
         }
     }
@@ -168,7 +173,9 @@ Image patternTexture(int index) {
         case 0: {  // diagonal rainbow stripes, 8 bands over the tile's diagonal period
             const Rgb bands[] = {hex(0xE53935), hex(0xFB8C00), hex(0xFDD835), hex(0x7CB342),
                                  hex(0x29B6F6), hex(0x3949AB), hex(0x8E24AA), hex(0xF06292)};
-            return sampleTile(t, [&](double u, double v) { return bands[static_cast<int>(fmod_pos(u + v, 256) / 32) % 8]; });
+            return sampleTile(t, [&](double u, double v) {
+                return bands[static_cast<int>(fmod_pos(u + v, 256) / 32) % 8];
+            });
         }
         case 1: {  // polka dots on two interleaved lattices
             const Rgb bg = hex(0xFFE3EE), dot = hex(0xE84A8A), dot2 = hex(0x5EB8F0);
@@ -243,7 +250,8 @@ Image gradientBrush(int size) {
     for (int y = 0; y < size; ++y) {
         for (int x = 0; x < size; ++x) {
             const double d = std::min(1.0, std::hypot(x + 0.5 - c, y + 0.5 - c) / c);
-            const double a = (1 - d) * (1 - d) * (1 + 2 * d);  // smooth fall-off, 1 at the centre, 0 at the rim
+            const double a =
+                (1 - d) * (1 - d) * (1 + 2 * d);  // smooth fall-off, 1 at the centre, 0 at the rim
             img.set(x, y, 255, 255, 255, toByte(a));
         }
     }

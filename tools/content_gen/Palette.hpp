@@ -22,11 +22,11 @@ int patternCount();
 std::string glitterName(int index);  // "Gold", "Silver", ...
 std::string patternName(int index);  // "RainbowStripes", "PolkaDots", ...
 
-Image colorSwatch(int size);     // white disc, shaded towards the bottom; the image colour tints it
-Image swatchRing(int size);      // white ring drawn around the selected entry
-Image glitterTexture(int index); // kTextureTile square, tiles seamlessly
-Image patternTexture(int index); // kTextureTile square, tiles seamlessly
+Image colorSwatch(int size);      // white disc, shaded towards the bottom; the image colour tints it
+Image swatchRing(int size);       // white ring drawn around the selected entry
+Image glitterTexture(int index);  // kTextureTile square, tiles seamlessly
+Image patternTexture(int index);  // kTextureTile square, tiles seamlessly
 Image hardDiscBrush(int diameter);
-Image gradientBrush(int size);   // white, alpha falling from 1 at the centre to 0 at the rim
+Image gradientBrush(int size);  // white, alpha falling from 1 at the centre to 0 at the rim
 
 }  // namespace content_gen

@@ -99,8 +99,8 @@ struct Note {
 };
 
 // A looping tune: melody over arpeggiated chords and a bass line.
-std::vector<float> music(double bpm, const std::vector<Note>& melody, const std::vector<std::vector<int>>& chords,
-                         int beatsPerChord, double arpSteps) {
+std::vector<float> music(double bpm, const std::vector<Note>& melody,
+                         const std::vector<std::vector<int>>& chords, int beatsPerChord, double arpSteps) {
     const double beat = 60.0 / bpm;
     const double totalBeats = static_cast<double>(chords.size()) * beatsPerChord;
     Mixer m(totalBeats * beat, true);
@@ -111,8 +111,8 @@ std::vector<float> music(double bpm, const std::vector<Note>& melody, const std:
         const double base = static_cast<double>(c) * beatsPerChord;
         const auto& ch = chords[c];
         m.tone(base * beat, midiHz(ch[0] - 12), beat * beatsPerChord * 0.6, 0.34, kSoft, 2.0, 0.01);
-        m.tone((base + beatsPerChord / 2.0) * beat, midiHz(ch[0] - 12), beat * beatsPerChord * 0.45, 0.26, kSoft,
-               2.4, 0.01);
+        m.tone((base + beatsPerChord / 2.0) * beat, midiHz(ch[0] - 12), beat * beatsPerChord * 0.45, 0.26,
+               kSoft, 2.4, 0.01);
         const int steps = static_cast<int>(beatsPerChord * arpSteps);
         for (int s = 0; s < steps; ++s) {
             const int note = ch[static_cast<std::size_t>(s) % ch.size()] + (s % 4 == 3 ? 12 : 0);
@@ -127,11 +127,11 @@ std::vector<float> mainMusic() {
     const std::vector<std::vector<int>> chords = {{60, 64, 67}, {57, 60, 64}, {53, 57, 60}, {55, 59, 62},
                                                   {60, 64, 67}, {57, 60, 64}, {53, 57, 60}, {55, 59, 62}};
     const std::vector<Note> melody = {
-        {0, 1, 76},    {1, 1, 79},    {2, .5, 81},   {2.5, .5, 79}, {3, 1, 76},  {4, 1, 72},   {5, 1, 74},
-        {6, 2, 76},    {8, 1, 77},    {9, 1, 81},    {10, .5, 79},  {10.5, .5, 77}, {11, 1, 76}, {12, 1, 74},
-        {13, .5, 76},  {13.5, .5, 74}, {14, 2, 71},  {16, 1, 76},   {17, 1, 79}, {18, 1, 84},  {19, .5, 83},
-        {19.5, .5, 81}, {20, 1, 81},  {21, 1, 79},   {22, 2, 76},   {24, 1, 77}, {25, 1, 76},  {26, 1, 74},
-        {27, 1, 72},   {28, 2, 74},   {30, 2, 67},
+        {0, 1, 76},     {1, 1, 79},     {2, .5, 81}, {2.5, .5, 79}, {3, 1, 76},     {4, 1, 72},  {5, 1, 74},
+        {6, 2, 76},     {8, 1, 77},     {9, 1, 81},  {10, .5, 79},  {10.5, .5, 77}, {11, 1, 76}, {12, 1, 74},
+        {13, .5, 76},   {13.5, .5, 74}, {14, 2, 71}, {16, 1, 76},   {17, 1, 79},    {18, 1, 84}, {19, .5, 83},
+        {19.5, .5, 81}, {20, 1, 81},    {21, 1, 79}, {22, 2, 76},   {24, 1, 77},    {25, 1, 76}, {26, 1, 74},
+        {27, 1, 72},    {28, 2, 74},    {30, 2, 67},
     };
     return music(116, melody, chords, 4, 2);
 }
@@ -141,11 +141,11 @@ std::vector<float> inGameMusic() {
     const std::vector<std::vector<int>> chords = {{55, 59, 62}, {52, 55, 59}, {48, 52, 55}, {50, 54, 57},
                                                   {55, 59, 62}, {52, 55, 59}, {48, 52, 55}, {50, 54, 57}};
     const std::vector<Note> melody = {
-        {0, .5, 79},   {0.5, .5, 81}, {1, 1, 83},    {2, .5, 81},  {2.5, .5, 79}, {3, 1, 74},  {4, 1, 76},
-        {5, .5, 79},   {5.5, .5, 76}, {6, 2, 71},    {8, .5, 72},  {8.5, .5, 74}, {9, 1, 76},  {10, 1, 79},
-        {11, 1, 76},   {12, 1, 74},   {13, 1, 78},   {14, 2, 81},  {16, .5, 83},  {16.5, .5, 81}, {17, 1, 79},
-        {18, 1, 83},   {19, 1, 86},   {20, 1, 83},   {21, 1, 79},  {22, 2, 76},   {24, 1, 76},  {25, 1, 79},
-        {26, 1, 84},   {27, 1, 83},   {28, 1, 81},   {29, 1, 78},  {30, 2, 79},
+        {0, .5, 79}, {0.5, .5, 81}, {1, 1, 83},  {2, .5, 81}, {2.5, .5, 79}, {3, 1, 74},     {4, 1, 76},
+        {5, .5, 79}, {5.5, .5, 76}, {6, 2, 71},  {8, .5, 72}, {8.5, .5, 74}, {9, 1, 76},     {10, 1, 79},
+        {11, 1, 76}, {12, 1, 74},   {13, 1, 78}, {14, 2, 81}, {16, .5, 83},  {16.5, .5, 81}, {17, 1, 79},
+        {18, 1, 83}, {19, 1, 86},   {20, 1, 83}, {21, 1, 79}, {22, 2, 76},   {24, 1, 76},    {25, 1, 79},
+        {26, 1, 84}, {27, 1, 83},   {28, 1, 81}, {29, 1, 78}, {30, 2, 79},
     };
     return music(132, melody, chords, 4, 2);
 }
@@ -154,9 +154,10 @@ std::vector<float> inGameMusic() {
 
 const std::vector<std::string>& commonSoundNames() {
     static const std::vector<std::string> names = {
-        "MainAppBgMusic", "PlayButtonClick",   "ButtonClick",       "RightFeedback", "WrongFeedback", "ItemPick",
-        "InGameBGMusic",  "Error",             "CameraClick",       "PencilPick",    "ExtraButtonClick1",
-        "ExtraButtonClick2", "Brush",          "Eraser",            "BucketFill",    "Spray"};
+        "MainAppBgMusic", "PlayButtonClick", "ButtonClick",       "RightFeedback",
+        "WrongFeedback",  "ItemPick",        "InGameBGMusic",     "Error",
+        "CameraClick",    "PencilPick",      "ExtraButtonClick1", "ExtraButtonClick2",
+        "Brush",          "Eraser",          "BucketFill",        "Spray"};
     return names;
 }
 

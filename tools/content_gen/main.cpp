@@ -68,7 +68,9 @@ bool writeText(const fs::path& p, const std::string& text) {
 
 bool writeJson(const fs::path& p, const ordered_json& j) { return writeText(p, j.dump(2) + "\n"); }
 
-std::string pageName(const std::string& category, int number) { return category + "_" + std::to_string(number); }
+std::string pageName(const std::string& category, int number) {
+    return category + "_" + std::to_string(number);
+}
 
 // Small hand-placed pixel patterns inside solid black areas (pupils): a one-pixel hole, a two-pixel hole
 // and two holes that touch only at a corner. They exercise the region search's edge rules.
@@ -92,14 +94,14 @@ void stampTrap(Image& img, const Trap& t, double scale, double ox, double oy) {
 }
 
 class Generator {
-public:
+  public:
     Generator(fs::path source, fs::path out) : source_(std::move(source)), out_(std::move(out)) {}
 
     int run() {
         if (!loadPages()) return 1;
         fs::remove_all(out_);
-        for (const char* d : {"Sprites/Pages", "Sprites/Palette", "Sprites/Brushes", "SpriteAtlas", "Audio", "Json",
-                              "localization", "fonts", "resources", "streaming"}) {
+        for (const char* d : {"Sprites/Pages", "Sprites/Palette", "Sprites/Brushes", "SpriteAtlas", "Audio",
+                              "Json", "localization", "fonts", "resources", "streaming"}) {
             fs::create_directories(out_ / d);
         }
         queueJobs();
@@ -129,7 +131,7 @@ public:
         return 0;
     }
 
-private:
+  private:
     fs::path artDir() const { return source_ / "tools/content_gen/art"; }
     std::vector<Location> authored_;
 
@@ -171,7 +173,8 @@ private:
             oddWidth_ = index.at("oddSize")[0].get<int>();
             oddHeight_ = index.at("oddSize")[1].get<int>();
             int n = 0;
-            for (const auto& p : index.at("oddSizePages")) oddPages_.push_back({++n, p.get<std::string>(), ""});
+            for (const auto& p : index.at("oddSizePages"))
+                oddPages_.push_back({++n, p.get<std::string>(), ""});
         } catch (const std::exception& e) {
             std::cerr << "content_gen: " << indexPath << ": " << e.what() << "\n";
             return false;
@@ -206,7 +209,8 @@ private:
             return;
         }
         const double scale = std::min(w, h) / kArtUnits;
-        for (const Trap& t : traps) stampTrap(*img, t, scale, (w - kArtUnits * scale) / 2, (h - kArtUnits * scale) / 2);
+        for (const Trap& t : traps)
+            stampTrap(*img, t, scale, (w - kArtUnits * scale) / 2, (h - kArtUnits * scale) / 2);
         writeImage(rel, *img);
     }
 
@@ -243,19 +247,20 @@ private:
         ordered_json atlas;
         atlas["texture"] = "SpriteAtlas/" + category + "_Thumbnails.png";
         atlas["sprites"] = std::move(sprites);
-        if (!writeJson(out_ / ("SpriteAtlas/" + category + "_Thumbnails.json"), atlas)) fail("cannot write atlas " + category);
+        if (!writeJson(out_ / ("SpriteAtlas/" + category + "_Thumbnails.json"), atlas))
+            fail("cannot write atlas " + category);
     }
 
     void queueJobs() {
         for (const Page& p : pages_) {
             fs::create_directories(out_ / "Sprites/Pages" / p.category);
-            jobs_.push_back([this, &p] {
-                renderPage(pageId(p), p.svg, p.svgFile, kPageSize, kPageSize, p.traps);
-            });
+            jobs_.push_back(
+                [this, &p] { renderPage(pageId(p), p.svg, p.svgFile, kPageSize, kPageSize, p.traps); });
         }
         fs::create_directories(out_ / "Sprites/Pages/OddSize");
         for (const OddPage& p : oddPages_) {
-            jobs_.push_back([this, &p] { renderPage(oddPageId(p), p.svg, p.svgFile, oddWidth_, oddHeight_, {}); });
+            jobs_.push_back(
+                [this, &p] { renderPage(oddPageId(p), p.svg, p.svgFile, oddWidth_, oddHeight_, {}); });
         }
         for (const std::string& c : categories_) jobs_.push_back([this, &c] { renderAtlas(c); });
         jobs_.push_back([this] {
@@ -272,7 +277,8 @@ private:
         }
         for (const std::string& name : commonSoundNames()) {
             jobs_.push_back([this, &name] {
-                if (!writeWav(out_ / soundId(name), synthesiseCommonSound(name))) fail("cannot write " + soundId(name));
+                if (!writeWav(out_ / soundId(name), synthesiseCommonSound(name)))
+                    fail("cannot write " + soundId(name));
             });
         }
     }
@@ -313,7 +319,8 @@ private:
                     }
                 }
             }
-            if (!writeText(out_ / "localization" / name, text)) fail(std::string("cannot write localization/") + name);
+            if (!writeText(out_ / "localization" / name, text))
+                fail(std::string("cannot write localization/") + name);
         }
     }
 
@@ -335,7 +342,9 @@ private:
         for (const Font& f : fonts) {
             std::error_code ec;
             fs::copy_file(f.from, out_ / "fonts" / f.to, fs::copy_options::overwrite_existing, ec);
-            if (ec) fail(std::string("cannot copy font ") + f.from + " (install fonts-dejavu-core, fonts-noto-core)");
+            if (ec)
+                fail(std::string("cannot copy font ") + f.from +
+                     " (install fonts-dejavu-core, fonts-noto-core)");
         }
     }
 
@@ -351,8 +360,10 @@ private:
         palette["selectionRing"] = "SwatchRing";
         palette["colors"] = std::move(colors);
         ordered_json glitters = ordered_json::array(), patterns = ordered_json::array();
-        for (int i = 0; i < glitterCount(); ++i) glitters.push_back({{"name", glitterName(i)}, {"sprite", glitterAddress(i)}});
-        for (int i = 0; i < patternCount(); ++i) patterns.push_back({{"name", patternName(i)}, {"sprite", patternAddress(i)}});
+        for (int i = 0; i < glitterCount(); ++i)
+            glitters.push_back({{"name", glitterName(i)}, {"sprite", glitterAddress(i)}});
+        for (int i = 0; i < patternCount(); ++i)
+            patterns.push_back({{"name", patternName(i)}, {"sprite", patternAddress(i)}});
         palette["glitters"] = std::move(glitters);
         palette["patterns"] = std::move(patterns);
         palette["tileSize"] = kTextureTile;
@@ -367,7 +378,9 @@ private:
             ordered_json pages = ordered_json::array();
             for (const Page& p : pages_) {
                 if (p.category != c) continue;
-                pages.push_back({{"number", p.number}, {"sprite", pageName(c, p.number)}, {"title", p.title},
+                pages.push_back({{"number", p.number},
+                                 {"sprite", pageName(c, p.number)},
+                                 {"title", p.title},
                                  {"size", {kPageSize, kPageSize}}});
             }
             cats.push_back({{"name", c}, {"atlas", c + "_Thumbnails"}, {"pages", std::move(pages)}});
@@ -375,7 +388,8 @@ private:
         list["categories"] = std::move(cats);
         ordered_json odd = ordered_json::array();
         for (const OddPage& p : oddPages_) {
-            odd.push_back({{"number", p.number}, {"sprite", "OddSize_" + std::to_string(p.number)},
+            odd.push_back({{"number", p.number},
+                           {"sprite", "OddSize_" + std::to_string(p.number)},
                            {"size", {oddWidth_, oddHeight_}}});
         }
         list["oddSizePages"] = std::move(odd);
@@ -424,9 +438,13 @@ private:
                 fs::copy_file(from, to, fs::copy_options::overwrite_existing, ec);
                 if (ec) fail("cannot copy content/" + std::string(folder) + "/" + rel.generic_string());
                 if (std::string(folder) == "templates" && rel.extension() == ".json")
-                    authored_.push_back({"templates/" + rel.generic_string(), rel.stem().string(), "template", {"GameAssets"}});
+                    authored_.push_back({"templates/" + rel.generic_string(),
+                                         rel.stem().string(),
+                                         "template",
+                                         {"GameAssets"}});
                 if (std::string(folder) == "data" && rel.extension() == ".json")
-                    authored_.push_back({"data/" + rel.generic_string(), rel.stem().string(), "data", {"Json"}});
+                    authored_.push_back(
+                        {"data/" + rel.generic_string(), rel.stem().string(), "data", {"Json"}});
             }
         }
     }
@@ -434,18 +452,24 @@ private:
     std::vector<Location> buildCatalog() const {
         std::vector<Location> cat = authored_;
         const std::vector<std::string> sprites = {"Sprites"};
-        for (const Page& p : pages_) cat.push_back({pageId(p), pageName(p.category, p.number), "sprite", sprites});
-        for (const OddPage& p : oddPages_) cat.push_back({oddPageId(p), "OddSize_" + std::to_string(p.number), "sprite", sprites});
+        for (const Page& p : pages_)
+            cat.push_back({pageId(p), pageName(p.category, p.number), "sprite", sprites});
+        for (const OddPage& p : oddPages_)
+            cat.push_back({oddPageId(p), "OddSize_" + std::to_string(p.number), "sprite", sprites});
         cat.push_back({"Sprites/Palette/ColorSwatch.png", "ColorSwatch", "sprite", sprites});
         cat.push_back({"Sprites/Palette/SwatchRing.png", "SwatchRing", "sprite", sprites});
-        for (int i = 0; i < glitterCount(); ++i) cat.push_back({glitterId(i), glitterAddress(i), "sprite", sprites});
-        for (int i = 0; i < patternCount(); ++i) cat.push_back({patternId(i), patternAddress(i), "sprite", sprites});
+        for (int i = 0; i < glitterCount(); ++i)
+            cat.push_back({glitterId(i), glitterAddress(i), "sprite", sprites});
+        for (int i = 0; i < patternCount(); ++i)
+            cat.push_back({patternId(i), patternAddress(i), "sprite", sprites});
         cat.push_back({"Sprites/Brushes/BrushHardDisc.png", "BrushHardDisc", "sprite", sprites});
         cat.push_back({"Sprites/Brushes/BrushGradient.png", "BrushGradient", "sprite", sprites});
         for (const std::string& c : categories_) {
-            cat.push_back({"SpriteAtlas/" + c + "_Thumbnails.json", c + "_Thumbnails", "spriteAtlas", {"SpriteAtlas"}});
+            cat.push_back(
+                {"SpriteAtlas/" + c + "_Thumbnails.json", c + "_Thumbnails", "spriteAtlas", {"SpriteAtlas"}});
         }
-        for (const std::string& name : commonSoundNames()) cat.push_back({soundId(name), "Sound_" + name, "audio", {"Audios"}});
+        for (const std::string& name : commonSoundNames())
+            cat.push_back({soundId(name), "Sound_" + name, "audio", {"Audios"}});
         cat.push_back({"Json/BasicToolbarPalette.json", "BasicToolbarPalette", "text", {"Json"}});
         cat.push_back({"Json/ColoringPages.json", "ColoringPages", "text", {"Json"}});
         cat.push_back({"localization/MainTable.json", "MainTable", "text", {"Json"}});

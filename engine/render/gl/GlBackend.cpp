@@ -56,7 +56,8 @@ out vec4 oColor;
 )";
 
 // The page peel along one axis (AXIS is defined in front of it).
-#define kPeelBody R"(void main() {
+#define kPeelBody \
+    R"(void main() {
     float e = uParams.x;
     float r = max(uParams.y, 1e-4);
     float t = vRawUV.AXIS;

@@ -1,8 +1,7 @@
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "engine/anim/Animator.hpp"
 #include "engine/core/Object.hpp"
@@ -15,7 +14,7 @@ namespace {
 
 // Records the animation events it receives.
 class EventProbe : public Component {
-public:
+  public:
     static std::vector<std::string>& log() {
         static std::vector<std::string> l;
         return l;
@@ -23,7 +22,9 @@ public:
     void Mark(std::string s) { log().push_back(s); }
     void Count(int i) { log().push_back("n" + std::to_string(i)); }
     void Ping() { log().push_back("ping"); }
-    void Both(const AnimationEvent& e) { log().push_back(e.stringParameter + std::to_string(e.intParameter)); }
+    void Both(const AnimationEvent& e) {
+        log().push_back(e.stringParameter + std::to_string(e.intParameter));
+    }
 };
 
 const char* kController = R"({
@@ -55,7 +56,7 @@ const char* kController = R"({
 })";
 
 class AnimatorTest : public EngineTest {
-protected:
+  protected:
     Object* obj = nullptr;
     Object* panel = nullptr;
     Animator* anim = nullptr;
@@ -205,7 +206,8 @@ TEST_F(AnimatorTest, RuntimeEventsGoToTheSharedClipAndMissingReceiverWarnsOnce) 
     log::Capture cap;
     seconds(2.1);
     EXPECT_EQ(std::count(EventProbe::log().begin(), EventProbe::log().end(), "ping"), 2);
-    EXPECT_EQ(std::count(EventProbe::log().begin(), EventProbe::log().end(), "id3"), 2);  // int and string together
+    EXPECT_EQ(std::count(EventProbe::log().begin(), EventProbe::log().end(), "id3"),
+              2);  // int and string together
     EXPECT_EQ(cap.count(LogLevel::Warning), 1);
 }
 

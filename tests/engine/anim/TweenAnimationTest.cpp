@@ -7,7 +7,7 @@ using namespace engine;
 
 namespace {
 class TweenAnimationTest : public EngineTest {
-protected:
+  protected:
     TweenAnimation* make(const char* name, Vec3 end, const char* id = "", bool autoPlay = true) {
         auto* o = Object::create(name);
         auto* a = o->addComponent<TweenAnimation>();
@@ -72,8 +72,8 @@ TEST_F(TweenAnimationTest, KindsFromOtherModulesAndMissingOnes) {
 
     float alpha = 1;
     TweenAnimation::registerKind(TweenKind::Fade, [&alpha](TweenAnimation& s, Object&) -> Tween* {
-        return &tween::toFloat([&alpha] { return alpha; }, [&alpha](const float& v) { alpha = v; }, s.endValueFloat,
-                               s.duration);
+        return &tween::toFloat([&alpha] { return alpha; }, [&alpha](const float& v) { alpha = v; },
+                               s.endValueFloat, s.duration);
     });
     auto* b = make("b", Vec3(0));
     b->kind = TweenKind::Fade;

@@ -18,7 +18,7 @@ struct Box {
 };
 
 class TweenTest : public EngineTest {
-protected:
+  protected:
     Box box;
     ValueTween<float>& tweenBox(float end, float d) {
         return tween::toFloat([this] { return box.v; }, [this](const float& x) { box.v = x; }, end, d);
@@ -61,8 +61,8 @@ TEST(Ease, EndpointsAndMidpoints) {
 
 TEST(Ease, MonotonicFamiliesStayMonotonic) {
     for (Ease e : {Ease::Linear, Ease::InSine, Ease::OutSine, Ease::InOutSine, Ease::InQuad, Ease::OutQuad,
-                   Ease::InOutQuad, Ease::InCubic, Ease::OutCubic, Ease::InOutCubic, Ease::InExpo, Ease::OutExpo,
-                   Ease::InOutExpo, Ease::InCirc, Ease::OutCirc, Ease::InOutCirc}) {
+                   Ease::InOutQuad, Ease::InCubic, Ease::OutCubic, Ease::InOutCubic, Ease::InExpo,
+                   Ease::OutExpo, Ease::InOutExpo, Ease::InCirc, Ease::OutCirc, Ease::InOutCirc}) {
         float prev = 0;
         for (int i = 1; i <= 100; ++i) {
             float v = evaluateEase(e, i / 100.f);
@@ -164,7 +164,9 @@ TEST_F(TweenTest, LaterCreatedTweenWinsOnSharedValue) {
 TEST_F(TweenTest, RealTimeTweenRunsAtTimeScaleZero) {
     Box other;
     tweenBox(1, 1).setEase(Ease::Linear);
-    tween::toFloat([&] { return other.v; }, [&](const float& x) { other.v = x; }, 1, 1).setRealTime().setEase(Ease::Linear);
+    tween::toFloat([&] { return other.v; }, [&](const float& x) { other.v = x; }, 1, 1)
+        .setRealTime()
+        .setEase(Ease::Linear);
     Time::setTimeScale(0);
     frames(30);
     EXPECT_EQ(box.v, 0.f);
@@ -178,7 +180,8 @@ TEST_F(TweenTest, TweenCreatedInLateUpdateStartsNextFrame) {
         void lateUpdate() override {
             if (made) return;
             made = true;
-            tween::toFloat([b = box] { return b->v; }, [b = box](const float& x) { b->v = x; }, 1, 1).setEase(Ease::Linear);
+            tween::toFloat([b = box] { return b->v; }, [b = box](const float& x) { b->v = x; }, 1, 1)
+                .setEase(Ease::Linear);
         }
     };
     auto* o = Object::create("late");
@@ -240,7 +243,8 @@ TEST_F(TweenTest, KillByTargetAndId) {
 TEST_F(TweenTest, TweenDiesSilentlyWithItsTarget) {
     auto* o = Object::create("o");
     int calls = 0;
-    TweenHandle h = tween::move(o->transform(), Vec3(5, 0, 0), 1).onComplete([&] { ++calls; }).onKill([&] { ++calls; });
+    TweenHandle h =
+        tween::move(o->transform(), Vec3(5, 0, 0), 1).onComplete([&] { ++calls; }).onKill([&] { ++calls; });
     frames(5);
     destroy(o);
     frames(2);
@@ -314,8 +318,9 @@ TEST_F(TweenTest, PunchShakeAndJumpEndOnTheirValues) {
     tween::setRandomSeed(3);
     tr.setLocalPosition(Vec3(2, 3, 0));
     float maxDev = 0;
-    tween::shakePosition(tr, 1, Vec3(1, 1, 0), {10, 90, true, false, ShakeMode::Random})
-        .onUpdate([&] { maxDev = std::max(maxDev, glm::length(tr.localPosition() - Vec3(2, 3, 0))); });
+    tween::shakePosition(tr, 1, Vec3(1, 1, 0), {10, 90, true, false, ShakeMode::Random}).onUpdate([&] {
+        maxDev = std::max(maxDev, glm::length(tr.localPosition() - Vec3(2, 3, 0)));
+    });
     seconds(1.2);
     EXPECT_EQ(tr.localPosition(), Vec3(2, 3, 0));
     EXPECT_GT(maxDev, 0.1f);
@@ -334,7 +339,9 @@ TEST_F(TweenTest, PunchShakeAndJumpEndOnTheirValues) {
 
     tr.setPosition(Vec3(0));
     float peak = 0;
-    tween::jump(tr, Vec3(4, 0, 0), 2, 1, 1).setEase(Ease::Linear).onUpdate([&] { peak = std::max(peak, tr.position().y); });
+    tween::jump(tr, Vec3(4, 0, 0), 2, 1, 1).setEase(Ease::Linear).onUpdate([&] {
+        peak = std::max(peak, tr.position().y);
+    });
     seconds(1.2);
     EXPECT_EQ(tr.position(), Vec3(4, 0, 0));
     EXPECT_NEAR(peak, 2.f, 0.01f);
@@ -382,7 +389,8 @@ TEST_F(TweenTest, SequenceTimingAppendJoinInsertIntervalCallback) {
     Box a, b;
     std::vector<std::string> log;
     auto mk = [&](Box& x, float end, float d) {
-        return &tween::toFloat([&x] { return x.v; }, [&x](const float& v) { x.v = v; }, end, d).setEase(Ease::Linear);
+        return &tween::toFloat([&x] { return x.v; }, [&x](const float& v) { x.v = v; }, end, d)
+                    .setEase(Ease::Linear);
     };
     auto& s = tween::sequence();
     s.appendCallback([&] { log.push_back("begin@" + std::to_string(Time::frameCount())); });
@@ -481,7 +489,8 @@ TEST_F(TweenTest, DelayedCallAndPropertyShortcut) {
     EXPECT_EQ(called, 1);
 
     auto* o = Object::create("o");
-    auto& t = tween::property(o->transform(), &Transform::localScale, &Transform::setLocalScale, Vec3(3), 0.5f);
+    auto& t =
+        tween::property(o->transform(), &Transform::localScale, &Transform::setLocalScale, Vec3(3), 0.5f);
     EXPECT_TRUE(t.hasTarget());
     seconds(0.6);
     EXPECT_EQ(o->transform().localScale(), Vec3(3));

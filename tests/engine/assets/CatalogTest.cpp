@@ -10,7 +10,7 @@ namespace fs = std::filesystem;
 
 namespace {
 class CatalogTest : public EngineTest {
-protected:
+  protected:
     fs::path dir;
     void SetUp() override {
         EngineTest::SetUp();
@@ -74,8 +74,8 @@ TEST_F(CatalogTest, FailuresFailTheHandleWithAMessage) {
         const char* key;
         const char* message;
     };
-    for (Case c : {Case{"Nothing", "No catalogue location"}, Case{"Missing", "cannot read"},
-                   Case{"A", "No loader"}}) {
+    for (Case c :
+         {Case{"Nothing", "No catalogue location"}, Case{"Missing", "cannot read"}, Case{"A", "No loader"}}) {
         auto h = Catalog::get().load<TextAsset>(c.key);
         frames(1);
         EXPECT_EQ(h.status(), AsyncStatus::Failed) << c.key;

@@ -1,8 +1,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <thread>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "engine/anim/Tweens.hpp"
@@ -27,8 +27,9 @@ void put32(std::vector<uint8_t>& b, uint32_t v) {
 }
 
 // A WAV file; dataBytes are written as given, declaredData overrides the data chunk size (truncation).
-std::vector<uint8_t> wav(int encoding, int channels, int rate, int bits, const std::vector<uint8_t>& dataBytes,
-                         int64_t declaredData = -1, bool withJunk = false) {
+std::vector<uint8_t> wav(int encoding, int channels, int rate, int bits,
+                         const std::vector<uint8_t>& dataBytes, int64_t declaredData = -1,
+                         bool withJunk = false) {
     std::vector<uint8_t> b;
     b.insert(b.end(), {'R', 'I', 'F', 'F'});
     put32(b, 0);
@@ -47,7 +48,8 @@ std::vector<uint8_t> wav(int encoding, int channels, int rate, int bits, const s
     put16(b, static_cast<uint16_t>(channels * bits / 8));
     put16(b, static_cast<uint16_t>(bits));
     b.insert(b.end(), {'d', 'a', 't', 'a'});
-    put32(b, static_cast<uint32_t>(declaredData >= 0 ? declaredData : static_cast<int64_t>(dataBytes.size())));
+    put32(b,
+          static_cast<uint32_t>(declaredData >= 0 ? declaredData : static_cast<int64_t>(dataBytes.size())));
     b.insert(b.end(), dataBytes.begin(), dataBytes.end());
     return b;
 }
@@ -58,7 +60,7 @@ std::shared_ptr<AudioClip> constantClip(float value, float seconds, const char* 
 }
 
 class AudioTest : public EngineTest {
-protected:
+  protected:
     void SetUp() override {
         EngineTest::SetUp();
         audio::setBackend(audio::Backend::Null);
@@ -88,7 +90,7 @@ TEST(WavDecode, FormatsTable) {
         const char* what;
         int encoding, channels, rate, bits;
         std::vector<uint8_t> data;
-        int64_t frames;       // at the mix rate
+        int64_t frames;  // at the mix rate
         float firstLeft;
     };
     std::vector<uint8_t> f32;
@@ -195,7 +197,8 @@ TEST_F(AudioTest, LiveVolumeAndPitchApplyToPlayingVoices) {
     seconds(0.1);
     EXPECT_FALSE(s->isPlaying());
     bool sawPitch = false;
-    for (auto& e : audio::null::events()) sawPitch = sawPitch || (e.kind == AudioEvent::Kind::Pitch && e.pitch == 2);
+    for (auto& e : audio::null::events())
+        sawPitch = sawPitch || (e.kind == AudioEvent::Kind::Pitch && e.pitch == 2);
     EXPECT_TRUE(sawPitch);
 }
 
@@ -298,7 +301,8 @@ TEST_F(AudioTest, SdlDeviceRendersOnItsOwnThread) {
     auto* s = source();
     s->playOneShot(constantClip(0.2f, 0.05f, "blip"));
     EXPECT_TRUE(s->isPlaying());
-    for (int i = 0; i < 100 && s->isPlaying(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    for (int i = 0; i < 100 && s->isPlaying(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_FALSE(s->isPlaying());  // the device thread played it through
     EXPECT_EQ(audio::setBackend(audio::Backend::Null), audio::Backend::Null);
 }

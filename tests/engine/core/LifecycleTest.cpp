@@ -22,7 +22,7 @@ struct Recorder : Component {
 };
 
 class Lifecycle : public EngineTest {
-protected:
+  protected:
     void SetUp() override {
         EngineTest::SetUp();
         g_log.clear();

@@ -12,7 +12,7 @@ namespace {
 struct Host : Component {};
 
 class Routines : public EngineTest {
-protected:
+  protected:
     Host* host = nullptr;
     void SetUp() override {
         EngineTest::SetUp();
@@ -27,8 +27,10 @@ Routine countFrames(int* n) {
     }
 }
 Routine afterSeconds(float s, bool real, bool* done) {
-    if (real) co_await WaitForSecondsRealtime(s);
-    else co_await WaitForSeconds(s);
+    if (real)
+        co_await WaitForSecondsRealtime(s);
+    else
+        co_await WaitForSeconds(s);
     *done = true;
 }
 }  // namespace
@@ -48,12 +50,42 @@ TEST_F(Routines, WaitKindsResumeWhenDue) {
         int framesUntilDone;  // at 60 fps
     };
     std::vector<Case> cases = {
-        {"next frame", [](int* d) -> Routine { co_await nextFrame(); *d = 1; }, 1},
-        {"3 frames", [](int* d) -> Routine { co_await WaitFrames(3); *d = 1; }, 3},
-        {"0.5 s", [](int* d) -> Routine { co_await WaitForSeconds(0.5f); *d = 1; }, 30},
-        {"0 s is next frame", [](int* d) -> Routine { co_await WaitForSeconds(0); *d = 1; }, 1},
-        {"fixed step", [](int* d) -> Routine { co_await WaitForFixedUpdate(); *d = 1; }, 2},
-        {"end of frame", [](int* d) -> Routine { co_await WaitForEndOfFrame(); *d = 1; }, 1},
+        {"next frame",
+         [](int* d) -> Routine {
+             co_await nextFrame();
+             *d = 1;
+         },
+         1},
+        {"3 frames",
+         [](int* d) -> Routine {
+             co_await WaitFrames(3);
+             *d = 1;
+         },
+         3},
+        {"0.5 s",
+         [](int* d) -> Routine {
+             co_await WaitForSeconds(0.5f);
+             *d = 1;
+         },
+         30},
+        {"0 s is next frame",
+         [](int* d) -> Routine {
+             co_await WaitForSeconds(0);
+             *d = 1;
+         },
+         1},
+        {"fixed step",
+         [](int* d) -> Routine {
+             co_await WaitForFixedUpdate();
+             *d = 1;
+         },
+         2},
+        {"end of frame",
+         [](int* d) -> Routine {
+             co_await WaitForEndOfFrame();
+             *d = 1;
+         },
+         1},
     };
     for (auto& c : cases) {
         resetAll();

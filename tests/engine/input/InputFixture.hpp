@@ -25,29 +25,41 @@ inline std::vector<std::string>& events() {
 
 // Which handler interfaces a recorder answers.
 enum Kinds : unsigned {
-    kEnter = 1, kExit = 2, kDown = 4, kUp = 8, kClick = 16, kBegin = 32, kDrag = 64, kEnd = 128, kDrop = 256,
-    kInit = 512, kScroll = 1024, kAll = 2047, kEnterExit = kEnter | kExit, kPress = kDown | kUp | kClick,
+    kEnter = 1,
+    kExit = 2,
+    kDown = 4,
+    kUp = 8,
+    kClick = 16,
+    kBegin = 32,
+    kDrag = 64,
+    kEnd = 128,
+    kDrop = 256,
+    kInit = 512,
+    kScroll = 1024,
+    kAll = 2047,
+    kEnterExit = kEnter | kExit,
+    kPress = kDown | kUp | kClick,
     kDragAll = kBegin | kDrag | kEnd | kInit
 };
 
 // Implements every interface but answers only the chosen kinds: the event system sees it as a handler of a
 // kind only through the matching wrapper below.
 class Log : public engine::Component {
-public:
+  public:
     void add(const char* what) { events().push_back(std::string(what) + ":" + object().name()); }
 };
 
 class PressLog : public Log, public engine::IPointerDownHandler, public engine::IPointerUpHandler {
-public:
+  public:
     void onPointerDown(engine::PointerEventData&) override { add("down"); }
     void onPointerUp(engine::PointerEventData&) override { add("up"); }
 };
 class ClickLog : public Log, public engine::IPointerClickHandler {
-public:
+  public:
     void onPointerClick(engine::PointerEventData&) override { add("click"); }
 };
 class HoverLog : public Log, public engine::IPointerEnterHandler, public engine::IPointerExitHandler {
-public:
+  public:
     void onPointerEnter(engine::PointerEventData&) override { add("enter"); }
     void onPointerExit(engine::PointerEventData&) override { add("exit"); }
 };
@@ -56,25 +68,25 @@ class DragLog : public Log,
                 public engine::IBeginDragHandler,
                 public engine::IDragHandler,
                 public engine::IEndDragHandler {
-public:
+  public:
     void onInitializePotentialDrag(engine::PointerEventData&) override { add("init"); }
     void onBeginDrag(engine::PointerEventData&) override { add("begin"); }
     void onDrag(engine::PointerEventData&) override { add("drag"); }
     void onEndDrag(engine::PointerEventData&) override { add("end"); }
 };
 class DropLog : public Log, public engine::IDropHandler {
-public:
+  public:
     void onDrop(engine::PointerEventData&) override { add("drop"); }
 };
 class Sorting : public engine::Component, public engine::ISortingKeySource {
-public:
+  public:
     engine::SortingKey key;
     engine::SortingKey sortingKey() const override { return key; }
 };
 
 // Stands in for the UI module's graphics caster: hits registered screen rects, later ones drawn on top.
 class FakeUICaster : public engine::Raycaster {
-public:
+  public:
     struct Target {
         engine::Object* object;
         engine::Rect rect;
@@ -97,7 +109,7 @@ public:
 };
 
 class InputTest : public EngineTest {
-protected:
+  protected:
     engine::Camera* cam = nullptr;
     void SetUp() override {
         EngineTest::SetUp();

@@ -25,7 +25,7 @@ struct RoutingCase {
 const Vec2 kA{300, 500}, kB{700, 500}, kD{500, 800}, kItem{500, 200}, kPChild{300, 200};
 
 class PointerRouting : public InputTest, public ::testing::WithParamInterface<RoutingCase> {
-protected:
+  protected:
     void buildScene() {
         for (auto [name, at] : {std::pair{"A", Vec2(-2, 0)}, std::pair{"B", Vec2(2, 0)}}) {
             Object* o = box(name, at);
@@ -56,9 +56,12 @@ TEST_P(PointerRouting, SendsEventsToTheRightObjects) {
     buildScene();
     frames(1);
     for (const Step& s : GetParam().steps) {
-        if (s.op == 'D') input::touchDown(s.at);
-        else if (s.op == 'M') input::touchMove(s.at);
-        else input::touchUp(s.at);
+        if (s.op == 'D')
+            input::touchDown(s.at);
+        else if (s.op == 'M')
+            input::touchMove(s.at);
+        else
+            input::touchUp(s.at);
         frames(1);
     }
     frames(2);
@@ -81,10 +84,11 @@ INSTANTIATE_TEST_SUITE_P(
         RoutingCase{"DragOnThePressedObjectKeepsItsClick",
                     {{'D', kD}, {'M', kD + Vec2(11, 0)}, {'M', kD + Vec2(30, 0)}, {'U', kD + Vec2(30, 0)}},
                     "down:D init:D begin:D drag:D drag:D up:D click:D end:D"},
-        RoutingCase{"DragTakenByAnAncestorCancelsTheClick",
-                    {{'D', kItem}, {'M', kItem + Vec2(0, 20)}, {'U', kItem + Vec2(0, 20)}},
-                    "enter:Scroll enter:Item down:Item init:Scroll begin:Scroll up:Item drag:Scroll end:Scroll "
-                    "exit:Item exit:Scroll"},
+        RoutingCase{
+            "DragTakenByAnAncestorCancelsTheClick",
+            {{'D', kItem}, {'M', kItem + Vec2(0, 20)}, {'U', kItem + Vec2(0, 20)}},
+            "enter:Scroll enter:Item down:Item init:Scroll begin:Scroll up:Item drag:Scroll end:Scroll "
+            "exit:Item exit:Scroll"},
         RoutingCase{"NearestClickHandlerUpTheHierarchy", {{'D', kPChild}, {'U', kPChild}}, "click:P"},
         RoutingCase{"NothingUnderThePointer", {{'D', {900, 900}}, {'U', {900, 900}}}, ""}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -170,13 +174,13 @@ TEST_P(HitOrder, TopmostSpriteTakesTheTap) {
     EXPECT_EQ(joined(), std::string("click:") + c.winner);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, HitOrder,
-    ::testing::Values(SortCase{"HigherSortingLayerWins", {3, 0}, {1, 50}, 0, 0, "Lower"},
-                      SortCase{"HigherOrderInLayerWins", {1, 5}, {1, 2}, 0, 0, "Lower"},
-                      SortCase{"NearerToTheCameraWins", {1, 1}, {1, 1}, -1, 0, "Lower"},
-                      SortCase{"NewerColliderBreaksTies", {1, 1}, {1, 1}, 0, 0, "Upper"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, HitOrder,
+                         ::testing::Values(SortCase{"HigherSortingLayerWins", {3, 0}, {1, 50}, 0, 0, "Lower"},
+                                           SortCase{"HigherOrderInLayerWins", {1, 5}, {1, 2}, 0, 0, "Lower"},
+                                           SortCase{"NearerToTheCameraWins", {1, 1}, {1, 1}, -1, 0, "Lower"},
+                                           SortCase{
+                                               "NewerColliderBreaksTies", {1, 1}, {1, 1}, 0, 0, "Upper"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(InputTest, DisabledCollidersInactiveObjectsAndDisabledHandlersGetNothing) {
     Object* under = box("Under", {0, 0}, {2, 2});
@@ -249,9 +253,8 @@ TEST_F(InputTest, EventTriggerAddedAtRunTimeRaisesItsEntries) {
     Object* a = box("A", {0, 0});
     auto* trig = a->addComponent<EventTrigger>();
     std::vector<std::string> seen;
-    trig->addListener(EventTriggerType::PointerDown, [&](PointerEventData& e) {
-        seen.push_back("down " + std::to_string(e.pointerId));
-    });
+    trig->addListener(EventTriggerType::PointerDown,
+                      [&](PointerEventData& e) { seen.push_back("down " + std::to_string(e.pointerId)); });
     auto h = trig->addListener(EventTriggerType::PointerClick, [&](PointerEventData& e) {
         seen.push_back("click " + (e.pressObject() ? e.pressObject()->name() : std::string("?")));
     });
@@ -356,7 +359,7 @@ TEST_F(InputTest, SpriteRenderersAndSortingGroupsOrderHits) {
 
 namespace {
 class ScrollLog : public Log, public IScrollHandler {
-public:
+  public:
     void onScroll(PointerEventData& e) override { add(e.scrollDelta.y > 0 ? "scroll+" : "scroll-"); }
 };
 

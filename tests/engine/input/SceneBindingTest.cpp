@@ -17,7 +17,7 @@ using namespace testinput;
 namespace {
 
 class Counter : public Component {
-public:
+  public:
     int hits = 0;
     std::string last;
     void hit() { ++hits; }

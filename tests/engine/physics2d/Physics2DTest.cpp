@@ -31,10 +31,12 @@ std::vector<Ev>& evs() {
 long stepNow() { return std::lround(Time::fixedTime() / Time::fixedDeltaTime()); }
 
 class Contacts : public Component, public IPhysicsCallbacks2D {
-public:
+  public:
     Collision2D lastEnter;
     void rec(const char* k, const Collider2D* other) {
-        evs().push_back({std::string(k) + ":" + object().name() + "<" + (other ? other->object().name() : "null"), stepNow()});
+        evs().push_back(
+            {std::string(k) + ":" + object().name() + "<" + (other ? other->object().name() : "null"),
+             stepNow()});
     }
     void onTriggerEnter2D(Collider2D* o) override { rec("tenter", o); }
     void onTriggerStay2D(Collider2D* o) override { rec("tstay", o); }
@@ -48,7 +50,7 @@ public:
 };
 
 class Physics2DTest : public EngineTest {
-protected:
+  protected:
     void SetUp() override {
         EngineTest::SetUp();
         evs().clear();
@@ -129,19 +131,19 @@ TEST_P(PairRules, WhoReports) {
     EXPECT_EQ(count(enter), c.reports ? 1 : 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, PairRules,
-    ::testing::Values(PairCase{"TriggerWithoutAnyBody", -1, -1, true, false},
-                      PairCase{"StaticTriggerAndKinematicBody", -1, 1, true, true},
-                      PairCase{"KinematicTriggerAndStaticBody", 1, 2, true, true},
-                      PairCase{"StaticBodyTriggerAndBodilessCollider", 2, -1, true, true},
-                      PairCase{"DynamicTriggerAndBodiless", 0, -1, true, true},
-                      PairCase{"CollisionDynamicAndBodiless", 0, -1, false, true},
-                      PairCase{"CollisionDynamicAndKinematic", 0, 1, false, true},
-                      PairCase{"CollisionKinematicAndStatic", 1, 2, false, false},
-                      PairCase{"CollisionKinematicAndKinematic", 1, 1, false, false},
-                      PairCase{"CollisionStaticAndBodiless", 2, -1, false, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Table, PairRules,
+                         ::testing::Values(PairCase{"TriggerWithoutAnyBody", -1, -1, true, false},
+                                           PairCase{"StaticTriggerAndKinematicBody", -1, 1, true, true},
+                                           PairCase{"KinematicTriggerAndStaticBody", 1, 2, true, true},
+                                           PairCase{"StaticBodyTriggerAndBodilessCollider", 2, -1, true,
+                                                    true},
+                                           PairCase{"DynamicTriggerAndBodiless", 0, -1, true, true},
+                                           PairCase{"CollisionDynamicAndBodiless", 0, -1, false, true},
+                                           PairCase{"CollisionDynamicAndKinematic", 0, 1, false, true},
+                                           PairCase{"CollisionKinematicAndStatic", 1, 2, false, false},
+                                           PairCase{"CollisionKinematicAndKinematic", 1, 1, false, false},
+                                           PairCase{"CollisionStaticAndBodiless", 2, -1, false, false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Physics2DTest, ExitsFollowDisableDeactivateAndDestroy) {
     Object* zone = boxAt("Zone", {0, 0}, {2, 2}, true);

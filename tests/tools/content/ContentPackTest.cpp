@@ -35,8 +35,8 @@ std::map<std::string, std::uint64_t> digestTree(const fs::path& root) {
 }
 
 int runGenerator(const fs::path& out) {
-    const std::string cmd = std::string("'") + ENGINE_BIN_DIR + "/content_gen' --source '" + ENGINE_SOURCE_DIR +
-                            "' --out '" + out.string() + "'";
+    const std::string cmd = std::string("'") + ENGINE_BIN_DIR + "/content_gen' --source '" +
+                            ENGINE_SOURCE_DIR + "' --out '" + out.string() + "'";
     return std::system(cmd.c_str());
 }
 
@@ -47,8 +47,9 @@ TEST(ContentGenerator, TwoRunsWriteIdenticalPacks) {
     ASSERT_EQ(runGenerator(base / "b"), 0);
     const auto a = digestTree(base / "a"), b = digestTree(base / "b");
     ASSERT_TRUE(a.count("catalog.json"));
-    for (const char* f : {"catalog.json", "Sprites/Pages/Dinosaurs/Dinosaurs_1.png", "SpriteAtlas/Birds_Thumbnails.png",
-                          "Sprites/Palette/Glitter_Gold.png", "Audio/Sound_MainAppBgMusic.wav"}) {
+    for (const char* f :
+         {"catalog.json", "Sprites/Pages/Dinosaurs/Dinosaurs_1.png", "SpriteAtlas/Birds_Thumbnails.png",
+          "Sprites/Palette/Glitter_Gold.png", "Audio/Sound_MainAppBgMusic.wav"}) {
         SCOPED_TRACE(f);
         ASSERT_TRUE(a.count(f));
         EXPECT_EQ(a.at(f), b.at(f));
@@ -113,18 +114,22 @@ TEST(Catalogue, HoldsPagesAtlasesPalettesSoundsAndTables) {
     std::map<std::string, std::string> byAddress;  // address -> type
     for (const Loc& l : catalog()) byAddress[l.address] = l.type;
     for (const char* c : {"Dinosaurs", "Animals", "Insects", "Underwater", "Vehicles", "Birds"}) {
-        for (int n = 1; n <= 6; ++n) EXPECT_EQ(byAddress[std::string(c) + "_" + std::to_string(n)], "sprite") << c << n;
+        for (int n = 1; n <= 6; ++n)
+            EXPECT_EQ(byAddress[std::string(c) + "_" + std::to_string(n)], "sprite") << c << n;
         EXPECT_EQ(byAddress[std::string(c) + "_Thumbnails"], "spriteAtlas") << c;
     }
-    for (const char* s : {"MainAppBgMusic", "PlayButtonClick", "ButtonClick", "RightFeedback", "WrongFeedback",
-                          "ItemPick", "InGameBGMusic", "Error", "CameraClick", "PencilPick", "ExtraButtonClick1",
-                          "ExtraButtonClick2", "Brush", "Eraser", "BucketFill", "Spray"}) {
+    for (const char* s :
+         {"MainAppBgMusic", "PlayButtonClick", "ButtonClick", "RightFeedback", "WrongFeedback", "ItemPick",
+          "InGameBGMusic", "Error", "CameraClick", "PencilPick", "ExtraButtonClick1", "ExtraButtonClick2",
+          "Brush", "Eraser", "BucketFill", "Spray"}) {
         EXPECT_EQ(byAddress[std::string("Sound_") + s], "audio") << s;
     }
-    for (const char* a : {"ColorSwatch", "BrushHardDisc", "BrushGradient", "Glitter_Gold", "Pattern_PolkaDots"}) {
+    for (const char* a :
+         {"ColorSwatch", "BrushHardDisc", "BrushGradient", "Glitter_Gold", "Pattern_PolkaDots"}) {
         EXPECT_EQ(byAddress[a], "sprite") << a;
     }
-    for (const char* a : {"MainTable", "FontTable", "BasicToolbarPalette", "ColoringPages"}) EXPECT_EQ(byAddress[a], "text") << a;
+    for (const char* a : {"MainTable", "FontTable", "BasicToolbarPalette", "ColoringPages"})
+        EXPECT_EQ(byAddress[a], "text") << a;
 }
 
 TEST(Catalogue, AtlasSpritesLieInsideTheirTexture) {
@@ -150,7 +155,8 @@ TEST(Catalogue, AtlasSpritesLieInsideTheirTexture) {
             EXPECT_GT(dark, w * 4);
         }
         // Sprite 1 sits at the top-left of the picture, which is the highest rectangle.
-        EXPECT_EQ(atlas["sprites"][0]["rect"][1].get<int>() + atlas["sprites"][0]["rect"][3].get<int>(), tex.height);
+        EXPECT_EQ(atlas["sprites"][0]["rect"][1].get<int>() + atlas["sprites"][0]["rect"][3].get<int>(),
+                  tex.height);
     }
 }
 
@@ -161,9 +167,14 @@ struct Wav {
 
 bool readWav(const fs::path& p, Wav& w) {
     const std::string b = readText(p);
-    if (b.size() < 44 || b.compare(0, 4, "RIFF") || b.compare(8, 8, "WAVEfmt ") || b.compare(36, 4, "data")) return false;
-    auto u16 = [&](std::size_t o) { return static_cast<int>(static_cast<unsigned char>(b[o]) | static_cast<unsigned char>(b[o + 1]) << 8); };
-    auto u32 = [&](std::size_t o) { return static_cast<std::size_t>(u16(o)) | static_cast<std::size_t>(u16(o + 2)) << 16; };
+    if (b.size() < 44 || b.compare(0, 4, "RIFF") || b.compare(8, 8, "WAVEfmt ") || b.compare(36, 4, "data"))
+        return false;
+    auto u16 = [&](std::size_t o) {
+        return static_cast<int>(static_cast<unsigned char>(b[o]) | static_cast<unsigned char>(b[o + 1]) << 8);
+    };
+    auto u32 = [&](std::size_t o) {
+        return static_cast<std::size_t>(u16(o)) | static_cast<std::size_t>(u16(o + 2)) << 16;
+    };
     w.format = u16(20);
     w.channels = u16(22);
     w.rate = static_cast<int>(u32(24));
@@ -171,7 +182,8 @@ bool readWav(const fs::path& p, Wav& w) {
     const std::size_t n = u32(40);
     if (44 + n != b.size()) return false;
     w.samples.resize(n / 2);
-    for (std::size_t i = 0; i < w.samples.size(); ++i) w.samples[i] = static_cast<std::int16_t>(u16(44 + 2 * i));
+    for (std::size_t i = 0; i < w.samples.size(); ++i)
+        w.samples[i] = static_cast<std::int16_t>(u16(44 + 2 * i));
     return true;
 }
 
@@ -195,7 +207,7 @@ TEST(Sounds, AreShortAudiblePcmClips) {
         EXPECT_LT(peak, 32767);
         if (music) {  // a loop: the last sample leads smoothly into the first
             EXPECT_LT(std::abs(w.samples.back() - w.samples.front()), 1500);
-        } else {      // a one-shot fades out
+        } else {  // a one-shot fades out
             EXPECT_LT(std::abs(static_cast<int>(w.samples.back())), 300);
         }
     }

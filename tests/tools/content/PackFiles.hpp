@@ -28,7 +28,9 @@ inline nlohmann::json readJson(const std::filesystem::path& p) {
 struct Picture {
     int width = 0, height = 0;
     std::vector<std::uint8_t> rgba;  // top row first
-    const std::uint8_t* at(int x, int y) const { return &rgba[(static_cast<std::size_t>(y) * width + x) * 4]; }
+    const std::uint8_t* at(int x, int y) const {
+        return &rgba[(static_cast<std::size_t>(y) * width + x) * 4];
+    }
 };
 
 inline bool readPng(const std::filesystem::path& p, Picture& out) {

@@ -11,9 +11,9 @@ namespace content_test {
 namespace {
 
 struct RegionStats {
-    int regions = 0;        // more than one pixel
-    int singlePixels = 0;   // dropped by the engine
-    int specks = 0;         // 2 .. 20 pixels
+    int regions = 0;       // more than one pixel
+    int singlePixels = 0;  // dropped by the engine
+    int specks = 0;        // 2 .. 20 pixels
     std::size_t largest = 0;
     std::size_t fillable = 0;
 };
@@ -24,7 +24,8 @@ RegionStats splitRegions(const Picture& pic) {
     const int w = pic.width, h = pic.height;
     std::vector<std::uint8_t> state(static_cast<std::size_t>(w) * h, 0);  // 1 = fillable, 2 = visited
     for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) state[static_cast<std::size_t>(y) * w + x] = fillable(pic.at(x, y)) ? 1 : 0;
+        for (int x = 0; x < w; ++x)
+            state[static_cast<std::size_t>(y) * w + x] = fillable(pic.at(x, y)) ? 1 : 0;
     }
     RegionStats stats;
     std::vector<std::size_t> stack;
@@ -131,9 +132,9 @@ TEST(PageRegions, SplitFollowsTheEngineRules) {
     for (int y = 0; y < 3; ++y) {
         for (int x = 0; x < 6; ++x) set(x, y, 0);
     }
-    set(0, 0, 255);             // a single pixel
-    set(2, 0, 56), set(3, 1, 255);  // diagonal neighbours: two single pixels
-    set(5, 0, 255), set(5, 1, 200);  // a two-pixel region
+    set(0, 0, 255);                      // a single pixel
+    set(2, 0, 56), set(3, 1, 255);       // diagonal neighbours: two single pixels
+    set(5, 0, 255), set(5, 1, 200);      // a two-pixel region
     set(0, 2, 55), set(1, 2, 255, 254);  // too dark, not opaque
     const RegionStats s = splitRegions(pic);
     EXPECT_EQ(s.regions, 1);
