@@ -16,4 +16,5 @@ if ! out=$(cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE="${BUILD_TYPE:
   echo "$out" >&2
   exit 1
 fi
-cmake --build "$BUILD_DIR" -j"$(nproc)"
+# CMAKE_BUILD_PARALLEL_LEVEL, when set, is how many jobs the build runs; otherwise one per core.
+cmake --build "$BUILD_DIR" -j"${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}" ${BUILD_TARGETS:+--target $BUILD_TARGETS}

@@ -268,3 +268,13 @@ TEST(Png, FilesAreWrittenAtomically) {
     EXPECT_FALSE(readPngFile((dir / "none.png").string()).ok());
     EXPECT_TRUE(missing.contains(LogLevel::Error, "none.png"));
 }
+
+// A 3 x 3 picture whose image data ends early; the fuzzer once found the decoder leaking on it.
+TEST(Png, FuzzerRegressionInputsDecodeWithoutLeaking) {
+    const std::string path =
+        std::string(ENGINE_SOURCE_DIR) + "/tests/engine/image/data/fuzz-leak-short-idat.png";
+    log::Capture cap;
+    PngDecodeResult r = readPngFile(path);
+    EXPECT_EQ(r.ok(), r.picture.has_value());
+    if (!r.ok()) EXPECT_FALSE(r.error.empty());
+}
