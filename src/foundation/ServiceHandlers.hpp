@@ -81,6 +81,13 @@ class IAdsHandler {
     virtual ~IAdsHandler() = default;
     // Shows an interstitial when one is due.
     virtual void ShowInterstitialAd() = 0;
+    virtual void ShowBannerAd() = 0;
+    virtual void HideBannerAd() = 0;
+    virtual bool IsBannerAdShowing() const = 0;
+    // The banner's height in screen pixels; 0 while none is shown.
+    virtual float BannerSize() const = 0;
+    // The one switch that turns every ad off.
+    virtual bool AreAdsSwitchedOff() const = 0;
 };
 
 using AnalyticsParameters = std::vector<std::pair<std::string, std::string>>;
