@@ -83,9 +83,11 @@ void rollOver() {
 }  // namespace
 
 std::string toJsonLine(const Event& e) {
-    nlohmann::json params = nlohmann::json::array();
+    // Keys in the order readers expect: time, event, parameters; name before the value.
+    nlohmann::ordered_json params = nlohmann::ordered_json::array();
     for (const Parameter& p : e.parameters) {
-        nlohmann::json o = {{"name", p.name}};
+        nlohmann::ordered_json o;
+        o["name"] = p.name;
         if (auto* s = std::get_if<std::string>(&p.value))
             o["string"] = *s;
         else if (auto* i = std::get_if<int64_t>(&p.value))
@@ -94,7 +96,10 @@ std::string toJsonLine(const Event& e) {
             o["double"] = std::get<double>(p.value);
         params.push_back(std::move(o));
     }
-    nlohmann::json j = {{"time", e.time}, {"event", e.name}, {"parameters", std::move(params)}};
+    nlohmann::ordered_json j;
+    j["time"] = e.time;
+    j["event"] = e.name;
+    j["parameters"] = std::move(params);
     return j.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
