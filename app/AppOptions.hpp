@@ -13,6 +13,7 @@ struct AppOptions {
     std::optional<long> frames;
     int width = 1920;
     int height = 1080;
+    std::string servicesFile;  // settings of the outside services' stand-ins for this run
 
     // Returns an error text, or empty when the arguments are good.
     std::string parse(int argc, char** argv);

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "ScriptRunner.hpp"
+#include "ServicesFile.hpp"
 #include "Window.hpp"
 #include "engine/anim/AnimatorController.hpp"
 #include "engine/assets/Catalog.hpp"
@@ -23,6 +24,7 @@
 #include "engine/platform/OpenUrl.hpp"
 #include "engine/platform/Paths.hpp"
 #include "engine/platform/Preferences.hpp"
+#include "engine/platform/ServiceStandIn.hpp"
 #include "engine/render/Graphics.hpp"
 #include "engine/scene/SceneManager.hpp"
 #include "foundation/LoadingSceneHandler.hpp"
@@ -100,6 +102,13 @@ ScriptRunner::Hooks scriptHooks() {
     h.fileExists = [](const std::string& rel) { return FileSystem::fileExists(rel); };
     h.setScreen = [](int w, int h) { Screen::setSize(w, h); };
     h.quit = [] { World::get().quit(); };
+    // Like a build index: a single-scene load; objects marked to survive stay.
+    h.loadSceneFile = [](const std::string& file) {
+        SceneManager::get().loadSceneFileAsync(file);
+        return true;
+    };
+    h.pause = [](bool paused) { World::get().raisePause(paused); };
+    h.focus = [](bool focused) { World::get().raiseFocus(focused); };
     return h;
 }
 
@@ -128,6 +137,10 @@ int runApp(const AppOptions& options) {
         text::setFixedNow(text::DateTime{2026, 1, 15, 10, 30, 0});
     }
     Screen::setSize(options.width, options.height);
+    // The outside services' stand-ins: headless defaults (consent not required, cards close
+    // themselves) in headless runs, then this run's settings.
+    ServiceStandIn::setHeadless(headless);
+    if (!options.servicesFile.empty()) applyServicesFile(options.servicesFile);
 
     if (!Catalog::get().open(content)) log::error("Starting without an asset catalogue from " + content);
     AudioClip::setContentRoot(content);

@@ -74,6 +74,17 @@ bool ScriptRunner::startLine(const nlohmann::json& line) {
         if (!hooks_.sceneReady) return fail("no scene manager"), false;
         auto ready = hooks_.sceneReady;
         waitUntil([ready, n] { return ready(n); }, 30.0, format("scene {0}", n));
+    } else if (line.contains("load") && line["load"].is_string()) {
+        std::string file = line["load"].get<std::string>();
+        if (file.empty() || file.find("..") != std::string::npos || file.front() == '/')
+            return fail("load needs a scene file inside the content pack"), false;
+        if (!hooks_.loadSceneFile || !hooks_.loadSceneFile(file)) return fail("cannot load " + file), false;
+    } else if (line.contains("pause") || line.contains("focus")) {
+        const char* key = line.contains("pause") ? "pause" : "focus";
+        if (!line[key].is_boolean()) return fail(std::string(key) + " needs true or false"), false;
+        auto& hook = line.contains("pause") ? hooks_.pause : hooks_.focus;
+        if (!hook) return fail(std::string(key) + " is not available"), false;
+        hook(line[key].get<bool>());
     } else if (line.contains("load")) {
         int n = line["load"].is_number() ? line["load"].get<int>() : -1;
         if (!hooks_.switchScene || !hooks_.switchScene(n))
