@@ -90,6 +90,8 @@ void BannerView::load() {
         self->redraw();
         if (self->onLoaded) self->onLoaded(a.value.empty() ? "house banner " + self->unitId_ : a.value);
         if (self->visible_ && self->onImpression) self->onImpression();
+        // House ads earn nothing; the event still comes, as a network's would.
+        if (self->visible_ && self->onPaid) self->onPaid(0, "USD");
     });
 }
 
@@ -222,6 +224,7 @@ void FullScreenAd::show() {
                                  {{"Close", "X"}}, [self](const std::string&) { self->close(); });
         if (self->onOpened) self->onOpened();
         if (self->onImpression) self->onImpression();
+        if (self->onPaid) self->onPaid(0, "USD");
         if (ServiceStandIn::headless() && state().autoClose >= 0)
             ServiceStandIn::later(state().autoClose, [weak] {
                 if (auto s = weak.lock()) s->close();

@@ -135,3 +135,29 @@ TEST(AdsSession, ConsentBannerInterstitialAndPauseThenASecondRun) {
     ASSERT_NE(open, nullptr);
     EXPECT_EQ((*param(*open, "app_open_counter"))["int"], 2);
 }
+
+TEST(AdsSession, AMalformedServicesFileIsLoggedByFieldAndDefaultsAreUsed) {
+    const fs::path dir = fs::temp_directory_path() / ("ads_services_file_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    std::ofstream(dir / "services.json")
+        << R"({"ads": {"density": "two", "colour": 1}, "consent": 3, "reachability": "wifi", "extra": {}})";
+    std::ofstream(dir / "broken.json") << "{not json";
+    auto run = [&](const std::string& file) {
+        std::string cmd = std::string(ENGINE_BIN_DIR) + "/coloring_app --headless --frames 5 --data-dir " +
+                          (dir / "data").string() + " --content " + ENGINE_TEST_CONTENT_DIR + " --services " +
+                          (dir / file).string() + " > " + (dir / "log.txt").string() + " 2>&1";
+        int raw = std::system(cmd.c_str());
+        std::ifstream in(dir / "log.txt");
+        std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, 0) << log;
+        return log;
+    };
+    std::string log = run("services.json");
+    for (const char* line :
+         {"field ads.density has the wrong type", "unknown key ads.colour", "field consent is not an object",
+          "field reachability must be", "unknown key extra"})
+        EXPECT_NE(log.find(line), std::string::npos) << line << "\n" << log;
+    log = run("broken.json");
+    EXPECT_NE(log.find("not a JSON object; the services keep their defaults"), std::string::npos) << log;
+    fs::remove_all(dir);
+}
