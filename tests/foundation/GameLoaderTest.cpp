@@ -96,6 +96,8 @@ TEST_F(Loader, TheWayBackLeadsToTheListItCameFrom) {
         GameLoader* loader = enterGame();
         ASSERT_NE(loader, nullptr);
         EXPECT_NE(loader->PlacedActivity(), nullptr) << c.gameIndex;
+        pm->RevealScene();  // what the activity does once it has started
+        seconds(1.0);
         analytics.events.clear();
         fake::clear();
         loader->OnBackButtonPressed(false);
@@ -130,6 +132,8 @@ TEST_F(Loader, TheBackKeyChecksTheRateUsCount) {
         seconds(0.1);
         EXPECT_EQ(fake::find("rateus-open 0") != -1, count > 2) << count;
         seconds(2.0);
+        pm->RevealScene();  // the list screen reveals itself
+        seconds(1.0);
     }
 }
 
