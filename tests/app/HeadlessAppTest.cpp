@@ -84,13 +84,14 @@ TEST(HeadlessApp, ASwitchByNumberGoesBehindTheLoadingOverlayAndBack) {
     AppRun r = runApp("", script, [&](const fs::path& shots) {
         auto a = engine::readPngFile((shots / "covered.png").string());
         auto b = engine::readPngFile((shots / "revealed.png").string());
-        if (a.ok()) covered = a.picture->pixel(960, 540);
+        // Off the overlay's centre badge: the curtain, grown two thirds of the way by then.
+        if (a.ok()) covered = a.picture->pixel(700, 300);
         if (b.ok()) revealed = b.picture->pixel(960, 540);
     });
     ASSERT_EQ(r.status, 0) << r.log;
     // The overlay's warm yellow covers the screen mid-switch; the camera's pale blue shows after the reveal.
     EXPECT_GT(covered.r, 200);
-    EXPECT_LT(covered.b, 120);
+    EXPECT_LT(covered.b, 170);
     EXPECT_GT(revealed.b, 200);
 }
 
