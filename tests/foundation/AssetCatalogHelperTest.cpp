@@ -2,6 +2,7 @@
 #include <fstream>
 
 #include "engine/assets/Catalog.hpp"
+#include "engine/scene/TemplateLibrary.hpp"
 #include "foundation/AssetCatalogHelper.hpp"
 #include "foundation/CatalogAssetHandler.hpp"
 #include "support/EngineTest.hpp"
@@ -122,4 +123,24 @@ TEST_F(CatalogLoaders, FacadeLoaderWaitsForTheListingAndListsEveryLabel) {
     auto none = handler.Load<TextAsset>("Fish");
     EXPECT_FALSE(none.IsValid());
     EXPECT_NE(std::find(logs.begin(), logs.end(), "No asset found: Fish"), logs.end());
+}
+
+// Both loaders' errors name the asset type, and the facade's loader logs its loads through the facade.
+TEST_F(CatalogLoaders, ErrorsNameTheAssetTypeAndLoadsGoThroughTheFacadeLog) {
+    AssetCatalogHelper::Init(DefaultLabelTable());
+    frames(8);
+    log::Capture cap;
+    struct Unlisted {};
+    EXPECT_EQ(AssetCatalogHelper::LoadAsset<Unlisted>("Birds", [](Unlisted*) {}), nullptr);
+    EXPECT_TRUE(cap.contains(LogLevel::Error, "No asset found of type: Unlisted"));
+    std::vector<std::string> logs;
+    CatalogAssetHandler handler({{"Json", "text"}}, [&](const std::string& m) { logs.push_back(m); });
+    frames(6);
+    EXPECT_FALSE(handler.Load<TemplateData>("Birds").IsValid());
+    auto birds = handler.Load<TextAsset>("Birds");
+    frames(2);
+    EXPECT_EQ(logs.front(), "No label found: TemplateData");
+    ASSERT_EQ(logs.size(), 2u);
+    EXPECT_EQ(logs.back().rfind("Loading asset: ", 0), 0u) << logs.back();
+    EXPECT_FALSE(cap.contains("Loading asset: "));
 }

@@ -1,11 +1,13 @@
 // The game scene's activity loader: the name from the hand-over fields, waiting for the catalogue,
 // placing the activity, a failed load, and the way back with its rate-us check and events.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
 #include "ServicesFixture.hpp"
 #include "engine/assets/Catalog.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/scene/TemplateLibrary.hpp"
 #include "foundation/GameLoader.hpp"
 #include "foundation/GameSequenceRateUs.hpp"
 #include "foundation/HandOver.hpp"
@@ -26,7 +28,11 @@ struct Analytics : IAnalyticsService {
 
 struct Counter : Component, IRateUsCounter {
     int calls = 0;
-    void CheckRateUSCondition() override { ++calls; }
+    bool asks = false;  // on its fifth occasion the counter asks for a rating
+    void CheckRateUSCondition() override {
+        ++calls;
+        if (asks) PluginManager::Instance()->ShowRateUsDialog();
+    }
 };
 
 struct MiniGameSound : Component, IMiniGameAudioHandler {
@@ -159,4 +165,54 @@ TEST_F(Loader, EnablingTwiceSubscribesOnce) {
     loader->object().setActive(false);
     loader->object().setActive(true);
     EXPECT_EQ(back->OnGameBackPress.listenerCount(), before);
+}
+
+// The back-key rule and the counter both ask for a rating; one press opens one entry.
+TEST_F(Loader, OneBackPressOpensAtMostOneRateUsEntry) {
+    struct Case {
+        int sequenceCount;  // rateUsCounter when the back key is pressed
+        int counterChecks;
+    };
+    SubSelectionScenePreference::GameData.gameAssetName = "Puzzles_Sequence";
+    counter->asks = true;
+    for (Case c : {Case{3, 0}, Case{2, 1}}) {
+        GameLoader* loader = enterGame();
+        ASSERT_NE(loader, nullptr);
+        pm->RevealScene();
+        seconds(1.0);
+        GameSequenceHandlerStatics::rateUsCounter = c.sequenceCount;
+        counter->calls = 0;
+        fake::clear();
+        back->OnGameBackPress.raise();
+        seconds(1.0);
+        EXPECT_EQ(std::count(fake::events().begin(), fake::events().end(), "rateus-open 0"), 1)
+            << c.sequenceCount;
+        EXPECT_EQ(counter->calls, c.counterChecks) << c.sequenceCount;
+        seconds(1.5);
+        pm->RevealScene();
+        seconds(1.0);
+    }
+}
+
+// What an activity loaded goes with the game scene: the lent template and the catalogue handle.
+TEST_F(Loader, LeavingTheGameSceneReleasesTheActivityTemplate) {
+    SubSelectionScenePreference::GameIndex = 0;
+    SubSelectionScenePreference::GameData.gameAssetName = "Puzzles_Sequence";
+    const size_t liveBefore = Catalog::get().liveAssetCount();
+    for (int entry = 0; entry < 2; ++entry) {
+        GameLoader* loader = enterGame();
+        ASSERT_NE(loader, nullptr);
+        ASSERT_NE(loader->PlacedActivity(), nullptr);
+        EXPECT_TRUE(TemplateLibrary::get().contains("catalog:Puzzles_Sequence"));
+        EXPECT_EQ(Catalog::get().liveAssetCount(), liveBefore + 1);
+        pm->RevealScene();
+        seconds(1.0);
+        loader->OnBackButtonPressed(false);
+        seconds(2.0);
+        ASSERT_EQ(activeIndex(), 3);
+        EXPECT_FALSE(TemplateLibrary::get().contains("catalog:Puzzles_Sequence")) << entry;
+        EXPECT_EQ(Catalog::get().liveAssetCount(), liveBefore) << entry;
+        pm->RevealScene();
+        seconds(1.0);
+    }
 }
