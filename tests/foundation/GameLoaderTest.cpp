@@ -17,12 +17,17 @@ using namespace engine;
 namespace {
 struct Analytics : IAnalyticsService {
     std::vector<std::string> events;
+    float lastPlayTime = -1;
     void LogEvent(const std::string& e, const AnalyticsParameters& p) override {
         std::string line = e;
         for (auto& [k, v] : p) line += " " + k + "=" + v;
         events.push_back(line);
+        fake::note("analytics " + e);
     }
-    std::string GetTimeGroups(float seconds) override { return seconds < 60 ? "0-1 min" : "1+ min"; }
+    std::string GetTimeGroups(float seconds) override {
+        lastPlayTime = seconds;
+        return seconds < 60 ? "0-1 min" : "1+ min";
+    }
     std::string CleanObjectName(const std::string& n) override { return n + "!"; }
 };
 
@@ -31,6 +36,7 @@ struct Counter : Component, IRateUsCounter {
     bool asks = false;  // on its fifth occasion the counter asks for a rating
     void CheckRateUSCondition() override {
         ++calls;
+        fake::note("rate-count");
         if (asks) PluginManager::Instance()->ShowRateUsDialog();
     }
 };
@@ -215,4 +221,39 @@ TEST_F(Loader, LeavingTheGameSceneReleasesTheActivityTemplate) {
         pm->RevealScene();
         seconds(1.0);
     }
+}
+
+// The way back runs its steps in one frame, in order, with the activity still in place for the
+// listeners; the play time counts from the activity's placement, not from the start of the app.
+TEST_F(Loader, TheWayBackRunsInOneFrameAndTimesThePlayFromPlacement) {
+    SubSelectionScenePreference::GameIndex = 1;
+    SubSelectionScenePreference::GameData.gameAssetName = "Puzzles_Sequence";
+    seconds(70);  // past the first minute: a play time counted from the app's start lands in "1+ min"
+    pm->SwitchSceneAndWait(GameScenes::GameScene, true, {});
+    GameLoader* loader = nullptr;
+    for (int i = 0; i < 300 && !(loader && loader->PlacedActivity()); ++i) {
+        frames(1);
+        loader = world().findFirst<GameLoader>();
+    }
+    ASSERT_NE(loader, nullptr);
+    ASSERT_NE(loader->PlacedActivity(), nullptr);
+    const float placed = now();
+    pm->RevealScene();
+    seconds(10);
+    bool activityThere = false;
+    loader->OnBackPressed.addListener([&] {
+        fake::note("on-back");
+        activityThere = loader->PlacedActivity() != nullptr;
+    });
+    loader->OnBackPressedEvent.add([&] { fake::note("back-event"); });
+    fake::clear();
+    const float pressed = now();
+    loader->OnBackButtonPressed(true);
+    EXPECT_EQ(fake::events(),
+              (std::vector<std::string>{"minigame-stop", "on-back", "block", "analytics back_button",
+                                        "analytics game_data", "rate-count", "back-event"}));
+    for (float t : fake::times()) EXPECT_EQ(t, pressed);
+    EXPECT_TRUE(activityThere);
+    EXPECT_NEAR(analytics.lastPlayTime, pressed - placed, 1.f / 60.f);
+    EXPECT_EQ(analytics.events[1], "game_data play_time=0-1 min game_name=Puzzles_Sequence!");
 }
