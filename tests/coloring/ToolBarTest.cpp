@@ -2,13 +2,21 @@
 // brush setter.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "ColoringFixtures.hpp"
 #include "coloring/BrushSetter.hpp"
 #include "coloring/ColoringGameManager.hpp"
 #include "engine/paint/PaintController.hpp"
+#include "engine/render/Sprite.hpp"
+#include "engine/render/Texture.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/RectTransform.hpp"
+#include "engine/ui/ScrollRect.hpp"
+#include "engine/ui/ScrollSnap.hpp"
 
 using namespace coloring_test;
 
@@ -134,13 +142,66 @@ TEST_F(ToolBarTest, ToolButtonsAndPanelSlideOnlyInBrushMode) {
     EXPECT_EQ(rect->anchoredPosition().x, 300.f);
 }
 
+namespace {
+engine::RectTransform* rectOn(engine::Object* o) {
+    if (auto* r = dynamic_cast<engine::RectTransform*>(&o->transform())) return r;
+    return static_cast<engine::RectTransform*>(
+        o->replaceTransform(std::make_unique<engine::RectTransform>()));
+}
+// A palette as content builds it: a snapping scroll view whose content holds one tinted swatch entry per
+// colour, each with its own sprite.
+engine::Object* makePalette(const std::string& name, const std::vector<engine::Color>& tints,
+                            std::vector<std::shared_ptr<engine::Sprite>>& sprites) {
+    engine::Object* palette = engine::Object::create(name);
+    engine::Object* view = engine::Object::create("View", &palette->transform());
+    rectOn(view);
+    engine::Object* content = engine::Object::create("Content", &view->transform());
+    auto* scroll = view->addComponent<engine::ScrollRect>();
+    scroll->content = rectOn(content);
+    view->addComponent<engine::ScrollSnap>();
+    for (size_t i = 0; i < tints.size(); ++i) {
+        engine::Object* entry = engine::Object::create(name + std::to_string(i), &content->transform());
+        rectOn(entry);
+        auto* img = entry->addComponent<engine::Image>();
+        img->color = tints[i];
+        auto tex = engine::Texture::create(Picture(4, 4, engine::PixelFormat::RGBA8, kWhite), name);
+        sprites.push_back(engine::Sprite::create(tex, {0, 0, 4, 4}, {0.5f, 0.5f}, 1.f, name));
+        img->setSprite(sprites.back());
+    }
+    return palette;
+}
+}  // namespace
+
+// Glitter and pattern paint their texture untinted: the brush turns white whatever the swatch's tint,
+// and takes the centred swatch's texture; the colour palette gives the brush its centred colour back.
 TEST_F(ToolBarTest, GlitterAndPatternTurnTheBrushWhite) {
-    page.engine->CurrentBrushData.BrushColor = {1, 0, 0, 1};
-    bar->InitGlitter();
-    EXPECT_TRUE(page.engine->CurrentBrushData.UsePattern);
-    EXPECT_EQ(page.engine->CurrentBrushData.BrushColor, engine::Color::white());
-    bar->InitColor();
-    EXPECT_FALSE(page.engine->CurrentBrushData.UsePattern);
+    const engine::Color green{0, 1, 0, 1}, tint{1, 0.5f, 0.25f, 1};
+    std::vector<std::shared_ptr<engine::Sprite>> colors, glitters, patterns;
+    auto* bar2 = engine::Object::create("ToolBar2")->addComponent<ColoringGameManager>();
+    bar2->_coloringManger = page.engine;
+    bar2->_colorPalette = makePalette("Color", {green, {0, 0, 1, 1}}, colors);
+    bar2->_glitterPalette = makePalette("Glitter", {tint, tint}, glitters);
+    bar2->_patternPalette = makePalette("Pattern", {tint}, patterns);
+    frames(2);
+    BrushData& brush = page.engine->CurrentBrushData;
+    EXPECT_EQ(brush.BrushColor, green);
+    struct Case {
+        void (ColoringGameManager::*init)();
+        const char* name;
+        engine::Texture* texture;
+    };
+    for (Case c : {Case{&ColoringGameManager::InitGlitter, "glitter", glitters[0]->texture().get()},
+                   Case{&ColoringGameManager::InitPattern, "pattern", patterns[0]->texture().get()}}) {
+        brush.BrushColor = {1, 0, 0, 1};
+        (bar2->*c.init)();
+        EXPECT_TRUE(brush.UsePattern) << c.name;
+        EXPECT_EQ(brush.BrushColor, engine::Color::white()) << c.name;
+        EXPECT_EQ(brush.PatternTexture.get(), c.texture) << c.name;
+        EXPECT_TRUE(bar2->_glitterPalette->activeSelf() == (std::string(c.name) == "glitter")) << c.name;
+        bar2->InitColor();
+        EXPECT_FALSE(brush.UsePattern) << c.name;
+        EXPECT_EQ(brush.BrushColor, green) << c.name;
+    }
 }
 
 TEST_F(EngineTest, BrushSetterWaitsForItsPainter) {
