@@ -220,3 +220,38 @@ TEST_F(EngineTest, BrushSetterWaitsForItsPainter) {
     EXPECT_EQ(p->layer().brush().color, (engine::Color{0, 1, 0, 1}));
     EXPECT_FLOAT_EQ(p->layer().brush().size, 0.2f);
 }
+
+// The three ways a setter hands its brush over: a pattern paints additively on the layer alone, a bucket
+// sets only the layer's colour, a plain brush goes through the shared settings.
+TEST_F(EngineTest, BrushSetterPatternBucketAndBrushBranches) {
+    struct Case {
+        const char* name;
+        bool pattern, bucket;
+        bool shared;  // shared settings on afterwards
+        engine::PaintMode mode;
+        bool sharedColour;  // the colour goes through the shared brush (else only on the layer)
+    };
+    const engine::Color colour{0.2f, 0.4f, 0.6f, 1};
+    for (const Case& c : {Case{"pattern", true, false, false, engine::PaintMode::Additive, false},
+                          Case{"bucket", false, true, false, engine::PaintMode::Default, false},
+                          Case{"brush", false, false, true, engine::PaintMode::Default, true}}) {
+        SCOPED_TRACE(c.name);
+        engine::PaintController::instance().resetSettings();
+        engine::PaintController::instance().setSharedSettings(false);
+        engine::Object* o = engine::Object::create(std::string("Part_") + c.name);
+        auto* p = o->addComponent<Painter>();
+        p->initialise(Picture(8, 8, engine::PixelFormat::RGBA8, kWhite));
+        auto* setter = o->addComponent<BrushSetter>();
+        setter->IsBucketColoring = c.bucket;
+        setter->brushData.BrushColor = colour;
+        setter->brushData.BrushSize = 0.3f;
+        setter->brushData.UsePattern = c.pattern;
+        frames(2);
+        ASSERT_EQ(setter->_painter.get(), p);
+        EXPECT_EQ(engine::PaintController::instance().sharedSettings(), c.shared);
+        EXPECT_EQ(p->layer().mode(), c.mode);
+        EXPECT_EQ(p->layer().pattern().usePattern, c.pattern);
+        EXPECT_EQ(p->layer().brush().color, colour);  // what the layer paints with, either way
+        EXPECT_EQ(engine::PaintController::instance().sharedBrush().color == colour, c.sharedColour);
+    }
+}
