@@ -14,6 +14,7 @@
 
 #include "Catalog.hpp"
 #include "Image.hpp"
+#include "OverlayContent.hpp"
 #include "Palette.hpp"
 #include "Sounds.hpp"
 #include "SvgRenderer.hpp"
@@ -110,6 +111,7 @@ class Generator {
         copyFonts();
         writeDataFiles();
         copyAuthored();
+        for (Location& l : writeOverlayContent(out_, errors_)) authored_.push_back(std::move(l));
         if (!errors_.empty()) {
             for (const std::string& e : errors_) std::cerr << "content_gen: " << e << "\n";
             return 1;
