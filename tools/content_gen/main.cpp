@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "Catalog.hpp"
+#include "DialogsContent.hpp"
 #include "Image.hpp"
 #include "Palette.hpp"
 #include "Sounds.hpp"
@@ -110,6 +111,7 @@ class Generator {
         copyFonts();
         writeDataFiles();
         copyAuthored();
+        for (const Location& l : writeDialogsContent(source_, out_, errors_)) authored_.push_back(l);
         if (!errors_.empty()) {
             for (const std::string& e : errors_) std::cerr << "content_gen: " << e << "\n";
             return 1;
