@@ -79,6 +79,7 @@ void CommonCanvasHandler::SetVisibility(PanelVisibility panelVisibility, Object*
     rt->setAnchoredPosition(Vec2(s.StartPos.x, s.StartPos.y));
 
     Sequence& seq = tween::sequence();
+    seq.setEase(Ease::Linear);  // the slide's own ease does the shaping
     auto& move = tween::property(*rt, &RectTransform::anchoredPosition, &RectTransform::setAnchoredPosition,
                                  Vec2(s.EndPos.x, s.EndPos.y), AnimDuration);
     move.setEase(show ? Ease::OutBack : Ease::InBack);
