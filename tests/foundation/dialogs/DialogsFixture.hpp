@@ -25,9 +25,12 @@
 #include "foundation/dialogs/ApplicationQuitHandler.hpp"
 #include "foundation/dialogs/CommonCanvasHandler.hpp"
 #include "foundation/dialogs/PopUpDialogHandler.hpp"
+#include "foundation/dialogs/RateUsCounterHanlder.hpp"
 #include "foundation/dialogs/RateUsDialogHandler.hpp"
 #include "foundation/dialogs/SettingsHandler.hpp"
 #include "foundation/dialogs/TouchBlockHandler.hpp"
+#include "services/parents/FrolixRateUsHandler.hpp"
+#include "services/parents/NativeRateUsHandler.hpp"
 #include "services/parents/ParentalGateHandler.hpp"
 #include "support/EngineTest.hpp"
 #include "support/TempFolders.hpp"
@@ -61,6 +64,14 @@ class DialogsTest : public EngineTest {
     ApplicationQuitHandler* quit = nullptr;
     RateUsDialogHandler* rate = nullptr;
     ParentalGateHandler* gate = nullptr;
+    RateUsCounterHanlder* counter = nullptr;
+    FrolixRateUsHandler* stars = nullptr;
+    fake::Source* starSource = nullptr;
+    engine::Object* starPanel = nullptr;
+    std::vector<engine::Button*> starButtons;
+    std::vector<engine::Image*> starImages;
+    engine::Button *starRate = nullptr, *starFeedback = nullptr, *starClose = nullptr;
+    int starButtonCount = 5;
     SystemBackHandler* back = nullptr;
     engine::Object *overlay = nullptr, *background = nullptr, *blockPanel = nullptr;
     engine::Object *popupPanel = nullptr, *settingsPanel = nullptr, *quitPanel = nullptr,
@@ -147,6 +158,29 @@ class DialogsTest : public EngineTest {
         rate = services->addComponent<RateUsDialogHandler>();
         rate->rateUsDialog = ratePanel;
         rate->giveFeedbackBtn = &button("Feedback", row)->object();
+
+        starPanel = panel("StarRateUs");
+        starPanel->setActive(false);  // created when first shown, as in scene data
+        stars = starPanel->addComponent<FrolixRateUsHandler>();
+        starSource = starPanel->addComponent<fake::Source>();
+        starSource->SetClip(fake::clip("star"));
+        stars->_audioSource = starSource;
+        stars->_rateUsDialogHandler = rate;
+        for (int i = 0; i < starButtonCount; ++i) {
+            starButtons.push_back(button("Star" + std::to_string(i), starPanel, false));
+            stars->_starButtons.push_back(starButtons.back());
+        }
+        for (int i = 0; i < 5; ++i) {
+            starImages.push_back(ui("Lit" + std::to_string(i), starPanel)->getComponent<engine::Image>());
+            starImages.back()->object().setActive(false);
+            stars->_stars.push_back(starImages.back());
+        }
+        stars->_rateUsButton = starRate = button("Rate", starPanel);
+        stars->_feedbackButton = starFeedback = button("Feedback", starPanel);
+        stars->_closeButton = starClose = button("Close", starPanel, false);
+        rate->rateUsDialogs.push_back(starPanel);
+        counter = services->addComponent<RateUsCounterHanlder>();
+        services->addComponent<NativeRateUsService>();
 
         gatePanel = panel("Gate");
         gate = services->addComponent<ParentalGateHandler>();
