@@ -165,6 +165,10 @@ ScriptRunner::Hooks scriptHooks() {
             SceneManager::get().loadSceneAsync(n);
         return true;
     };
+    h.switchSceneFile = [](const std::string& file) {
+        SceneManager::get().loadSceneFileAsync(file);
+        return true;
+    };
     h.fileExists = [](const std::string& rel) { return FileSystem::fileExists(rel); };
     h.setScreen = [](int w, int h) { Screen::setSize(w, h); };
     h.quit = [] { World::get().requestQuit(); };
