@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.hpp"
 #include "engine/core/Time.hpp"
+#include "engine/platform/OpenUrl.hpp"
 
 using namespace engine;
 
@@ -76,9 +77,8 @@ bool ScriptRunner::startLine(const nlohmann::json& line) {
         waitUntil([ready, n] { return ready(n); }, 30.0, format("scene {0}", n));
     } else if (line.contains("load") && line["load"].is_string()) {
         std::string file = line["load"].get<std::string>();
-        if (file.empty() || file.find("..") != std::string::npos || file.front() == '/')
-            return fail("load needs a scene file inside the content pack"), false;
-        if (!hooks_.loadSceneFile || !hooks_.loadSceneFile(file)) return fail("cannot load " + file), false;
+        if (file.find("..") != std::string::npos || !hooks_.switchSceneFile || !hooks_.switchSceneFile(file))
+            return fail("cannot load scene file " + file), false;
     } else if (line.contains("pause") || line.contains("focus")) {
         const char* key = line.contains("pause") ? "pause" : "focus";
         if (!line[key].is_boolean()) return fail(std::string(key) + " needs true or false"), false;
@@ -134,6 +134,15 @@ bool ScriptRunner::startLine(const nlohmann::json& line) {
             int got = hooks_.activeScene ? hooks_.activeScene() : -1;
             if (want != got)
                 return fail(format("expected scene {0}, the active scene is {1}", want, got)), false;
+        }
+        if (e.contains("opened")) {
+            // That exact link was opened since the start or the last such line.
+            std::string want = e["opened"].is_string() ? e["opened"].get<std::string>() : "";
+            const auto& opened = OpenUrl::opened();
+            bool found = false;
+            for (size_t i = openedMark_; i < opened.size() && !found; ++i) found = opened[i] == want;
+            if (!found) return fail("expected the link " + want + " to be opened"), false;
+            openedMark_ = opened.size();
         }
         if (e.contains("file")) {
             std::string f = e["file"].is_string() ? e["file"].get<std::string>() : "";

@@ -21,13 +21,13 @@ class ScriptRunner {
         std::function<bool(const std::string& file)> capture;
         std::function<bool(int buildIndex)> sceneReady;   // loaded and revealed
         std::function<bool(int buildIndex)> switchScene;  // asks for a scene switch by build index
+        std::function<bool(const std::string& file)> switchSceneFile;  // a scene file of the pack
         std::function<int()> activeScene;
         std::function<bool(const std::string& relativePath)> fileExists;
         std::function<void(int w, int h)> setScreen;
         std::function<void()> quit;
-        std::function<bool(const std::string& sceneFile)> loadSceneFile;  // a scene file of the pack
-        std::function<void(bool paused)> pause;                           // the application pause event
-        std::function<void(bool focused)> focus;                          // the application focus event
+        std::function<void(bool paused)> pause;   // the application pause event
+        std::function<void(bool focused)> focus;  // the application focus event
     };
 
     ScriptRunner(Hooks hooks, std::string captureDir);
@@ -54,4 +54,5 @@ class ScriptRunner {
     std::function<bool()> waitFor_;
     double waitDeadline_ = 0;
     std::string waitWhat_;
+    size_t openedMark_ = 0;  // opened links before this index were matched already
 };
