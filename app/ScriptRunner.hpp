@@ -1,11 +1,13 @@
 #pragma once
 // Runs an input script, one JSON object per line, a line at a time as the frames go by.
 #include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/core/Log.hpp"
 #include "engine/core/Types.hpp"
 
 class ScriptRunner {
@@ -28,6 +30,7 @@ class ScriptRunner {
     };
 
     ScriptRunner(Hooks hooks, std::string captureDir);
+    ~ScriptRunner();
     // Parses the whole script first so a malformed line fails before anything runs.
     bool load(const std::string& path);
     bool loadText(const std::string& text, const std::string& name = "script");
@@ -51,4 +54,6 @@ class ScriptRunner {
     std::function<bool()> waitFor_;
     double waitDeadline_ = 0;
     std::string waitWhat_;
+    // Every log line since the script started, for {"expect": {"log": ...}}.
+    std::unique_ptr<engine::log::Capture> log_;
 };

@@ -13,6 +13,7 @@
 #include "foundation/PluginManager.hpp"
 #include "foundation/ServiceHandlers.hpp"
 #include "foundation/SystemBackHandler.hpp"
+#include "foundation/TemplateSpawner.hpp"
 
 using namespace engine;
 using Library::Extensions::ComponentExtensions;
@@ -78,11 +79,8 @@ Routine GameLoader::LoadActivity() {
         co_return;
     }
     log::debug("GameLoader loaded: " + (*kept)->source);
-    // The catalogue's copy is handed to the template library under its own reference.
-    const std::string reference = "catalog:" + _gameAssetName;
-    nlohmann::json file{{"format", 1}, {"objects", nlohmann::json::array({(*kept)->root})}};
-    TemplateLibrary::get().add(reference, file.dump());
-    placed_ = instantiate(reference, Vec3(0.f), Quat(1.f, 0.f, 0.f, 0.f), &transform());
+    placed_ =
+        TemplateSpawner::Spawn(**kept, _gameAssetName, Vec3(0.f), Quat(1.f, 0.f, 0.f, 0.f), &transform());
     if (!placed_) {
         OnLoadFailed("the activity \"" + _gameAssetName + "\" could not be built");
         co_return;

@@ -14,6 +14,7 @@
 
 #include "Catalog.hpp"
 #include "Image.hpp"
+#include "MiniGameContent.hpp"
 #include "Palette.hpp"
 #include "Sounds.hpp"
 #include "SvgRenderer.hpp"
@@ -447,6 +448,7 @@ class Generator {
                         {"data/" + rel.generic_string(), rel.stem().string(), "data", {"Json"}});
             }
         }
+        for (const std::string& e : writeMiniGameContent(source_, out_, authored_)) fail(e);
     }
 
     std::vector<Location> buildCatalog() const {
