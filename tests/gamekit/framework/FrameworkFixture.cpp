@@ -14,6 +14,9 @@ void GameProbe::awake() {
         };
     };
     g->onGameInit.addListener(note("init"));
+    g->onGameInit.addListener([self] {
+        if (GameProbe* p = self.get(); p && onInit) onInit(p->label());
+    });
     g->onGameComplete.addListener(note("complete"));
     g->onGameBack.addListener(note("back"));
     g->onGameUnload.addListener(note("unload"));
@@ -28,6 +31,7 @@ ENGINE_COMPONENT(mg::SoundsSource, "TestSoundsSource") {}
 
 void FrameworkTest::SetUp() {
     ServicesTest::SetUp();
+    GameProbe::onInit = nullptr;
     engine::Random::setSeed(1234);
     GameSequenceHandlerStatics::rateUsCounter = 0;
     writeScenes(4);

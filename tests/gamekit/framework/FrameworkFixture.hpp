@@ -84,6 +84,8 @@ class GameProbe : public engine::Component {
     void awake() override;
     void onDestroy() override;
     std::string label() const { return MiniGame::CleanObjectName(object().name()); }
+    // Called inside a game's init listener, after the note (cleared by the fixture).
+    static inline std::function<void(const std::string&)> onInit;
 };
 
 class FrameworkTest : public ServicesTest {
