@@ -39,7 +39,8 @@ struct Session {
     }
     int run(const std::string& script, std::string& log) {
         std::ofstream(dir / "script.jsonl") << script;
-        std::string cmd = std::string(ENGINE_BIN_DIR) + "/coloring_app --headless --data-dir " +
+        std::string cmd = std::string(ENGINE_BIN_DIR) +
+                          "/coloring_app --headless --log-level info --size 960x540 --data-dir " +
                           (dir / "data").string() + " --content " + ENGINE_TEST_CONTENT_DIR + " --services " +
                           (dir / "services.json").string() + " --script " + (dir / "script.jsonl").string() +
                           " --capture-dir " + (dir / "shots").string() + " > " + (dir / "log.txt").string() +
@@ -110,10 +111,10 @@ TEST(AdsSession, ConsentBannerInterstitialAndPauseThenASecondRun) {
         // runs.
         const bool bottomUp = near(b.pixel(10, 5), strip);
         auto fromBottom = [&](int x, int r) { return b.pixel(x, bottomUp ? r : b.height() - 1 - r); };
-        EXPECT_TRUE(near(fromBottom(10, 178), strip));
-        EXPECT_TRUE(near(fromBottom(1900, 1), strip));
-        EXPECT_TRUE(near(fromBottom(1000, 182), paper));
-        EXPECT_TRUE(near(card.picture->pixel(960, 700), {26, 140, 102, 255})) << "the card above everything";
+        EXPECT_TRUE(near(fromBottom(10, 118), strip));
+        EXPECT_TRUE(near(fromBottom(955, 1), strip));
+        EXPECT_TRUE(near(fromBottom(700, 121), paper));
+        EXPECT_TRUE(near(card.picture->pixel(480, 350), {26, 140, 102, 255})) << "the card above everything";
     }
 
     auto events = s.events();
