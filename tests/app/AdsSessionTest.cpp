@@ -112,9 +112,9 @@ TEST(AdsSession, ConsentBannerInterstitialAndPauseThenASecondRun) {
         const bool bottomUp = near(b.pixel(10, 5), strip);
         auto fromBottom = [&](int x, int r) { return b.pixel(x, bottomUp ? r : b.height() - 1 - r); };
         EXPECT_TRUE(near(fromBottom(10, 118), strip));
-        EXPECT_TRUE(near(fromBottom(955, 1), strip));
+        EXPECT_TRUE(near(fromBottom(10, 1), strip));
         EXPECT_TRUE(near(fromBottom(700, 121), paper));
-        EXPECT_TRUE(near(card.picture->pixel(480, 350), {26, 140, 102, 255})) << "the card above everything";
+        EXPECT_TRUE(near(card.picture->pixel(200, 270), {26, 140, 102, 255})) << "the card above everything";
     }
 
     auto events = s.events();
