@@ -12,6 +12,7 @@
 #include <sstream>
 #include <thread>
 
+#include "NavigationContent.hpp"
 #include "Catalog.hpp"
 #include "Image.hpp"
 #include "Palette.hpp"
@@ -110,6 +111,7 @@ class Generator {
         copyFonts();
         writeDataFiles();
         copyAuthored();
+        for (Location& l : writeNavigationContent(out_, artDir(), errors_)) authored_.push_back(std::move(l));
         if (!errors_.empty()) {
             for (const std::string& e : errors_) std::cerr << "content_gen: " << e << "\n";
             return 1;
