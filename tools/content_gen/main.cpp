@@ -12,9 +12,9 @@
 #include <sstream>
 #include <thread>
 
-#include "NavigationContent.hpp"
 #include "Catalog.hpp"
 #include "Image.hpp"
+#include "NavigationContent.hpp"
 #include "Palette.hpp"
 #include "Sounds.hpp"
 #include "SvgRenderer.hpp"
