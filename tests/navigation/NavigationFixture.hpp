@@ -113,6 +113,10 @@ class NavigationTest : public ServicesTest {
             if (p.rfind("shot ", 0) == 0) out.push_back(p.substr(5, p.find(' ', 5) - 5));
         return out;
     }
+    int shotCount(const std::string& clip) const {
+        auto s = shots();
+        return static_cast<int>(std::count(s.begin(), s.end(), clip));
+    }
     int count(const std::string& what) const {
         int n = 0;
         for (auto& e : fake::events())

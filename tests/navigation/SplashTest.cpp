@@ -159,5 +159,5 @@ TEST_F(Splash, TheIntroEndOpensTheFirstScreenOnceEvenWithASkipInTheSameFrame) {
     intro->OnSkipButtonClicked();
     intro->OnVideoComplete(introPlayer);
     EXPECT_EQ(ends.size(), 1u);
-    EXPECT_EQ(std::count(shots().begin(), shots().end(), "click"), 0);
+    EXPECT_EQ(shotCount("click"), 0);
 }
