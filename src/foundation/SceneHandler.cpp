@@ -55,13 +55,35 @@ Routine SceneHandler::RunSwitches() {
             RevealScene(nullptr);
         } else {
             Log::Print("Scene Loaded.");
-            if (!r.autoReveal) continue;
+            if (!r.autoReveal) {
+                ArmRevealWatchdog(r.sceneNo);
+                continue;
+            }
             RevealScene(r.afterReveal);
         }
         // The next queued switch starts once this one is revealed.
         while (LoadingSceneHandler::HasInstance() && LoadingSceneHandler::Instance()->RevealPending())
             co_await nextFrame();
     }
+}
+
+// A waited switch's scene that nothing reveals would leave the app covered, with touch and the back
+// key off: reveal it REVEAL_WATCHDOG seconds after its load, with an error naming it.
+void SceneHandler::ArmRevealWatchdog(int sceneNo) {
+    const uint64_t armed = ++waitedLoads_;
+    invoke(
+        [this, sceneNo, armed] {
+            if (armed != waitedLoads_ || runner_.isRunning() || !LoadingSceneHandler::HasInstance()) return;
+            LoadingSceneHandler* l = LoadingSceneHandler::Instance();
+            const auto state = l->State();
+            if (l->RevealPending() || (state != LoadingSceneHandler::OverlayState::Covered &&
+                                       state != LoadingSceneHandler::OverlayState::Closing))
+                return;
+            log::error(format("Scene {0} ({1}) was not revealed {2} s after it loaded; revealing it", sceneNo,
+                              SceneManager::get().sceneName(sceneNo), REVEAL_WATCHDOG));
+            RevealScene(nullptr);
+        },
+        REVEAL_WATCHDOG);
 }
 
 ENGINE_COMPONENT(SceneHandler, "SceneHandler") {}

@@ -262,3 +262,16 @@ TEST_F(Selection, ButtonDataWithoutAButtonIsLoggedAndTheRestWork) {
     button(0)->press();
     EXPECT_EQ(analytics.events.back(), "category_selected category_name=NormalCP_New");
 }
+
+TEST_F(Selection, AWaitedSwitchThatNothingRevealsIsRevealedAfterTenSeconds) {
+    log::Capture logs;
+    pm->SwitchSceneAndWait(5, true);
+    seconds(1.5);
+    EXPECT_EQ(activeIndex(), 5);
+    seconds(8);
+    EXPECT_EQ(loading->State(), LoadingSceneHandler::OverlayState::Covered);
+    seconds(3);
+    EXPECT_EQ(loading->State(), LoadingSceneHandler::OverlayState::Hidden);
+    EXPECT_FALSE(blocker->blocked);
+    EXPECT_TRUE(logs.contains(LogLevel::Error, "Scene 5 (S5) was not revealed"));
+}
