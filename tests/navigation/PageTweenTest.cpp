@@ -13,7 +13,8 @@ class PageTween : public NavigationTest {
     void SetUp() override {
         NavigationTest::SetUp();
         bringUpAll();
-        for (int i = 0; i < 3; ++i) buttons.push_back(Object::create("B" + std::to_string(i))->addComponent<Button>());
+        for (int i = 0; i < 3; ++i)
+            buttons.push_back(Object::create("B" + std::to_string(i))->addComponent<Button>());
     }
     float scale(int i) { return buttons[static_cast<size_t>(i)]->transform().localScale().x; }
     // Seconds from now until button i first grows past its rest scale (-1 when it never does).
@@ -39,7 +40,8 @@ TEST_F(PageTween, TheDelayTheRestScaleAndWhatStaysInTheAsset) {
         {0.f, 0.8f, 1.05f, 2.5f, 0.8f, 2.5f},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.delay) + " " + std::to_string(c.startScale) + " " + std::to_string(c.firstScale));
+        SCOPED_TRACE(std::to_string(c.delay) + " " + std::to_string(c.startScale) + " " +
+                     std::to_string(c.firstScale));
         SelectionPageTweenData data;
         data.startScale = c.startScale;
         buttons[0]->transform().setLocalScale(Vec3(c.firstScale));
