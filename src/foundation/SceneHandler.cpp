@@ -38,6 +38,7 @@ void SceneHandler::Enqueue(Request r) {
 Routine SceneHandler::RunSwitches() {
     while (!queue_.empty()) {
         Request r = std::move(queue_.front());
+        ++waitedLoads_;  // a watchdog armed by an earlier switch stands down
         queue_.pop_front();
         if (r.showLoading)
             LoadingSceneHandler::Instance()->StartLoading(LoadingTransitionType::DefaultTransition);
@@ -46,6 +47,8 @@ Routine SceneHandler::RunSwitches() {
             co_await nextFrame();
         if (r.behindLoading) r.behindLoading();
         co_await WaitForSeconds(HALF_SECOND);
+        const uint64_t revealsBefore =
+            LoadingSceneHandler::HasInstance() ? LoadingSceneHandler::Instance()->RevealsAsked() : 0;
         SceneLoadHandle load = SceneManager::get().loadSceneAsync(r.sceneNo);
         while (!load.isDone()) co_await nextFrame();
         if (!load.succeeded()) {
@@ -57,6 +60,15 @@ Routine SceneHandler::RunSwitches() {
             Log::Print("Scene Loaded.");
             if (!r.autoReveal) {
                 ArmRevealWatchdog(r.sceneNo);
+                // The loaded scene reveals itself. The next switch waits for that reveal to end, so it
+                // closes the overlay again rather than loading behind an overlay about to go.
+                if (!queue_.empty())
+                    log::info(format("Scene switch to {0} waits for scene {1} to reveal itself",
+                                     queue_.front().sceneNo, r.sceneNo));
+                while (LoadingSceneHandler::HasInstance() &&
+                       (LoadingSceneHandler::Instance()->RevealsAsked() == revealsBefore ||
+                        LoadingSceneHandler::Instance()->RevealPending()))
+                    co_await nextFrame();
                 continue;
             }
             RevealScene(r.afterReveal);
@@ -73,7 +85,8 @@ void SceneHandler::ArmRevealWatchdog(int sceneNo) {
     const uint64_t armed = ++waitedLoads_;
     invoke(
         [this, sceneNo, armed] {
-            if (armed != waitedLoads_ || runner_.isRunning() || !LoadingSceneHandler::HasInstance()) return;
+            // A later switch has started: it owns the overlay now.
+            if (armed != waitedLoads_ || !LoadingSceneHandler::HasInstance()) return;
             LoadingSceneHandler* l = LoadingSceneHandler::Instance();
             const auto state = l->State();
             if (l->RevealPending() || (state != LoadingSceneHandler::OverlayState::Covered &&
