@@ -2,10 +2,12 @@
 
 #include <charconv>
 
+#include "engine/core/Log.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/core/RefCodec.hpp"
 #include "engine/core/TextFormat.hpp"
 #include "engine/core/TypeRegistry.hpp"
+#include "engine/platform/OpenUrl.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Text.hpp"
 #include "foundation/Log.hpp"
@@ -76,6 +78,15 @@ void ParentalGateHandler::HideParentalGate() {
     _onAccessGranted = nullptr;
     slide(PanelVisibility::Hide, parentalGate.get());
     setPage(SystemBackHandler::Page::None);
+}
+
+void ParentalGateHandler::OpenLinkBehindGate(const std::string& url) {
+    PluginManager* pm = PluginManager::Instance();
+    if (!pm) {
+        log::warning("PluginManager missing; " + url + " not opened");
+        return;
+    }
+    pm->ShowParentalGate([url] { OpenUrl::open(url); });
 }
 
 bool ParentalGateHandler::Validate(const std::string& entry) {

@@ -7,6 +7,7 @@
 #include "DialogsFixture.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/platform/InAppReview.hpp"
+#include "foundation/LoadingSceneHandler.hpp"
 #include "foundation/PreferencesHandler.hpp"
 #include "foundation/dialogs/AppDataHandler.hpp"
 
@@ -174,6 +175,28 @@ TEST_F(DialogsTest, StarDialogAnimatesItsStarsAndPopsTheCloseButtonIn) {
     EXPECT_GT(starClose->transform().localScale().x, 0.3f);
     seconds(0.45);
     EXPECT_FLOAT_EQ(starClose->transform().localScale().x, 1);
+}
+
+TEST_F(DialogsTest, StarDialogOpenedWhileTheOverlayClosesStartsFromTheCover) {
+    auto* loading = services->addComponent<LoadingSceneHandler>();
+    Object* cover = Object::create("Overlay", &services->transform());
+    cover->addComponent<TimedTransitionAnimation>()->closeDuration = 0.5f;
+    cover->setActive(false);
+    loading->transitionDictionary.push_back({LoadingTransitionType::DefaultTransition, cover});
+    frames(1);
+    loading->StartLoading(LoadingTransitionType::DefaultTransition);
+    ASSERT_EQ(loading->State(), LoadingSceneHandler::OverlayState::Closing);
+    rate->OpenRateUsDialog(0);
+    double waited = 0;
+    while (loading->State() == LoadingSceneHandler::OverlayState::Closing && waited < 2) {
+        frames(1);
+        waited += 1.0 / 60;
+    }
+    ASSERT_EQ(loading->State(), LoadingSceneHandler::OverlayState::Covered);
+    seconds(0.55);
+    EXPECT_FALSE(starImages[0]->object().activeSelf());
+    seconds(0.1);
+    EXPECT_TRUE(starImages[0]->object().activeSelf());
 }
 
 TEST_F(DialogsTest, AStarLightsTheStarsUpToItAndPlaysTheClipAtItsPitch) {
