@@ -6,6 +6,7 @@
 
 #include "DialogsFixture.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/platform/DeviceInfo.hpp"
 #include "engine/platform/InAppReview.hpp"
 #include "foundation/LoadingSceneHandler.hpp"
 #include "foundation/PreferencesHandler.hpp"
@@ -15,7 +16,9 @@ using namespace engine;
 using Page = SystemBackHandler::Page;
 
 namespace {
-const char* kStoreLink = "https://play.example.com/store/apps/details?id=coloring-pages";
+std::string storeLink() {
+    return "https://play.example.com/store/apps/details?id=" + engine::DeviceInfo::packageId();
+}
 
 std::string readFile(const std::filesystem::path& p) {
     std::ifstream in(p);
@@ -84,10 +87,10 @@ TEST_F(DialogsTest, StarsChooseBetweenTheFeedbackAndTheStoreRoadsBehindTheGate) 
     struct Case {
         int stars;
         bool pass;
-        const char* link;  // opened once the gate answered, "" for none
+        std::string link;  // opened once the gate answered, "" for none
     };
     const Case cases[] = {
-        {1, true, "mailto:"}, {2, false, ""}, {3, true, "mailto:"}, {4, true, kStoreLink}, {5, false, ""},
+        {1, true, "mailto:"}, {2, false, ""}, {3, true, "mailto:"}, {4, true, storeLink()}, {5, false, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stars);
@@ -113,7 +116,7 @@ TEST_F(DialogsTest, StarsChooseBetweenTheFeedbackAndTheStoreRoadsBehindTheGate) 
         seconds(0.5);
         typeYear(c.pass ? "1990" : "2020");
         seconds(0.6);
-        if (*c.link) {
+        if (!c.link.empty()) {
             ASSERT_EQ(opened().size(), 1u);
             EXPECT_EQ(opened()[0].rfind(c.link, 0), 0u);
         } else {
@@ -229,7 +232,7 @@ TEST_F(DialogsTest, TheRateButtonWithoutAStarMarksRatedAndOpensTheStoreBehindThe
     EXPECT_TRUE(opened().empty());
     typeYear("1980");
     seconds(0.6);
-    EXPECT_EQ(opened(), std::vector<std::string>{kStoreLink});
+    EXPECT_EQ(opened(), std::vector<std::string>{storeLink()});
 }
 
 TEST_F(DialogsTest, StarButtonsAndImagesOfDifferentCountsUseTheShorter) {
