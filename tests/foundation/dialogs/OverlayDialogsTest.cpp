@@ -8,6 +8,7 @@
 #include "engine/assets/Catalog.hpp"
 #include "engine/platform/DeviceInfo.hpp"
 #include "engine/platform/Preferences.hpp"
+#include "engine/render/Camera.hpp"
 #include "foundation/LocalizationManager.hpp"
 #include "foundation/PreferencesHandler.hpp"
 
@@ -320,4 +321,17 @@ TEST_F(DialogsTest, AMissingPanelLinkIsLoggedAndSkipped) {
     frames(1);
     EXPECT_FALSE(blocked());
     EXPECT_EQ(page(), Page::Splash);
+}
+
+TEST_F(DialogsTest, TheSharedCanvasFollowsEachLoadedScenesMainCamera) {
+    for (const char* name : {"First Camera", "Second Camera"}) {
+        SCOPED_TRACE(name);
+        for (Camera* c : world().findAll<Camera>()) destroy(&c->object());
+        frames(1);
+        Object* cam = Object::create(name);
+        cam->setTag("MainCamera");
+        Camera* camera = cam->addComponent<Camera>();
+        world().sceneLoaded.raise(world().activeScene(), LoadSceneMode::Single);
+        EXPECT_EQ(overlay->getComponent<Canvas>()->worldCamera.get(), camera);
+    }
 }
