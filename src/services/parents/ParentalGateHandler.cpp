@@ -76,6 +76,7 @@ void ParentalGateHandler::ShowParentalGate(Action onAccessGranted) {
 void ParentalGateHandler::HideParentalGate() {
     dialogs::PlayCommon(CommonSound::ButtonClick);
     _onAccessGranted = nullptr;
+    answered_ = true;
     slide(PanelVisibility::Hide, parentalGate.get());
     setPage(SystemBackHandler::Page::None);
 }
@@ -103,7 +104,8 @@ bool ParentalGateHandler::Validate(const std::string& entry) {
 }
 
 void ParentalGateHandler::OnButtonClicked(int digit) {
-    if (answered_ || inputTexts.empty()) return;  // one answer per showing
+    // One answer per showing, and none while the gate is not shown.
+    if (answered_ || inputTexts.empty() || !parentalGate || !parentalGate->activeSelf()) return;
     dialogs::PlayCommon(CommonSound::ButtonClick);
     std::string entry;
     bool written = false, incomplete = false;

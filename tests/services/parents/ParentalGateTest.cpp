@@ -87,6 +87,7 @@ TEST_F(DialogsTest, ClosingTheGateNeverRunsTheAction) {
         typeYear("90");  // keys of a hidden gate answer nothing
         seconds(1.0);
         EXPECT_EQ(ran, 0);
+        EXPECT_TRUE(SystemBackHandler::AllowSystemBackPress);  // and leave touch free
     }
 }
 
