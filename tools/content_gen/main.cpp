@@ -12,8 +12,8 @@
 #include <sstream>
 #include <thread>
 
-#include "Catalog.hpp"
 #include "AdsContent.hpp"
+#include "Catalog.hpp"
 #include "DialogsContent.hpp"
 #include "Image.hpp"
 #include "MiniGameContent.hpp"
