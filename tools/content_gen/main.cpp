@@ -15,6 +15,7 @@
 #include "Catalog.hpp"
 #include "Image.hpp"
 #include "Palette.hpp"
+#include "RingsPageContent.hpp"
 #include "Sounds.hpp"
 #include "SvgRenderer.hpp"
 
@@ -110,6 +111,7 @@ class Generator {
         copyFonts();
         writeDataFiles();
         copyAuthored();
+        if (std::string e; !addRingsPage(out_, authored_, e)) fail(e);
         if (!errors_.empty()) {
             for (const std::string& e : errors_) std::cerr << "content_gen: " << e << "\n";
             return 1;
