@@ -11,7 +11,7 @@
 namespace content_gen {
 
 inline constexpr int kRingsPageSize = 2048;
-inline constexpr int kRingsPageLines = 15;  // 16 regions: the centre disc, 14 rings and the corners
+inline constexpr int kRingsPageLines = 13;  // 14 regions: the centre disc, 12 rings and the corners
 
 // Anti-aliased circles of radius (k + 1) / lines x 1000 pixels about the page centre, 8 pixels wide.
 Image ringsPage(int size, int lines);
