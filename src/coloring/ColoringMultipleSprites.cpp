@@ -32,6 +32,24 @@ double nowMs() {
     using namespace std::chrono;
     return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
 }
+
+// Page-sized buffers are handed to a worker to be freed: unmapping them can take a few milliseconds.
+template <class T>
+void releaseOnWorker(std::shared_ptr<T>& p) {
+    if (!p) return;
+    if (p.use_count() == 1) WorkerPool::shared().submit([q = std::move(p)]() mutable { q.reset(); });
+    p.reset();
+}
+
+// The canvas texture's pixels likewise; the texture itself goes on the main thread (the renderer's
+// bookkeeping is not thread-safe).
+void releaseCanvas(std::shared_ptr<Texture>& t) {
+    if (t && t.use_count() == 1) {
+        auto pixels = std::make_shared<Picture>(std::move(t->pixels()));
+        releaseOnWorker(pixels);
+    }
+    t.reset();
+}
 }  // namespace
 
 // ---------------------------------------------------------------- life cycle
@@ -104,8 +122,8 @@ void ColoringMultipleSprites::clearRegions() {
     painters_.clear();
     _paddings.clear();
     bucketFillQueue_.clear();
-    canvas_.reset();
-    split_.reset();
+    releaseCanvas(canvas_);
+    releaseOnWorker(split_);
     if (derivedBorder_) BorderTexture.reset();
     derivedBorder_ = false;
     _filterTexture.reset();
@@ -309,6 +327,7 @@ Routine ColoringMultipleSprites::InitializeRoutine() {
     }
 
     const int characterLayer = ProjectSettings::get().layerIndex("Character");
+    size_t outlinePoints = 0;
     for (size_t i = 0; i < regionTotal; ++i) {
         if (stale()) co_return abandon();
         const SplitRegion& info = split_->regions()[i];
@@ -371,17 +390,22 @@ Routine ColoringMultipleSprites::InitializeRoutine() {
         if (runtime) {
             const RegionOutline* outline = outlines && i < outlines->size() ? &(*outlines)[i] : nullptr;
             addSharedRegionComponents(*region, info, box, outline, static_cast<int>(i), *rendererRef);
+            if (outline)
+                for (const auto& path : *outline) outlinePoints += path.size();
         } else {
             addRegionComponents(*region, std::move(mask), static_cast<int>(i), *rendererRef);
         }
-        if (outOfTime()) {
+        // The physics step shapes this frame's new colliders on the main thread: their outline points
+        // count against the frame too.
+        if (outOfTime() || (Time::wallClockBudgets() && outlinePoints > kOutlinePointsPerFrame)) {
+            outlinePoints = 0;
             endSlice();
             co_await nextFrame();
             if (stale()) co_return abandon();
             beginSlice();
         }
     }
-    saved.reset();
+    releaseOnWorker(saved);
     outlines.reset();
     if (stale()) {
         if (setupId_ == id && !rendererRef)

@@ -45,6 +45,8 @@ enum class SplitMode { Runtime = 0, Editor = 1 };
 class ColoringMultipleSprites : public engine::Component {
   public:
     static constexpr double kFrameBudgetMs = 4.0;
+    // Collider outline points made per frame of the set-up (the physics step shapes them that frame).
+    static constexpr size_t kOutlinePointsPerFrame = 1500;
     // Work per frame of the set-up and the save, in milliseconds (0: one step per frame).
     static double frameBudgetMs;
 

@@ -71,6 +71,10 @@ Picture composeCanvas(const SplitTexture& split, const Picture* saved) {
     return canvas;
 }
 
+namespace {
+constexpr int kOutlineCell = 128;
+}  // namespace
+
 std::vector<RegionOutline> traceRegions(const SplitTexture& split, float ppu) {
     const int W = split.width(), H = split.height();
     const auto labels = split.labels();
@@ -92,11 +96,27 @@ std::vector<RegionOutline> traceRegions(const SplitTexture& split, float ppu) {
                 mask[static_cast<size_t>(y - b.padding.y) * b.size.x + (x - b.padding.x)] = 255;
             }
             const Vec2 pivot{std::floor(b.size.x / 2.f), std::floor(b.size.y / 2.f)};
-            for (auto& loop : geom2d::traceAlpha(mask.data(), b.size.x, b.size.y, b.size.x, 0)) {
-                auto s = geom2d::simplifyClosed(loop, 1.f);
-                for (auto& v : s) v = (v - pivot) / ppu;
-                paths.push_back(std::move(s));
-            }
+            // Traced cell by cell: every loop stays inside one cell, so the physics shapes made from it
+            // are small and do not overlap other regions' shapes across the page (nested rings would
+            // otherwise give thousands of page-wide triangles). Cells are disjoint, so the even-odd
+            // test over all loops is still exact.
+            for (int cy = 0; cy < b.size.y; cy += kOutlineCell)
+                for (int cx = 0; cx < b.size.x; cx += kOutlineCell) {
+                    const int cw = std::min(kOutlineCell, b.size.x - cx),
+                              ch = std::min(kOutlineCell, b.size.y - cy);
+                    const uint8_t* cell = mask.data() + static_cast<size_t>(cy) * b.size.x + cx;
+                    bool any = false;
+                    for (int y = 0; y < ch && !any; ++y)
+                        any = std::memchr(cell + static_cast<size_t>(y) * b.size.x, 255,
+                                          static_cast<size_t>(cw));
+                    if (!any) continue;
+                    const Vec2 origin{static_cast<float>(cx), static_cast<float>(cy)};
+                    for (auto& loop : geom2d::traceAlpha(cell, cw, ch, b.size.x, 0)) {
+                        auto s = geom2d::simplifyClosed(loop, 1.f);
+                        for (auto& v : s) v = (v + origin - pivot) / ppu;
+                        paths.push_back(std::move(s));
+                    }
+                }
         }
         out.push_back(std::move(paths));
     }
