@@ -122,6 +122,7 @@ void ColoringMultipleSprites::clearRegions() {
     painters_.clear();
     _paddings.clear();
     bucketFillQueue_.clear();
+    canvasGroup_.reset();
     releaseCanvas(canvas_);
     releaseOnWorker(split_);
     if (derivedBorder_) BorderTexture.reset();
@@ -323,6 +324,20 @@ Routine ColoringMultipleSprites::InitializeRoutine() {
         canvas_ = Texture::create(c ? std::move(*c) : Picture(W + 2 * kCanvasMargin, H + 2 * kCanvasMargin),
                                   pageName_ + " canvas");
         outlines = outlineTask.result();
+        if (canvas_) {
+            // While no screen changes a region renderer, the regions are drawn as the one canvas quad.
+            auto group = std::make_shared<CanvasGroup>();
+            group->canvas = canvas_;
+            group->members = static_cast<int>(split_->regions().size());
+            group->frame = &transform();
+            const float ppu = pagePpu_, cw = static_cast<float>(canvas_->width()),
+                        ch = static_cast<float>(canvas_->height()), m = static_cast<float>(kCanvasMargin);
+            // The whole canvas, margin included, as the region rects (which reach into it) draw it.
+            group->localRect = {-(static_cast<float>(W) * 0.5f + m) / ppu,
+                                -(static_cast<float>(H) * 0.5f + m) / ppu, cw / ppu, ch / ppu};
+            group->uv = {0, 0, 1, 1};
+            canvasGroup_ = std::move(group);
+        }
         canvasTask = {};
     }
 
@@ -498,6 +513,7 @@ void ColoringMultipleSprites::addSharedRegionComponents(Object& region, const Sp
                        {pivotPixels.x / mw, pivotPixels.y / mh}, pagePpu_, region.name());
     sr->sortingLayerName = page.sortingLayerName;
     sr->sortingOrder = page.sortingOrder + index + 1;
+    sr->canvasGroup = {canvasGroup_, region.transform().localPosition(), index == 0};
     painter->setInputEnabled(false);
     // Pointer events find the region by its outline, traced on a worker from the label map.
     auto* collider = region.getComponent<PolygonCollider2D>();
