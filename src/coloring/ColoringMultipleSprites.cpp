@@ -254,14 +254,10 @@ Routine ColoringMultipleSprites::InitializeRoutine() {
             savedTask = pool.submit([path] { return std::make_shared<PngDecodeResult>(readPngFile(path)); });
         }
     }
-    // The line filter, when the line layer is derived from the page.
+    // The line filter runs once the canvas is composed: the decoded saved page is gone by then, so the
+    // page's buffers never all live at once.
     TaskHandle<std::shared_ptr<Picture>> linesTask;
-    if (!BorderTexture && runtime) {
-        linesTask = pool.submit([page] {
-            FilterTexture filter(*page, Color32{0, 0, 0, 255}, 100);
-            return filter.GetTexture();
-        });
-    }
+    const bool deriveLines = !BorderTexture && runtime;
 
     // Results are taken at the start of a later frame, never inside the call that asked for them.
     endSlice();
@@ -300,7 +296,8 @@ Routine ColoringMultipleSprites::InitializeRoutine() {
 
     // The canvas and the outlines, on workers; the decoded saved page is freed once composed.
     TaskHandle<std::shared_ptr<Picture>> canvasTask;
-    TaskHandle<std::shared_ptr<std::vector<RegionOutline>>> outlineTask;
+    // Each task with the index of its first region.
+    std::vector<std::pair<size_t, TaskHandle<std::shared_ptr<std::vector<RegionOutline>>>>> outlineTasks;
     const std::shared_ptr<const SplitTexture> split = split_;
     if (runtime) {
         canvasTask = pool.submit([split, saved]() mutable {
@@ -308,22 +305,45 @@ Routine ColoringMultipleSprites::InitializeRoutine() {
             saved.reset();
             return c;
         });
+        // Outlines in a few tasks of consecutive regions, so the pool's threads share them.
         const float ppu = pagePpu_;
-        outlineTask = pool.submit(
-            [split, ppu] { return std::make_shared<std::vector<RegionOutline>>(traceRegions(*split, ppu)); });
+        const size_t parts = std::clamp<size_t>(regionTotal / 32, 1, 3);
+        for (size_t k = 0; k < parts; ++k) {
+            const size_t first = regionTotal * k / parts, last = regionTotal * (k + 1) / parts;
+            outlineTasks.emplace_back(first, pool.submit([split, ppu, first, last] {
+                return std::make_shared<std::vector<RegionOutline>>(traceRegions(*split, ppu, first, last));
+            }));
+        }
     }
-    while ((canvasTask.valid() && !canvasTask.done()) || (outlineTask.valid() && !outlineTask.done())) {
+    auto outlinesDone = [&outlineTasks] {
+        return std::all_of(outlineTasks.begin(), outlineTasks.end(),
+                           [](const auto& t) { return t.second.done(); });
+    };
+    while ((canvasTask.valid() && !canvasTask.done()) || !outlinesDone()) {
         endSlice();
         co_await nextFrame();
         if (stale()) co_return abandon();
         beginSlice();
+    }
+    if (deriveLines) {
+        linesTask = pool.submit([page] {
+            FilterTexture filter(*page, Color32{0, 0, 0, 255}, 100);
+            return filter.GetTexture();
+        });
     }
     std::shared_ptr<std::vector<RegionOutline>> outlines;
     if (runtime) {
         std::shared_ptr<Picture> c = canvasTask.result();
         canvas_ = Texture::create(c ? std::move(*c) : Picture(W + 2 * kCanvasMargin, H + 2 * kCanvasMargin),
                                   pageName_ + " canvas");
-        outlines = outlineTask.result();
+        // A region whose outline task failed keeps no collider (and cannot be touched) rather than
+        // another region's outline.
+        outlines = std::make_shared<std::vector<RegionOutline>>(regionTotal);
+        for (auto& [first, task] : outlineTasks)
+            if (const auto part = task.result())
+                for (size_t k = 0; k < part->size() && first + k < regionTotal; ++k)
+                    (*outlines)[first + k] = std::move((*part)[k]);
+        outlineTasks.clear();
         if (canvas_) {
             // While no screen changes a region renderer, the regions are drawn as the one canvas quad.
             auto group = std::make_shared<CanvasGroup>();

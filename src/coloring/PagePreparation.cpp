@@ -75,13 +75,15 @@ namespace {
 constexpr int kOutlineCell = 128;
 }  // namespace
 
-std::vector<RegionOutline> traceRegions(const SplitTexture& split, float ppu) {
+std::vector<RegionOutline> traceRegions(const SplitTexture& split, float ppu, size_t first, size_t last) {
     const int W = split.width(), H = split.height();
     const auto labels = split.labels();
     std::vector<RegionOutline> out;
-    out.reserve(split.regions().size());
+    last = std::min(last, split.regions().size());
+    out.reserve(last > first ? last - first : 0);
     std::vector<uint8_t> mask;
-    for (const SplitRegion& r : split.regions()) {
+    for (size_t i = first; i < last; ++i) {
+        const SplitRegion& r = split.regions()[i];
         const RegionBox b = regionBox(r, W, H);
         RegionOutline paths;
         if (!r.empty() && ppu > 0.f) {

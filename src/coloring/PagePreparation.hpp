@@ -6,6 +6,7 @@
 // Memory: the canvas is one RGBA picture of the page plus a kCanvasMargin border (4 bytes per page
 // pixel) whatever the number of regions; outlines are traced from a temporary mask of one region's box at
 // a time.
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -41,7 +42,9 @@ engine::Picture composeCanvas(const SplitTexture& split, const engine::Picture* 
 // Each region's outline in units around its sprite's pivot (the mask's centre pixel), as the polygon
 // collider takes it.
 using RegionOutline = std::vector<std::vector<engine::Vec2>>;
-std::vector<RegionOutline> traceRegions(const SplitTexture& split, float pixelsPerUnit);
+// Regions [first, last) of split.regions(), so the work can be shared out between tasks.
+std::vector<RegionOutline> traceRegions(const SplitTexture& split, float pixelsPerUnit, size_t first = 0,
+                                        size_t last = SIZE_MAX);
 
 // The saved page composite: canvas pixels that are fully opaque, then line pixels with alpha 200 or more
 // (lines of another size centred), at the page's size.
