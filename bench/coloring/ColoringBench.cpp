@@ -285,24 +285,33 @@ void BM_SaveFlattenEncode(benchmark::State& state) {
 BENCHMARK(BM_SaveFlattenEncode)->Unit(benchmark::kMillisecond);
 
 // The bucket's one large stamp over a region that is the whole page, on the shared canvas.
-void BM_BucketStamp2048(benchmark::State& state) {
+void bucketStamp(benchmark::State& state, bool recorded) {
     engine::log::setStderrLevel(engine::LogLevel::Warning);
     BenchFolder folder;
     auto texture = engine::Texture::create(
         Picture(kSize, kSize, engine::PixelFormat::RGBA8, {255, 255, 255, 255}), "blank");
     Opened o = openPage(texture, nullptr);
     engine::PaintLayer& layer = o.engine->painter(0)->layer();
-    layer.recorder().setEnabled(false);
+    layer.recorder().setEnabled(recorded);
     layer.setBrushSize(100.f);
     int k = 0;
     for (auto _ : state) {
         layer.setBrushColor({(k++ % 2) ? 1.f : 0.f, 0.5f, 0.f, 1.f});
         layer.stampAt(kSize / 2 + 5, kSize / 2 + 5);
+        if (recorded) {
+            // The undo history is the shared budget's to bound, not this measure's.
+            layer.finishPainting();
+            layer.recorder().clear();
+        }
     }
     engine::resetAll();
     engine::Time::setWallClockBudgets(false);
 }
+void BM_BucketStamp2048(benchmark::State& state) { bucketStamp(state, false); }
 BENCHMARK(BM_BucketStamp2048)->Unit(benchmark::kMillisecond);
+// The same stamp as the bucket makes it, recorded for undo (the step closed after each stamp).
+void BM_BucketStamp2048Recorded(benchmark::State& state) { bucketStamp(state, true); }
+BENCHMARK(BM_BucketStamp2048Recorded)->Unit(benchmark::kMillisecond);
 
 // The references: a copy of the 16 MiB RGBA page and libpng's default encode of the saved page.
 void BM_MemcpyPage(benchmark::State& state) {

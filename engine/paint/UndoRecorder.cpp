@@ -92,6 +92,7 @@ UndoRecorder::UndoRecorder(Picture& target) : pic_(target) {
 void UndoRecorder::setSurface(const PaintSurface& surface) {
     surface_ = surface;
     shared_ = true;
+    tileClip_.clear();
     clear();
 }
 
@@ -122,6 +123,9 @@ void UndoRecorder::clear() {
     if (!shared_) surface_ = PaintSurface{&pic_, {0, 0}, pic_.width(), pic_.height()};
     tilesX_ = (width() + kTileSize - 1) / kTileSize;
     tilesY_ = (height() + kTileSize - 1) / kTileSize;
+    // The clip classes stay valid while the surface does (setSurface clears them).
+    if (tileClip_.size() != size_t(tilesX_) * size_t(tilesY_))
+        tileClip_.assign(size_t(tilesX_) * size_t(tilesY_), kTileUnknown);
 }
 
 RectInt UndoRecorder::tileRect(int tile) const {
@@ -132,7 +136,29 @@ RectInt UndoRecorder::tileRect(int tile) const {
 
 void UndoRecorder::encodeTile(int tile, std::vector<uint32_t>& out) const {
     RectInt r = tileRect(tile);
-    if (!surface_.clipped()) {
+    const size_t n = size_t(r.width) * r.height;
+    uint8_t clip[kTileSize * kTileSize];
+    size_t inside = n;
+    // The clip never changes, so each tile is classified once: wholly inside, wholly outside or mixed.
+    uint8_t& kind = tileClip_[size_t(tile)];
+    if (surface_.clipped() && kind != kTileInside) {
+        if (kind == kTileOutside) {
+            out.assign({uint32_t(n), 0u});
+            return;
+        }
+        inside = 0;
+        for (int y = 0; y < r.height; ++y) {
+            uint8_t* c = clip + size_t(y) * r.width;
+            surface_.clipRow(r.y + y, r.x, r.width, c);
+            for (int x = 0; x < r.width; ++x) inside += c[x] >> 7;
+        }
+        kind = inside == n ? kTileInside : inside == 0 ? kTileOutside : kTileMixed;
+        if (inside == 0) {  // none of this surface's pixels
+            out.assign({uint32_t(n), 0u});
+            return;
+        }
+    }
+    if (inside == n) {
         // Uniform tiles (most of a flat page) are checked in place and coded as one run.
         uint32_t first;
         std::memcpy(&first, surface_.at(r.x, r.y), 4);
@@ -142,22 +168,20 @@ void UndoRecorder::encodeTile(int tile, std::vector<uint32_t>& out) const {
         for (int y = 0; y < r.height && uniform; ++y)
             uniform = std::memcmp(surface_.at(r.x, r.y + y), pattern, size_t(r.width) * 4) == 0;
         if (uniform) {
-            out.assign({uint32_t(r.width * r.height), first});
+            out.assign({uint32_t(n), first});
             return;
         }
     }
     uint32_t words[kTileSize * kTileSize];
-    uint8_t clip[kTileSize];
     for (int y = 0; y < r.height; ++y) {
         uint32_t* w = words + size_t(y) * r.width;
         std::memcpy(w, surface_.at(r.x, r.y + y), size_t(r.width) * 4);
-        if (!surface_.clipped()) continue;
+        if (inside == n) continue;
         // Other regions' pixels are recorded as zero: their changes are no change of this surface.
-        surface_.clipRow(r.y + y, r.x, r.width, clip);
-        for (int x = 0; x < r.width; ++x)
-            if (!clip[x]) w[x] = 0;
+        const uint8_t* c = clip + size_t(y) * r.width;
+        for (int x = 0; x < r.width; ++x) w[x] &= c[x] ? 0xFFFFFFFFu : 0u;
     }
-    encodeRle(words, size_t(r.width) * r.height, out);
+    encodeRle(words, n, out);
 }
 
 void UndoRecorder::beginStep() {
@@ -206,7 +230,13 @@ void UndoRecorder::closeStep() {
     }
     Step& top = steps_.back();
     std::vector<uint32_t> now;
-    for (auto& [tile, before] : before_) {
+    // In tile order, so each new delta goes in at the end of the sorted list, not in its middle.
+    std::vector<std::pair<int, std::vector<uint32_t>*>> order;
+    order.reserve(before_.size());
+    for (auto& [tile, before] : before_) order.emplace_back(tile, &before);
+    std::sort(order.begin(), order.end());
+    for (auto& [tile, beforePtr] : order) {
+        std::vector<uint32_t>& before = *beforePtr;
         encodeTile(tile, now);
         auto d = std::lower_bound(top.tiles.begin(), top.tiles.end(), tile,
                                   [](const TileDelta& t, int v) { return t.tile < v; });

@@ -79,6 +79,8 @@ class UndoRecorder {
 
     Picture& pic_;
     PaintSurface surface_;  // over pic_ unless setSurface was called
+    enum : uint8_t { kTileUnknown, kTileInside, kTileOutside, kTileMixed };
+    mutable std::vector<uint8_t> tileClip_;  // per tile, for a clipped surface
     bool shared_ = false;
     bool enabled_ = true;
     int tilesX_ = 0, tilesY_ = 0;
