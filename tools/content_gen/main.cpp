@@ -19,6 +19,7 @@
 #include "NavigationContent.hpp"
 #include "OverlayContent.hpp"
 #include "Palette.hpp"
+#include "RingsPageContent.hpp"
 #include "Sounds.hpp"
 #include "SvgRenderer.hpp"
 
@@ -117,6 +118,7 @@ class Generator {
         for (Location& l : writeOverlayContent(out_, errors_)) authored_.push_back(std::move(l));
         for (const Location& l : writeDialogsContent(source_, out_, errors_)) authored_.push_back(l);
         for (Location& l : writeNavigationContent(out_, artDir(), errors_)) authored_.push_back(std::move(l));
+        if (std::string e; !addRingsPage(out_, authored_, e)) fail(e);
         if (!errors_.empty()) {
             for (const std::string& e : errors_) std::cerr << "content_gen: " << e << "\n";
             return 1;
