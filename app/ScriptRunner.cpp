@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.hpp"
 #include "engine/core/Time.hpp"
+#include "engine/platform/OpenUrl.hpp"
 
 using namespace engine;
 
@@ -74,6 +75,10 @@ bool ScriptRunner::startLine(const nlohmann::json& line) {
         if (!hooks_.sceneReady) return fail("no scene manager"), false;
         auto ready = hooks_.sceneReady;
         waitUntil([ready, n] { return ready(n); }, 30.0, format("scene {0}", n));
+    } else if (line.contains("load") && line["load"].is_string()) {
+        std::string file = line["load"].get<std::string>();
+        if (file.find("..") != std::string::npos || !hooks_.switchSceneFile || !hooks_.switchSceneFile(file))
+            return fail("cannot load scene file " + file), false;
     } else if (line.contains("load")) {
         int n = line["load"].is_number() ? line["load"].get<int>() : -1;
         if (!hooks_.switchScene || !hooks_.switchScene(n))
@@ -123,6 +128,15 @@ bool ScriptRunner::startLine(const nlohmann::json& line) {
             int got = hooks_.activeScene ? hooks_.activeScene() : -1;
             if (want != got)
                 return fail(format("expected scene {0}, the active scene is {1}", want, got)), false;
+        }
+        if (e.contains("opened")) {
+            // That exact link was opened since the start or the last such line.
+            std::string want = e["opened"].is_string() ? e["opened"].get<std::string>() : "";
+            const auto& opened = OpenUrl::opened();
+            bool found = false;
+            for (size_t i = openedMark_; i < opened.size() && !found; ++i) found = opened[i] == want;
+            if (!found) return fail("expected the link " + want + " to be opened"), false;
+            openedMark_ = opened.size();
         }
         if (e.contains("file")) {
             std::string f = e["file"].is_string() ? e["file"].get<std::string>() : "";

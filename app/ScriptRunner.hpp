@@ -21,6 +21,7 @@ class ScriptRunner {
         std::function<bool(const std::string& file)> capture;
         std::function<bool(int buildIndex)> sceneReady;   // loaded and revealed
         std::function<bool(int buildIndex)> switchScene;  // asks for a scene switch by build index
+        std::function<bool(const std::string& file)> switchSceneFile;  // a scene file of the pack
         std::function<int()> activeScene;
         std::function<bool(const std::string& relativePath)> fileExists;
         std::function<void(int w, int h)> setScreen;
@@ -51,4 +52,5 @@ class ScriptRunner {
     std::function<bool()> waitFor_;
     double waitDeadline_ = 0;
     std::string waitWhat_;
+    size_t openedMark_ = 0;  // opened links before this index were matched already
 };

@@ -58,8 +58,8 @@ void GameLoader::start() { startRoutine(LoadActivity()); }
 Routine GameLoader::LoadActivity() {
     const bool direct = SubSelectionScenePreference::GameIndex == -1;
     _gameAssetName = direct ? SelectionScenePreference::CategoryData.categoryName
-                            : SubSelectionScenePreference::GameData.gameAssetName;
-    log::debug("GameLoader hand-over: " + SubSelectionScenePreference::GameData.gameAssetName);
+                            : SubSelectionScenePreference::GameData.gamePrefabName;
+    log::debug("GameLoader hand-over: " + SubSelectionScenePreference::GameData.gamePrefabName);
     log::debug("GameLoader loads: " + _gameAssetName);
     // The name is looked up in the catalogue's listing, so wait for it.
     AssetCatalogHelper::Instance();

@@ -8,38 +8,10 @@
 #include <functional>
 #include <string>
 
+#include "app/AppRun.hpp"
 #include "engine/image/Png.hpp"
 
 namespace fs = std::filesystem;
-
-namespace {
-struct AppRun {
-    int status;
-    std::string log;
-};
-
-// Runs the app; inspect sees the capture folder before it is removed.
-AppRun runApp(const std::string& args, const std::string& script = {},
-              const std::function<void(const fs::path& captures)>& inspect = {}) {
-    static int n = 0;
-    fs::path dir =
-        fs::temp_directory_path() / ("app_e2e_" + std::to_string(::getpid()) + "_" + std::to_string(++n));
-    fs::create_directories(dir);
-    std::string cmd = std::string(ENGINE_BIN_DIR) + "/coloring_app --headless --data-dir " +
-                      (dir / "data").string() + " --content " + ENGINE_TEST_CONTENT_DIR + " " + args;
-    if (!script.empty()) {
-        std::ofstream(dir / "script.jsonl") << script;
-        cmd += " --script " + (dir / "script.jsonl").string() + " --capture-dir " + (dir / "shots").string();
-    }
-    cmd += " > " + (dir / "log.txt").string() + " 2>&1";
-    int raw = std::system(cmd.c_str());
-    std::ifstream in(dir / "log.txt");
-    std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (inspect) inspect(dir / "shots");
-    fs::remove_all(dir);
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, log};
-}
-}  // namespace
 
 TEST(HeadlessApp, RunsTheStartUpSceneForAFixedNumberOfFrames) {
     AppRun r = runApp("--scene 0 --frames 120");

@@ -86,7 +86,7 @@ ENGINE_COMPONENT(MiniGameSound, "MiniGameSound") {}
 
 TEST_F(Loader, TheChosenActivityIsPlacedUnderTheLoader) {
     SubSelectionScenePreference::GameIndex = 2;
-    SubSelectionScenePreference::GameData.gameAssetName = "Puzzles_Sequence";
+    SubSelectionScenePreference::GameData.gamePrefabName = "Puzzles_Sequence";
     GameLoader* loader = enterGame();
     ASSERT_NE(loader, nullptr);
     ASSERT_NE(loader->PlacedActivity(), nullptr);
@@ -103,7 +103,7 @@ TEST_F(Loader, TheWayBackLeadsToTheListItCameFrom) {
     };
     for (Case c : {Case{0, "Puzzles_Sequence", "", 3}, Case{-1, "", "Animals", 2}}) {
         SubSelectionScenePreference::GameIndex = c.gameIndex;
-        SubSelectionScenePreference::GameData.gameAssetName = c.asset;
+        SubSelectionScenePreference::GameData.gamePrefabName = c.asset;
         SelectionScenePreference::CategoryData.categoryName = c.category;
         GameLoader* loader = enterGame();
         ASSERT_NE(loader, nullptr);
@@ -126,7 +126,7 @@ TEST_F(Loader, TheWayBackLeadsToTheListItCameFrom) {
 }
 
 TEST_F(Loader, TheBackKeyChecksTheRateUsCount) {
-    SubSelectionScenePreference::GameData.gameAssetName = "Puzzles_Sequence";
+    SubSelectionScenePreference::GameData.gamePrefabName = "Puzzles_Sequence";
     for (int count : {2, 3}) {
         GameLoader* loader = enterGame();
         ASSERT_NE(loader, nullptr);
@@ -150,7 +150,7 @@ TEST_F(Loader, TheBackKeyChecksTheRateUsCount) {
 }
 
 TEST_F(Loader, AnActivityThatCannotLoadRevealsTheSceneWithTheErrorPopUp) {
-    SubSelectionScenePreference::GameData.gameAssetName = "NoSuchGame";
+    SubSelectionScenePreference::GameData.gamePrefabName = "NoSuchGame";
     log::Capture cap;
     GameLoader* loader = enterGame();
     ASSERT_NE(loader, nullptr);
@@ -162,7 +162,7 @@ TEST_F(Loader, AnActivityThatCannotLoadRevealsTheSceneWithTheErrorPopUp) {
 }
 
 TEST_F(Loader, EnablingTwiceSubscribesOnce) {
-    SubSelectionScenePreference::GameData.gameAssetName = "Puzzles_Sequence";
+    SubSelectionScenePreference::GameData.gamePrefabName = "Puzzles_Sequence";
     GameLoader* loader = enterGame();
     ASSERT_NE(loader, nullptr);
     size_t before = back->OnGameBackPress.listenerCount();

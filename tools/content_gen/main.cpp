@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "Catalog.hpp"
+#include "DialogsContent.hpp"
 #include "Image.hpp"
 #include "OverlayContent.hpp"
 #include "Palette.hpp"
@@ -112,6 +113,7 @@ class Generator {
         writeDataFiles();
         copyAuthored();
         for (Location& l : writeOverlayContent(out_, errors_)) authored_.push_back(std::move(l));
+        for (const Location& l : writeDialogsContent(source_, out_, errors_)) authored_.push_back(l);
         if (!errors_.empty()) {
             for (const std::string& e : errors_) std::cerr << "content_gen: " << e << "\n";
             return 1;
