@@ -13,6 +13,7 @@
 #include "foundation/PluginManager.hpp"
 #include "foundation/ServiceHandlers.hpp"
 #include "foundation/SystemBackHandler.hpp"
+#include "foundation/TemplateSpawner.hpp"
 
 using namespace engine;
 using Library::Extensions::ComponentExtensions;
@@ -82,7 +83,7 @@ Routine GameLoader::LoadActivity() {
     log::debug("GameLoader loaded: " + (*kept)->source);
     // The catalogue's copy is shared with the template library (no copy, no second parse) while the
     // scene lives; the loader forgets it when the scene goes.
-    const std::string reference = "catalog:" + _gameAssetName;
+    const std::string reference = TemplateSpawner::Reference(_gameAssetName);
     std::shared_ptr<const TemplateData> shared;
     if (const auto& state = wait->OperationHandle.state(); state && !state->results.empty())
         shared = std::static_pointer_cast<const TemplateData>(state->results[0]);

@@ -15,6 +15,7 @@
 #include "Catalog.hpp"
 #include "DialogsContent.hpp"
 #include "Image.hpp"
+#include "MiniGameContent.hpp"
 #include "OverlayContent.hpp"
 #include "Palette.hpp"
 #include "Sounds.hpp"
@@ -451,6 +452,7 @@ class Generator {
                         {"data/" + rel.generic_string(), rel.stem().string(), "data", {"Json"}});
             }
         }
+        for (const std::string& e : writeMiniGameContent(source_, out_, authored_)) fail(e);
     }
 
     std::vector<Location> buildCatalog() const {

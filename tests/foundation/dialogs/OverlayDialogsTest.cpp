@@ -6,7 +6,6 @@
 #include "DialogsFixture.hpp"
 #include "engine/anim/Tweens.hpp"
 #include "engine/assets/Catalog.hpp"
-#include "engine/platform/DeviceInfo.hpp"
 #include "engine/platform/Preferences.hpp"
 #include "foundation/LocalizationManager.hpp"
 #include "foundation/PreferencesHandler.hpp"
@@ -254,7 +253,7 @@ TEST_F(DialogsTest, SettingsPagesVersionLineAndOutsideEntries) {
     seconds(0.4);
     settings->OnRateUsClicked();
     ASSERT_EQ(opened().size(), 1u);
-    EXPECT_EQ(opened()[0], "https://play.example.com/store/apps/details?id=" + DeviceInfo::packageId());
+    EXPECT_EQ(opened()[0], "https://play.example.com/store/apps/details?id=coloring-pages");
     EXPECT_EQ(analytics.events, std::vector<std::string>{"Rate_button_tap Rate_button_tap=Rate_button_tap"});
     settings->OnSupportClicked();
     ASSERT_EQ(opened().size(), 2u);

@@ -6,7 +6,6 @@
 
 #include "DialogsFixture.hpp"
 #include "engine/core/Log.hpp"
-#include "engine/platform/DeviceInfo.hpp"
 #include "engine/platform/InAppReview.hpp"
 #include "foundation/PreferencesHandler.hpp"
 #include "foundation/dialogs/AppDataHandler.hpp"
@@ -15,9 +14,7 @@ using namespace engine;
 using Page = SystemBackHandler::Page;
 
 namespace {
-const std::string kStoreLinkText =
-    "https://play.example.com/store/apps/details?id=" + DeviceInfo::packageId();
-const char* const kStoreLink = kStoreLinkText.c_str();
+const char* kStoreLink = "https://play.example.com/store/apps/details?id=coloring-pages";
 
 std::string readFile(const std::filesystem::path& p) {
     std::ifstream in(p);
