@@ -3,6 +3,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "HandOverLine.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Time.hpp"
 
@@ -129,6 +130,9 @@ bool ScriptRunner::startLine(const nlohmann::json& line) {
             if (!hooks_.fileExists || !hooks_.fileExists(f))
                 return fail("expected file " + f + " does not exist"), false;
         }
+    } else if (line.contains("handOver")) {
+        std::string why;
+        if (!applyHandOverLine(line["handOver"], why)) return fail(why), false;
     } else if (line.contains("quit")) {
         if (hooks_.quit) hooks_.quit();
         next_ = lines_.size();

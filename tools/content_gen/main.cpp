@@ -14,6 +14,7 @@
 
 #include "Catalog.hpp"
 #include "Image.hpp"
+#include "PageSetsContent.hpp"
 #include "Palette.hpp"
 #include "Sounds.hpp"
 #include "SvgRenderer.hpp"
@@ -110,6 +111,7 @@ class Generator {
         copyFonts();
         writeDataFiles();
         copyAuthored();
+        writePageScreens();
         if (!errors_.empty()) {
             for (const std::string& e : errors_) std::cerr << "content_gen: " << e << "\n";
             return 1;
@@ -447,6 +449,17 @@ class Generator {
                         {"data/" + rel.generic_string(), rel.stem().string(), "data", {"Json"}});
             }
         }
+    }
+
+    // The page colouring screens' content, from the categories and pages read above.
+    void writePageScreens() {
+        std::vector<PageSetCategory> sets;
+        for (const std::string& c : categories_) {
+            sets.push_back({c, {}});
+            for (const Page& p : pages_)
+                if (p.category == c) sets.back().pages.push_back(pageName(c, p.number));
+        }
+        for (Location& l : writePageSetsContent(out_, sets, errors_)) authored_.push_back(std::move(l));
     }
 
     std::vector<Location> buildCatalog() const {
