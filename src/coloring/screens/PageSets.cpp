@@ -265,6 +265,8 @@ ENGINE_COMPONENT(BlackPages_FileNameSetting, "BlackPages_FileNameSetting") {
     t.field("_coloringManager", &BlackPages_FileNameSetting::_coloringManager);
     t.field("_coloringManagerNew", &BlackPages_FileNameSetting::_coloringManagerNew);
     t.op("InDeviceBackButton", &BlackPages_FileNameSetting::InDeviceBackButton);
+    // Before the engine's first frame: its set-up restores the saved page by this file name.
+    t.executionOrder(-100);
     t.op("SetTimeSpentEVEvent", &BlackPages_FileNameSetting::SetTimeSpentEVEvent);
 }
 

@@ -186,6 +186,33 @@ TEST_F(PageSetsTest, BlankPageBackSendsBackButtonThenGameDataAndSavesHoldingTheS
     EXPECT_TRUE(cap.contains("EV_EventName::game_data::Parameter::game_name::Value::BlankColoring_3"));
 }
 
+TEST_F(PageSetsTest, BlankPageReopensWithItsSavedColours) {
+    NonTemplateSubSelectionHandlerStatics::SelectedPageIndex = "5";
+    for (int run = 0; run < 2; ++run) {
+        // The engine comes first in the scene; the file name must still be in place for its restore.
+        PageObject page = makePage(pic, "blank");
+        page.engine->categoryFolderName = "BlankColoring";
+        auto* names = engine::Object::create("Names")->addComponent<BlackPages_FileNameSetting>();
+        names->_coloringManager = page.engine;
+        frames(3);
+        ASSERT_TRUE(page.engine->Loaded());
+        if (run == 0) {
+            page.engine->SetIsBucketColoring(true);
+            page.engine->CurrentBrushData.BrushColor = {0, 1, 0, 1};
+            ColoringPointer e{pixelPoint(pic, 15, 5), 0};
+            relayOf(*page.engine, 1)->OnPointerDown(e);
+            relayOf(*page.engine, 1)->OnPointerUp(e);
+            page.engine->SaveTexture();
+            frames(2);
+            ASSERT_TRUE(std::filesystem::exists(*SaveFilePaths::absolute({"BlankColoring", "5.png"})));
+            engine::destroyImmediate(page.object);
+            engine::destroyImmediate(&names->object());
+        } else {
+            EXPECT_EQ(layerAt(*page.engine, 1, 15, 5), (Color32{0, 255, 0, 255}));
+        }
+    }
+}
+
 TEST_F(PageSetsTest, ARefusedSaveNeverLeavesTheHoldSet) {
     auto* pm = engine::Object::create("Services")->addComponent<PluginManager>();
     PageObject page = makePage(pic, "refused");
