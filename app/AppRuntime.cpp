@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "GallerySetup.hpp"
 #include "ScriptRunner.hpp"
 #include "Window.hpp"
 #include "engine/anim/AnimatorController.hpp"
@@ -128,6 +129,7 @@ int runApp(const AppOptions& options) {
         text::setFixedNow(text::DateTime{2026, 1, 15, 10, 30, 0});
     }
     Screen::setSize(options.width, options.height);
+    setUpGallery(options.galleryDir, data, content, headless);
 
     if (!Catalog::get().open(content)) log::error("Starting without an asset catalogue from " + content);
     AudioClip::setContentRoot(content);

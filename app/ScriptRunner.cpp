@@ -6,6 +6,7 @@
 #include "HandOverLine.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Time.hpp"
+#include "engine/platform/Gallery.hpp"
 
 using namespace engine;
 
@@ -129,6 +130,22 @@ bool ScriptRunner::startLine(const nlohmann::json& line) {
             std::string f = e["file"].is_string() ? e["file"].get<std::string>() : "";
             if (!hooks_.fileExists || !hooks_.fileExists(f))
                 return fail("expected file " + f + " does not exist"), false;
+        }
+    } else if (line.contains("gallery")) {
+        // {"gallery": {"permission": "granted"|"denied"|"ask"|"unknown", "answer": "granted"|"denied"}}
+        const auto& g = line["gallery"];
+        if (!g.is_object()) return fail("gallery needs an object"), false;
+        for (auto it = g.begin(); it != g.end(); ++it) {
+            const auto state = it.value().is_string()
+                                   ? galleryPermissionFromName(it.value().get<std::string>())
+                                   : std::nullopt;
+            if (it.key() == "permission" && state)
+                Gallery::get().setPermission(*state);
+            else if (it.key() == "answer" && state &&
+                     (*state == GalleryPermission::Granted || *state == GalleryPermission::Denied))
+                Gallery::get().setNextAnswer(*state);
+            else
+                return fail("unknown gallery setting " + it.key() + ": " + it.value().dump()), false;
         }
     } else if (line.contains("handOver")) {
         std::string why;

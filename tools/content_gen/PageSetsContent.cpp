@@ -248,7 +248,8 @@ ordered_json toolBarCanvas(const std::string& prefix, const std::string& page, c
                              call(c + "ToolBar", "ColoringManagerNew", "DustbinButtonClick")));
     buttons.push_back(button("Back", 190, -850, "SizeNormal", vec({0.6, 0.7, 0.95, 1}), "Back",
                              call(backTarget, backType, backOp)));
-    buttons.push_back(button("Camera", 70, -980, "SizeNormal", vec({0.7, 0.7, 0.75, 1}), "Camera"));
+    buttons.push_back(button("Camera", 70, -980, "SizeNormal", vec({0.7, 0.7, 0.75, 1}), "Camera",
+                             call(c + "ToolBar", "PageGalleryCapture", "SaveTextureCamera")));
 
     const auto& colours = paletteColors();
     std::vector<ordered_json> pencils;
@@ -313,29 +314,45 @@ ordered_json toolBarCanvas(const std::string& prefix, const std::string& page, c
                {"rectTransform", rect(vec({1, 0.5}), vec({1, 0.5}), vec({-20, 0, 0}), vec({380, 200}))},
                {"components", {image("", vec({0.82, 0.9, 1.0, 0.95}))}},
                {"children", palettes}},
+              {{"name", "Preview"},
+               {"active", false},
+               {"rectTransform", rect(vec({0.5, 0.5}), vec({0.5, 0.5}), vec({0, 0, 0}), vec({1000, 580}))},
+               {"components", {image("", vec({1, 1, 1, 1}))}},
+               {"children",
+                {{{"name", "Picture"},
+                  {"rectTransform", rect(vec({0.5, 0.5}), vec({0.5, 0.5}), vec({0, 0, 0}), vec({960, 540}))},
+                  {"components", {{{"type", "RawImage"}, {"fields", {{"raycastTarget", false}}}}}}}}}},
               {{"name", "ToolBar"},
                {"components",
                 {{{"type", "ColoringManagerNew"}, {"fields", fields}},
+                 {{"type", "PageGalleryCapture"},
+                  {"fields",
+                   {{"_coloringManager", ref(page)},
+                    {"displayUI", ref(c + "Preview")},
+                    {"DisplayImg", ref(c + "Preview/Picture")}}}},
                  {{"type", "LoopingSound"}, {"fields", {{"loopingClip", asset("Sound_Brush")}}}}}}}}}};
 }
 
 ordered_json pageObject(const std::string& sprite, bool active, double x, double scale,
-                        const std::string& folder, const std::string& file) {
+                        const std::string& folder, const std::string& file, const std::string& canvas) {
     ordered_json o = {{"name", "Page"}};
     if (!active) o["active"] = false;
     o["transform"] = {{"position", vec({x, 0, 0})}, {"scale", vec({scale, scale, 1})}};
     ordered_json sr = {{"sortingOrder", 0}};
     if (!sprite.empty()) sr["sprite"] = {{"asset", sprite}};
-    o["components"] = {{{"type", "SpriteRenderer"}, {"fields", sr}},
-                       {{"type", "ColoringMultipleSprites"},
-                        {"fields",
-                         {{"InitializeOnStart", true},
-                          {"categoryFolderName", folder},
-                          {"fileName", file},
-                          {"CurrentBrushData",
-                           {{"BrushColor", vec({0.9, 0.22, 0.21, 1})},
-                            {"BrushSize", 0.3},
-                            {"PatternScale", vec({1, 1})}}}}}}};
+    o["components"] = {
+        {{"type", "SpriteRenderer"}, {"fields", sr}},
+        {{"type", "ColoringMultipleSprites"},
+         {"fields",
+          {{"screenshotExclusionObjects",
+            {{{"ref", canvas + "ToolCanvas/ToolButtons"}}, {{"ref", canvas + "ToolCanvas/PalettePanel"}}}},
+           {"InitializeOnStart", true},
+           {"categoryFolderName", folder},
+           {"fileName", file},
+           {"CurrentBrushData",
+            {{"BrushColor", vec({0.9, 0.22, 0.21, 1})},
+             {"BrushSize", 0.3},
+             {"PatternScale", vec({1, 1})}}}}}}};
     return o;
 }
 
@@ -386,7 +403,7 @@ std::vector<Location> writePageSetsContent(const fs::path& out,
            {"fields", {{"categories", categoryRefs}, {"coloringManager", {{"ref", normal + "/Page"}}}}}},
           {{"type", "PageSaveOnGameBack"}, {"fields", {{"_coloringManager", {{"ref", normal + "/Page"}}}}}}}},
         {"children",
-         {pageObject("", false, 0.9, 0.45, "", ""),
+         {pageObject("", false, 0.9, 0.45, "", "", normal + "/"),
           toolBarCanvas(normal + "/", normal + "/Page", normal, "PageSaveOnGameBack", "OnBackButtonClick")}}};
     if (!writeJsonFile(out / ("templates/" + normal + ".json"), {{"format", 1}, {"objects", {normalRoot}}}))
         errors.push_back("cannot write the normal-page activity");
@@ -411,7 +428,7 @@ std::vector<Location> writePageSetsContent(const fs::path& out,
            {"fields", {{"_coloringManager", {{"ref", starlo + "/Page"}}}, {"allCategories", sets}}}},
           {{"type", "PageSaveOnGameBack"}, {"fields", {{"_coloringManager", {{"ref", starlo + "/Page"}}}}}}}},
         {"children",
-         {pageObject("", true, 0.9, 0.45, "", ""),
+         {pageObject("", true, 0.9, 0.45, "", "", starlo + "/"),
           toolBarCanvas(starlo + "/", starlo + "/Page", starlo, "PageSaveOnGameBack", "OnBackButtonClick")}}};
     if (!writeJsonFile(out / ("templates/" + starlo + ".json"), {{"format", 1}, {"objects", {starloRoot}}}))
         errors.push_back("cannot write the second page set's activity");
@@ -437,7 +454,7 @@ std::vector<Location> writePageSetsContent(const fs::path& out,
     ordered_json scene = {
         {"format", 1},
         {"objects",
-         {camera, pageObject("BlankPage", true, 0.9, 0.72, "BlankColoring", ""),
+         {camera, pageObject("BlankPage", true, 0.9, 0.72, "BlankColoring", "", ""),
           toolBarCanvas("", "Page", "PageFileName", "BlackPages_FileNameSetting", "InDeviceBackButton"),
           names}}};
     if (!writeJsonFile(out / "scenes/BlankPageColoring.json", scene))

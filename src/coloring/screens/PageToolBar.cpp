@@ -5,11 +5,13 @@
 
 #include "coloring/ColoringMultipleSprites.hpp"
 #include "coloring/screens/LoopingSound.hpp"
+#include "coloring/screens/PictureCapture.hpp"
 #include "coloring/screens/SaveHold.hpp"
 #include "engine/anim/Tweens.hpp"
 #include "engine/assets/Catalog.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Object.hpp"
+#include "engine/core/ProjectSettings.hpp"
 #include "engine/core/World.hpp"
 #include "engine/paint/PaintController.hpp"
 #include "engine/paint/Painter.hpp"
@@ -98,6 +100,12 @@ void PageToolBar::start() {
         _realisticPatternButton->onClick.addListener(this, [this] { InitRealisticPattern(); });
     if (_sprayButton) _sprayButton->onClick.addListener(this, [this] { InitSpray(); });
     if (_coloringManger) {
+        // Thumbnails see only the "Character" layer: the page's line layer belongs there with its regions.
+        Ref<ColoringMultipleSprites> page = _coloringManger;
+        _coloringManger->OnLoadingComplete.addListener(this, [page] {
+            if (page && page->BorderObject)
+                page->BorderObject->setLayer(std::max(0, ProjectSettings::get().layerIndex("Character")));
+        });
         _coloringManger->OnPointerDown.addListener(this, [this](Painter* p) { OnStrokeStart(p); });
         _coloringManger->OnPointerUp.addListener(this, [this](Painter* p) { OnStrokeEnd(p); });
     }
@@ -546,7 +554,7 @@ void PageToolBar::ReloadScene() {
 }
 
 void PageToolBar::SaveThumbnail(const std::string& fileName) {
-    if (thumbnailWriter()) thumbnailWriter()("BlankColoring_Thumbnails", fileName);
+    PaintableScreenshot::Save("BlankColoring_Thumbnails", fileName, Color(0, 0, 0, 0));
 }
 
 // ---- Back

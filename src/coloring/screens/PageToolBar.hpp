@@ -117,12 +117,6 @@ class PageToolBar : public engine::Component, public IBackButtonHandler {
     void DustbinButtonClick();
     void ReloadScene();
     void SaveThumbnail(const std::string& fileName);
-    // Writes a "Character"-layer thumbnail (folder, name); set by the capture module.
-    using ThumbnailWriter = void (*)(const std::string& folder, const std::string& name);
-    static ThumbnailWriter& thumbnailWriter() {
-        static ThumbnailWriter w = nullptr;
-        return w;
-    }
     void BackFromBlankColoring();
     void OnBackButtonPressed() override { BackFromBlankColoring(); }
     void PlayButtonClickSound();
