@@ -102,10 +102,12 @@ void PageToolBar::start() {
     if (_coloringManger) {
         // Thumbnails see only the "Character" layer: the page's line layer belongs there with its regions.
         Ref<ColoringMultipleSprites> page = _coloringManger;
-        _coloringManger->OnLoadingComplete.addListener(this, [page] {
+        auto lines = [page] {
             if (page && page->BorderObject)
                 page->BorderObject->setLayer(std::max(0, ProjectSettings::get().layerIndex("Character")));
-        });
+        };
+        _coloringManger->OnLoadingComplete.addListener(this, lines);
+        if (_coloringManger->Loaded()) lines();  // the set-up may have ended before this first frame
         _coloringManger->OnPointerDown.addListener(this, [this](Painter* p) { OnStrokeStart(p); });
         _coloringManger->OnPointerUp.addListener(this, [this](Painter* p) { OnStrokeEnd(p); });
     }
