@@ -152,7 +152,7 @@ TEST_F(PageSetsTest, BlankPageBackSendsBackButtonThenGameDataAndSavesHoldingTheS
     ServiceLocator::analytics = &analytics;
     NonTemplateSubSelectionHandlerStatics::SelectedPageIndex = "3";
     auto* pm = engine::Object::create("Services")->addComponent<PluginManager>();
-    Screen s;
+    PageScreen s;
     buildScreen<ColoringManagerNew>(s, pic);
     s.page.engine->categoryFolderName = "BlankColoring";
     auto* names = engine::Object::create("Names")->addComponent<BlackPages_FileNameSetting>();

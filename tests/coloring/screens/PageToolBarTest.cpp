@@ -15,7 +15,7 @@ class PageToolBarTest : public EngineTest {
   protected:
     TempFolders folders{"page_toolbar"};
     Picture pic = twoRegionPage(20, 10, 9);
-    Screen s;
+    PageScreen s;
 
     void TearDown() override {
         PageToolBar::soundHook() = nullptr;

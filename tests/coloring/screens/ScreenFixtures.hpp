@@ -60,7 +60,7 @@ inline engine::Object* makePalette(const std::string& name, engine::Transform* p
     return o;
 }
 
-struct Screen {
+struct PageScreen {
     PageObject page;
     PageToolBar* bar = nullptr;
     engine::Object* panel = nullptr;
@@ -74,7 +74,7 @@ inline const std::vector<Color>& colours() {
 
 // Builds the screen (ColoringManagerNew when blank is false) and runs two frames.
 template <class Bar>
-void buildScreen(Screen& s, const Picture& pic,
+void buildScreen(PageScreen& s, const Picture& pic,
                  const std::vector<std::string>& sizeNames = {"Size_1", "Size_2", "Size_3"}) {
     engine::PaintController::instance().resetSettings();
     s.page = makePage(pic, "screen");
