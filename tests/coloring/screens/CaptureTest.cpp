@@ -10,6 +10,7 @@
 #include "ScreenFixtures.hpp"
 #include "coloring/screens/PageGalleryCapture.hpp"
 #include "coloring/screens/PictureCapture.hpp"
+#include "coloring/screens/ScreenShotManager.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/ProjectSettings.hpp"
 #include "engine/core/Screen.hpp"
@@ -273,6 +274,51 @@ TEST_F(GalleryCaptureTest, CaptureHidesThePreviewsAndRestoresOnTheClock) {
     EXPECT_TRUE(fs::exists(folders.data / "Gallery/Coloring_Pages/Screenshot957-2.png"))
         << "same second, no overwrite";
     EXPECT_EQ(PageGalleryCapture::fileNameNow(), "Screenshot957.png");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GalleryCaptureTest, ScreenShotManagerReplacesItsCaptureResizesAndReportsTheGallerySave) {
+    using OrvoBase::GameUtils::Scripts::ScreenShotManager;
+    engine::Screen::setSize(300, 200);
+    RenderTexture target(10, 5);
+    auto* m = Object::create("Shots")->addComponent<ScreenShotManager>();
+    m->_ssTexture = &target;
+    m->_resizeTextureToAspectRatio = true;
+    frames(1);
+    EXPECT_FLOAT_EQ(m->_aspectRatio, 1.5f);
+    EXPECT_EQ(target.width(), 8) << "7.5 rounds to even";
+    target.setSize(10, 3);
+    m->SetRenderTextureSize();
+    EXPECT_EQ(target.width(), 4) << "4.5 rounds to even";
+    EXPECT_EQ(m->GetScreenShotImagePath(), (folders.data / "ScreenShots/TempScreenShot.png").string());
+
+    std::ofstream(m->GetScreenShotImagePath()) << "stale";
+    std::ofstream(m->GetScreenShotImagePath() + ".meta") << "stale";
+    int completed = 0;
+    m->onScreenShotTakeComplete.addListener([&] { ++completed; });
+    m->_ssTexture.reset();  // this capture fails: the stale picture must be gone anyway
+    m->TakeScreenshotAndSave();
+    frames(2);
+    EXPECT_EQ(completed, 1);
+    EXPECT_FALSE(fs::exists(m->GetScreenShotImagePath()));
+    EXPECT_FALSE(fs::exists(m->GetScreenShotImagePath() + ".meta"));
+    m->GallerySave();
+    EXPECT_TRUE(popups->titles.empty()) << "no capture, nothing happens";
+
+    m->_ssTexture = &target;
+    m->TakeScreenshotAndSave();
+    frames(2);
+    ASSERT_TRUE(m->GetScreenShot());
+    m->GallerySave();
+    Gallery::get().setPermission(GalleryPermission::Denied);
+    m->GallerySave();
+    ASSERT_EQ(popups->titles.size(), 2u);
+    EXPECT_EQ(popups->titles[0], "Saved Successfully!");
+    EXPECT_EQ(popups->titles[1], "Failed to save!");
+    EXPECT_TRUE(fs::exists(folders.data / "Gallery/Coloring/Screenshot15 January 2026.png"));
 }
 
 }  // namespace
