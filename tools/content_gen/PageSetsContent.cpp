@@ -15,6 +15,8 @@ namespace {
 
 constexpr int kBlankWidth = 2048, kBlankHeight = 922;
 constexpr int kStamp = 100, kLook = 96;
+constexpr int kRealisticCount = 4;
+constexpr int kRealisticSize = 128;
 const char* kStarloExample = "NCPStarlo_Birds3_Sequence_3";
 const char* kStarloCategory = "Birds";
 
@@ -83,6 +85,37 @@ Image ring(int size, double outer, double width, std::array<std::uint8_t, 3> rgb
             const bool edge = d > outer - width;
             img.set(x, y, edge ? rgb[0] : 255, edge ? rgb[1] : 255, edge ? rgb[2] : 255,
                     static_cast<std::uint8_t>(edge ? 255 : std::lround(fill * 255)));
+        }
+    return img;
+}
+
+// Tiling "realistic" pictures: wood grain, stone, fur and leaves, made from noise.
+Image realistic(int kind) {
+    Image img(kRealisticSize, kRealisticSize);
+    Rng rng(0xA11CE + static_cast<std::uint64_t>(kind));
+    std::vector<double> noise(static_cast<std::size_t>(kRealisticSize * kRealisticSize));
+    for (double& n : noise) n = rng.uniform();
+    const double k = 6.283185307 / kRealisticSize;
+    for (int y = 0; y < kRealisticSize; ++y)
+        for (int x = 0; x < kRealisticSize; ++x) {
+            const double n = noise[static_cast<std::size_t>(y * kRealisticSize + x)];
+            double r = 0, g = 0, b = 0;
+            if (kind == 0) {  // wood
+                const double v = 0.5 + 0.5 * std::sin(x * k * 6 + 2 * std::sin(y * k * 2)) * 0.8 + 0.1 * n;
+                r = 120 + 80 * v, g = 70 + 50 * v, b = 30 + 20 * v;
+            } else if (kind == 1) {  // stone
+                const double v = 0.6 + 0.4 * n * std::fabs(std::sin(x * k * 3) * std::cos(y * k * 3));
+                r = g = b = 90 + 120 * v;
+            } else if (kind == 2) {  // fur
+                const double v = 0.5 + 0.5 * std::sin(y * k * 20 + n * 3);
+                r = 170 + 60 * v, g = 120 + 50 * v, b = 60 + 30 * v;
+            } else {  // leaves
+                const double v = 0.5 + 0.5 * std::sin(x * k * 4) * std::sin(y * k * 4);
+                r = 40 + 40 * n, g = 110 + 110 * v, b = 40 + 30 * n;
+            }
+            img.set(x, y, static_cast<std::uint8_t>(std::clamp(r, 0.0, 255.0)),
+                    static_cast<std::uint8_t>(std::clamp(g, 0.0, 255.0)),
+                    static_cast<std::uint8_t>(std::clamp(b, 0.0, 255.0)), 255);
         }
     return img;
 }
@@ -221,7 +254,9 @@ std::vector<ordered_json> pictureItems(bool glitter) {
 // The tool bar canvas of ColoringManagerNew. prefix: the path of the canvas's parent ("" at scene
 // root); page: the path of the engine's object; backTarget/backType/backOp: what the back button calls.
 ordered_json toolBarCanvas(const std::string& prefix, const std::string& page, const std::string& backTarget,
-                           const std::string& backType, const std::string& backOp) {
+                           const std::string& backType, const std::string& backOp,
+                           const std::string& barType = "ColoringManagerNew") {
+    const bool blank = barType == "BlankPageColoringManager";
     const std::string c = prefix + "ToolCanvas/";
     const std::string tools = c + "ToolButtons/";
     const std::string panel = c + "PalettePanel/";
@@ -235,7 +270,7 @@ ordered_json toolBarCanvas(const std::string& prefix, const std::string& page, c
         {"ColourButton", "Colour", "ColorSwatch"},         {"SprayButton", "Spray", "StampSprayDots"},
         {"PencilButton", "Pencil", "StampPencil"},         {"GlitterButton", "Glitter", "Glitter_Gold"},
         {"PatternButton", "Pattern", "Pattern_PolkaDots"}, {"EraserButton", "Eraser", "StampSolidDisc"}};
-    for (int i = 0; i < 6; ++i)
+    for (int i = 0; i < (blank ? 5 : 6); ++i)
         buttons.push_back(
             toolButton(toolList[i].name, 70, -70 - 130.0 * i, toolList[i].sprite, toolList[i].text));
     for (int i = 1; i <= 3; ++i)
@@ -245,7 +280,7 @@ ordered_json toolBarCanvas(const std::string& prefix, const std::string& page, c
     buttons.push_back(button("Undo", 190, -590, "SizeNormal", vec({0.95, 0.8, 0.3, 1}), "Undo"));
     buttons.push_back(button("Redo", 190, -720, "SizeNormal", vec({0.5, 0.85, 0.45, 1}), "Redo"));
     buttons.push_back(button("Dustbin", 70, -850, "SizeNormal", vec({0.85, 0.45, 0.45, 1}), "Clear",
-                             call(c + "ToolBar", "ColoringManagerNew", "DustbinButtonClick")));
+                             call(c + "ToolBar", barType, "DustbinButtonClick")));
     buttons.push_back(button("Back", 190, -850, "SizeNormal", vec({0.6, 0.7, 0.95, 1}), "Back",
                              call(backTarget, backType, backOp)));
     buttons.push_back(button("Camera", 70, -980, "SizeNormal", vec({0.7, 0.7, 0.75, 1}), "Camera",
@@ -254,22 +289,31 @@ ordered_json toolBarCanvas(const std::string& prefix, const std::string& page, c
     const auto& colours = paletteColors();
     std::vector<ordered_json> pencils;
     for (const auto& col : colours) pencils.push_back(item(col.name, "StampPencil", color(col.rgb)));
+    // The blank-page tool bar's realistic pictures come from the packaged resources at its first frame.
+    if (blank) {
+        pencils.clear();
+        for (int i = 0; i < kRealisticCount; ++i)
+            pencils.push_back(item("Realistic_" + std::to_string(i), "ColorSwatch", vec({1, 1, 1, 1})));
+    }
     ordered_json palettes = ordered_json::array({
         palette("ColorPalette", colourItems()),
         palette("SprayPalette", colourItems()),
         palette("GlitterPalette", pictureItems(true)),
         palette("PatternPalette", pictureItems(false)),
         palette("PencilPalette", pencils),
-        {{"name", "EraserColorHidePanel"},
-         {"rectTransform", rect(vec({0.5, 0.5}), vec({0.5, 0.5}), vec({0, 0, 0}), vec({360, 140}))},
-         {"components", {image("", vec({0.3, 0.3, 0.35, 0.7}))}}},
     });
+    if (!blank)
+        palettes.push_back(
+            {{"name", "EraserColorHidePanel"},
+             {"rectTransform", rect(vec({0.5, 0.5}), vec({0.5, 0.5}), vec({0, 0, 0}), vec({360, 140}))},
+             {"components", {image("", vec({0.3, 0.3, 0.35, 0.7}))}}});
 
     ordered_json brushTool = ordered_json::array();
     for (int i = 1; i <= 3; ++i) brushTool.push_back({{"ref", tools + "Size_" + std::to_string(i)}});
     auto ref = [](const std::string& p) { return ordered_json{{"ref", p}}; };
     auto asset = [](const std::string& a) { return ordered_json{{"asset", a}}; };
     ordered_json fields = {{"_coloringManger", ref(page)},
+                           {"showBannerAd", true},
                            {"_colorPalette", ref(panel + "ColorPalette")},
                            {"_glitterPalette", ref(panel + "GlitterPalette")},
                            {"_patternPalette", ref(panel + "PatternPalette")},
@@ -295,6 +339,12 @@ ordered_json toolBarCanvas(const std::string& prefix, const std::string& page, c
                            {"_brushImage", asset("StampSoftBrush")},
                            {"_defaultImage", asset("StampSolidDisc")},
                            {"EraserColorHidePanel", ref(panel + "EraserColorHidePanel")}};
+    if (blank) {
+        for (const char* f : {"_SprayPalette", "_EraserButton", "_pencilImage", "_brushImage",
+                              "_defaultImage", "EraserColorHidePanel", "_sprayImage"})
+            fields.erase(f);
+        fields["sprayImage"] = asset("StampSprayDots");
+    }
 
     return {{"name", "ToolCanvas"},
             {"rectTransform", rect(vec({0, 0}), vec({0, 0}), vec({0, 0, 0}), vec({1920, 1080}))},
@@ -311,7 +361,7 @@ ordered_json toolBarCanvas(const std::string& prefix, const std::string& page, c
                {"components", {image("", vec({0.82, 0.9, 1.0, 0.95}))}},
                {"children", buttons}},
               {{"name", "PalettePanel"},
-               {"rectTransform", rect(vec({1, 0.5}), vec({1, 0.5}), vec({-20, 0, 0}), vec({380, 200}))},
+               {"rectTransform", rect(vec({1, 0.5}), vec({1, 0.5}), vec({0, 0, 0}), vec({380, 200}))},
                {"components", {image("", vec({0.82, 0.9, 1.0, 0.95}))}},
                {"children", palettes}},
               {{"name", "Preview"},
@@ -324,7 +374,7 @@ ordered_json toolBarCanvas(const std::string& prefix, const std::string& page, c
                   {"components", {{{"type", "RawImage"}, {"fields", {{"raycastTarget", false}}}}}}}}}},
               {{"name", "ToolBar"},
                {"components",
-                {{{"type", "ColoringManagerNew"}, {"fields", fields}},
+                {{{"type", barType}, {"fields", fields}},
                  {{"type", "PageGalleryCapture"},
                   {"fields",
                    {{"_coloringManager", ref(page)},
@@ -459,6 +509,22 @@ std::vector<Location> writePageSetsContent(const fs::path& out,
           names}}};
     if (!writeJsonFile(out / "scenes/BlankPageColoring.json", scene))
         errors.push_back("cannot write scene 9");
+
+    // The self-contained blank-page screen (its own back key, rate-us and banner), opened with --scene, and
+    // the pictures its realistic list loads.
+    fs::create_directories(out / "resources/PaintingGames/RealisticImages");
+    for (int i = 0; i < kRealisticCount; ++i) {
+        const std::string rel =
+            "resources/PaintingGames/RealisticImages/Realistic_" + std::to_string(i) + ".png";
+        if (!writePng(out / rel, realistic(i))) errors.push_back("cannot write " + rel);
+    }
+    ordered_json blankBar = {{"format", 1},
+                             {"objects",
+                              {camera, pageObject("BlankPage", true, 0.9, 0.72, "BlankColoring", "", ""),
+                               toolBarCanvas("", "Page", "ToolCanvas/ToolBar", "BlankPageColoringManager",
+                                             "BackFromBlankColoring", "BlankPageColoringManager")}}};
+    if (!writeJsonFile(out / "scenes/BlankPageColoringSelfContained.json", blankBar))
+        errors.push_back("cannot write the self-contained blank-page scene");
     return cat;
 }
 

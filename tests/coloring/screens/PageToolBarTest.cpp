@@ -261,4 +261,34 @@ TEST_F(PageToolBarTest, BlankPageToolsPaintPatternsAndLoopTheDefaultSound) {
     EXPECT_EQ(s.bar->_SelectedBrushTool, AllBrushTool::Pencil) << "no eraser on this screen";
 }
 
+TEST_F(PageToolBarTest, BlankPagePaletteSlidesOutWhilePaintingAndBackAfterADelay) {
+    build<BlankPageColoringManager>();
+    engine::RectTransform* panel = s.bar->slidePanel();
+    ASSERT_NE(panel, nullptr);
+    panel->setSizeDelta({380, 200});
+    Painter* p = s.page.engine->painter(0);
+    auto x = [&] { return panel->anchoredPosition().x; };
+    s.bar->OnStrokeStart(p);
+    seconds(0.25);
+    EXPECT_GT(x(), 50.f);
+    EXPECT_LT(x(), 330.f) << "out over 0.5 s";
+    seconds(0.3);
+    EXPECT_NEAR(x(), 380.f, 1.f);
+    s.bar->OnStrokeEnd(p);
+    seconds(0.4);
+    EXPECT_NEAR(x(), 380.f, 1.f) << "the move back waits 0.5 s";
+    s.bar->OnStrokeStart(p);  // a stroke inside the delay keeps it out
+    s.bar->OnStrokeEnd(p);
+    seconds(0.45);
+    EXPECT_NEAR(x(), 380.f, 1.f);
+    seconds(0.6);
+    EXPECT_NEAR(x(), 0.f, 1.f);
+
+    // Only while the first size button's image is on.
+    s.bar->_brushTool[0]->object().getComponent<engine::Image>()->setEnabled(false);
+    s.bar->OnStrokeStart(p);
+    seconds(0.6);
+    EXPECT_NEAR(x(), 0.f, 1.f);
+}
+
 }  // namespace
