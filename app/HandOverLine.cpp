@@ -14,7 +14,7 @@ bool applyHandOverLine(const nlohmann::json& fields, std::string& why) {
         bool ok = true;
         if (k == "SelectedPageIndex")
             ok = isText(v) || v.is_null();
-        else if (k == "selectedCategory" || k == "gameAssetName" || k == "categoryName")
+        else if (k == "selectedCategory" || k == "gamePrefabName" || k == "categoryName")
             ok = isText(v);
         else if (k == "selectedCategoryLevel" || k == "GameIndex")
             ok = v.is_number_integer();
@@ -37,8 +37,8 @@ bool applyHandOverLine(const nlohmann::json& fields, std::string& why) {
             NornalCPSubselectionHandlerStatics::selectedCategory = v.get<std::string>();
         else if (k == "selectedCategoryLevel")
             NornalCPSubselectionHandlerStatics::selectedCategoryLevel = v.get<int>();
-        else if (k == "gameAssetName")
-            SubSelectionScenePreference::GameData.gameAssetName = v.get<std::string>();
+        else if (k == "gamePrefabName")
+            SubSelectionScenePreference::GameData.gamePrefabName = v.get<std::string>();
         else if (k == "GameIndex")
             SubSelectionScenePreference::GameIndex = v.get<int>();
         else if (k == "categoryName")

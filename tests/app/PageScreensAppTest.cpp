@@ -24,10 +24,10 @@ AppResult runScript(const fs::path& dir, const std::string& script) {
     std::ofstream(dir / "script.jsonl") << script;
     // A home of its own: a headless run must not write into the user's pictures folder.
     const std::string cmd = "HOME=" + (dir / "home").string() + " " + std::string(ENGINE_BIN_DIR) +
-                            "/coloring_app --headless --data-dir " + (dir / "data").string() + " --content " +
-                            ENGINE_TEST_CONTENT_DIR + " --script " + (dir / "script.jsonl").string() +
-                            " --capture-dir " + (dir / "shots").string() + " > " +
-                            (dir / "log.txt").string() + " 2>&1";
+                            "/coloring_app --headless --log-level info --data-dir " +
+                            (dir / "data").string() + " --content " + ENGINE_TEST_CONTENT_DIR + " --script " +
+                            (dir / "script.jsonl").string() + " --capture-dir " + (dir / "shots").string() +
+                            " > " + (dir / "log.txt").string() + " 2>&1";
     const int raw = std::system(cmd.c_str());
     std::ifstream in(dir / "log.txt");
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1,
@@ -73,6 +73,30 @@ TEST_F(PageScreensApp, BlankPageIsColouredPhotographedSavedAndReopened) {
     EXPECT_NE(r.log.find("EV_EventName::game_data::Parameter::game_name::Value::BlankColoring_3"),
               std::string::npos);
     EXPECT_NE(r.log.find("Save file found"), std::string::npos) << "the reopened page restores its colours";
+}
+
+TEST_F(PageScreensApp, NormalPagesOfBothSetsSaveWhereTheListsLook) {
+    const AppResult r = runScript(dir, R"({"wait": 2}
+{"handOver": {"selectedCategory": "Birds", "selectedCategoryLevel": 3, "gamePrefabName": "NormalColoring_Sequence", "GameIndex": 0}}
+{"load": 4}
+{"scene": 4}
+{"wait": 2}
+{"tap": "ToolButtons/Bucket"}
+{"tap": [960, 540]}
+{"tap": "ToolButtons/Back"}
+{"wait": 3}
+{"expect": {"file": "SaveFiles/ColoringPagesNormal\\Birds/Birds_3.png"}}
+{"handOver": {"gamePrefabName": "NCPStarlo_Birds3_Sequence_3", "GameIndex": 0}}
+{"load": 4}
+{"scene": 4}
+{"wait": 2}
+{"tap": "ToolButtons/Back"}
+{"wait": 3}
+{"expect": {"file": "SaveFiles/ColoringPagesNormalStarlo\\Birds/Birds_3.png"}}
+{"quit": true}
+)");
+    ASSERT_EQ(r.status, 0) << r.log;
+    EXPECT_NE(r.log.find("Page save on the way out written"), std::string::npos);
 }
 
 TEST_F(PageScreensApp, BadHandOverAndGalleryLinesFailTheScript) {

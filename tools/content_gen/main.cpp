@@ -13,8 +13,11 @@
 #include <thread>
 
 #include "Catalog.hpp"
+#include "DialogsContent.hpp"
 #include "Image.hpp"
 #include "PageSetsContent.hpp"
+#include "MiniGameContent.hpp"
+#include "OverlayContent.hpp"
 #include "Palette.hpp"
 #include "Sounds.hpp"
 #include "SvgRenderer.hpp"
@@ -111,6 +114,8 @@ class Generator {
         copyFonts();
         writeDataFiles();
         copyAuthored();
+        for (Location& l : writeOverlayContent(out_, errors_)) authored_.push_back(std::move(l));
+        for (const Location& l : writeDialogsContent(source_, out_, errors_)) authored_.push_back(l);
         writePageScreens();
         if (!errors_.empty()) {
             for (const std::string& e : errors_) std::cerr << "content_gen: " << e << "\n";
@@ -449,6 +454,7 @@ class Generator {
                         {"data/" + rel.generic_string(), rel.stem().string(), "data", {"Json"}});
             }
         }
+        for (const std::string& e : writeMiniGameContent(source_, out_, authored_)) fail(e);
     }
 
     // The page colouring screens' content, from the categories and pages read above.

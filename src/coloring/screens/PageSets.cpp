@@ -122,7 +122,7 @@ std::optional<NormalColoring_Starlo_DataSet::Parsed> NormalColoring_Starlo_DataS
 }
 
 void NormalColoring_Starlo_DataSet::start() {
-    ParseAndSetData(SubSelectionScenePreference::GameData.gameAssetName);
+    ParseAndSetData(SubSelectionScenePreference::GameData.gamePrefabName);
 }
 
 void NormalColoring_Starlo_DataSet::ParseAndSetData(const std::string& assetName) {

@@ -132,7 +132,7 @@ TEST_F(PageSetsTest, SecondSetFieldsAreInPlaceBeforeTheEnginesSetUp) {
     // The page's own picture as page 1 (its line art too).
     auto sprite = page.renderer->sprite.asset;
     set->allCategories = {{"Birds", {{sprite}}, {{sprite}}}};
-    SubSelectionScenePreference::GameData.gameAssetName = "NCPStarlo_Birds1_Sequence_1";
+    SubSelectionScenePreference::GameData.gamePrefabName = "NCPStarlo_Birds1_Sequence_1";
     frames(3);
     EXPECT_TRUE(page.engine->Loaded());
     EXPECT_EQ(page.engine->fileName, "Birds_1");
