@@ -253,6 +253,24 @@ TEST_F(GalleryCaptureTest, PermissionStatesDecideWhetherAPictureIsTaken) {
     }
 }
 
+TEST_F(GalleryCaptureTest, TargetCaptureIsTakenSoonerWithItsOwnCamera) {
+    Object* main = Object::create("Main Camera");
+    main->setTag("MainCamera");
+    main->transform().setPosition({0, 0, -10});
+    main->addComponent<Camera>();
+    Object* target = Object::create("Target");
+    target->transform().setPosition({3, 2, 0});
+    const size_t cameras = Camera::all().size();
+    shot->SaveTextureCamera(&target->transform());
+    seconds(0.6);
+    EXPECT_FALSE(fs::exists(folders.data / "Gallery/Coloring_Pages/Screenshot957.png"));
+    seconds(0.2);
+    EXPECT_TRUE(fs::exists(folders.data / "Gallery/Coloring_Pages/Screenshot957.png")) << "after 0.7 s";
+    EXPECT_EQ(Camera::all().size(), cameras) << "the temporary camera is gone";
+    seconds(2);
+    EXPECT_TRUE(toolbar->activeSelf());
+}
+
 TEST_F(GalleryCaptureTest, CaptureHidesThePreviewsAndRestoresOnTheClock) {
     shot->SaveTextureCamera();
     frames(1);

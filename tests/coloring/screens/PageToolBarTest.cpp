@@ -5,6 +5,8 @@
 #include "ScreenFixtures.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/paint/PaintController.hpp"
+#include "foundation/ServiceHandlers.hpp"
+#include "foundation/SystemBackHandler.hpp"
 
 using namespace screens_test;
 using AllBrushTool = PageToolBar::AllBrushTool;
@@ -289,6 +291,48 @@ TEST_F(PageToolBarTest, BlankPagePaletteSlidesOutWhilePaintingAndBackAfterADelay
     s.bar->OnStrokeStart(p);
     seconds(0.6);
     EXPECT_NEAR(x(), 0.f, 1.f);
+}
+
+struct RecordingServices : engine::Component, IAdsHandler, IRateUsCounter {
+    std::vector<std::string> calls;
+    void ShowInterstitialAd() override { calls.push_back("interstitial"); }
+    void ShowBannerAd() override { calls.push_back("showBanner"); }
+    void HideBannerAd() override { calls.push_back("hideBanner"); }
+    bool IsBannerAdShowing() const override { return false; }
+    float BannerSize() const override { return 0; }
+    bool AreAdsSwitchedOff() const override { return false; }
+    void CheckRateUSCondition() override { calls.push_back("rateUs"); }
+};
+
+TEST_F(PageToolBarTest, OnlyTheSelfContainedScreenTouchesTheBannerTheBackKeyAndRateUs) {
+    struct Case {
+        bool blank, showBanner;
+        std::vector<std::string> atStart, atBack;
+    };
+    const Case cases[] = {{false, true, {}, {}},
+                          {true, true, {"showBanner"}, {"rateUs"}},
+                          {true, false, {"hideBanner"}, {"rateUs"}}};
+    for (const Case& c : cases) {
+        auto* services = engine::Object::create("Services")->addComponent<RecordingServices>();
+        auto* back = engine::Object::create("Back")->addComponent<SystemBackHandler>();
+        if (c.blank)
+            buildScreen<BlankPageColoringManager>(s, pic);
+        else
+            buildScreen<ColoringManagerNew>(s, pic);
+        s.bar->showBannerAd = c.showBanner;
+        s.bar->setEnabled(false);
+        s.bar->setEnabled(true);  // enabled twice: still one subscription
+        frames(2);
+        EXPECT_EQ(services->calls, c.atStart) << c.blank << c.showBanner;
+        services->calls.clear();
+        back->OnGameBackPress.raise();
+        EXPECT_EQ(services->calls, c.atBack) << "one back per key press on the self-contained screen";
+        services->calls.clear();
+        engine::destroyImmediate(&s.bar->object());
+        back->OnGameBackPress.raise();
+        EXPECT_TRUE(services->calls.empty()) << "unsubscribed when destroyed";
+        engine::resetAll();
+    }
 }
 
 }  // namespace
