@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "GallerySetup.hpp"
 #include "ScriptRunner.hpp"
 #include "Window.hpp"
 #include "engine/anim/AnimatorController.hpp"
@@ -208,6 +209,7 @@ int runApp(const AppOptions& options) {
         WorkerPool::shared().setDeterministic(true);
     }
     Screen::setSize(options.width, options.height);
+    setUpGallery(options.galleryDir, data, content, headless);
 
     if (!Catalog::get().open(content)) log::error("Starting without an asset catalogue from " + content);
     AudioClip::setContentRoot(content);
