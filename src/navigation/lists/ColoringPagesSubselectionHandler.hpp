@@ -1,0 +1,29 @@
+#pragma once
+// The character list panel: five category tabs (two strips, one leaving room for the banner) above
+// ten character buttons whose thumbnails the character loader fills. A tapped character is handed
+// over and opened in the character colouring scene.
+#include <string>
+#include <vector>
+
+#include "foundation/SingletonComponent.hpp"
+#include "navigation/lists/TabbedList.hpp"
+
+class ColoringPagesSubselectionHandler : public SingletonComponent<ColoringPagesSubselectionHandler>,
+                                         public TabbedList {
+  public:
+    static const std::vector<std::string>& Categories();
+    // The character row's last horizontal normalised position in this run; -1 before the first visit.
+    static inline float lastScrollPosition = -1.f;
+
+    engine::Ref<engine::ScrollSnap> CategoryTabsScrollForAds;
+    std::vector<engine::Ref<engine::Button>> tabButtonsForAds;
+    std::string selectedCategory = "Animals";
+
+    void ClickedOnCategory(int index);
+    void OnPanelCentered(int centeredPanel, int selectedPanel);
+    void OnTabCentered(int centeredPanel) { OnPanelCentered(centeredPanel, 0); }
+    void AddButtonClickEvents();
+    void GetAction(int characterNumber);
+
+    void start() override;
+};
