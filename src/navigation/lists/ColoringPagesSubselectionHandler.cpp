@@ -1,6 +1,8 @@
 #include "navigation/lists/ColoringPagesSubselectionHandler.hpp"
 
+#include <any>
 #include <cmath>
+#include <tuple>
 
 #include "engine/anim/Tweens.hpp"
 #include "engine/core/Log.hpp"
@@ -15,6 +17,15 @@
 #include "navigation/lists/SelectionManager.hpp"
 
 using namespace engine;
+
+namespace {
+// The centred tab of a strip's centring event (centred, previous) as bound in scene data.
+[[maybe_unused]] int centredTab(const OpArg& a) {
+    if (auto* p = std::any_cast<std::tuple<int, int>>(&a.dynamic)) return std::get<0>(*p);
+    if (auto* p = std::any_cast<int>(&a.dynamic)) return *p;
+    return a.i;
+}
+}  // namespace
 
 const std::vector<std::string>& ColoringPagesSubselectionHandler::Categories() {
     static const std::vector<std::string> c = {"Animals", "Dinos", "Insects", "Underwater", "Vehicles"};
@@ -130,6 +141,7 @@ ENGINE_COMPONENT(ColoringPagesSubselectionHandler, "ColoringPagesSubselectionHan
     t.field<Ref<Image>>("bgImage", &T::bgImage);
     t.field<std::vector<std::string>>("BgColors", &T::BgColors);
     t.op("ClickedOnCategory", &T::ClickedOnCategory);
-    t.op("OnPanelCentered", &T::OnTabCentered);
+    t.opFn("OnPanelCentered", ArgKind::Dynamic,
+           [](T& self, const OpArg& a) { self.OnPanelCentered(centredTab(a), 0); });
     t.opFn("PunchScale", ArgKind::Object, [](T& self, const OpArg& a) { self.PunchScale(a.object.get()); });
 }

@@ -21,7 +21,6 @@ class ColoringPagesSubselectionHandler : public SingletonComponent<ColoringPages
 
     void ClickedOnCategory(int index);
     void OnPanelCentered(int centeredPanel, int selectedPanel);
-    void OnTabCentered(int centeredPanel) { OnPanelCentered(centeredPanel, 0); }
     void AddButtonClickEvents();
     void GetAction(int characterNumber);
 

@@ -1,6 +1,8 @@
 #include "navigation/lists/NornalCPSubselectionHandler.hpp"
 
+#include <any>
 #include <cmath>
+#include <tuple>
 
 #include "engine/anim/Tweens.hpp"
 #include "engine/core/Log.hpp"
@@ -19,6 +21,15 @@
 #include "navigation/lists/ListServices.hpp"
 
 using namespace engine;
+
+namespace {
+// The centred tab of a strip's centring event (centred, previous) as bound in scene data.
+[[maybe_unused]] int centredTab(const OpArg& a) {
+    if (auto* p = std::any_cast<std::tuple<int, int>>(&a.dynamic)) return std::get<0>(*p);
+    if (auto* p = std::any_cast<int>(&a.dynamic)) return *p;
+    return a.i;
+}
+}  // namespace
 
 namespace {
 
@@ -153,6 +164,15 @@ void NornalCPStarloSubselectionHandler::start() {
     GenerateButtons(tab);
     NormalCPStarloAsyncSpriteLoader::Instance()->LoadSpritesByCategoryAsync(tab);
     setBackgroundOf(tab);
+    if (ScrollRect* row = _scrollRect.get()) {
+        Ref<ScrollRect> ref(row);
+        row->onValueChanged.addListener(AnyRef(this), [this, ref](Vec2) {
+            if (ref && ref->content) {
+                rowX_ = ref->content->anchoredPosition().x;
+                rowKnown_ = true;
+            }
+        });
+    }
     AddButtonClickEvents();
     startRoutine(RestoreScrollCoroutine());
     playIntro(0);
@@ -284,10 +304,16 @@ std::string NornalCPStarloSubselectionHandler::GetScrollKey(const std::string& c
 }
 
 void NornalCPStarloSubselectionHandler::SaveScrollPosition() {
-    ScrollRect* row = _scrollRect.get();
     const std::string c = categoryAt(CenteredPanel);
-    if (!row || !row->content || c.empty()) return;
-    Preferences::setFloat(GetScrollKey(c), row->content->anchoredPosition().x);
+    if (c.empty()) return;
+    // While the panel goes away its row may already read as destroyed: the last position it reported.
+    ScrollRect* row = _scrollRect.get();
+    if (row && row->content) {
+        rowX_ = row->content->anchoredPosition().x;
+        rowKnown_ = true;
+    }
+    if (!rowKnown_) return;
+    Preferences::setFloat(GetScrollKey(c), rowX_);
     Preferences::save();
 }
 
@@ -319,7 +345,8 @@ ENGINE_COMPONENT(NornalCPSubselectionHandler, "NornalCPSubselectionHandler") {
     t.field<Ref<ScrollRect>>("_scrollRect", &T::_scrollRect);
     t.field<std::vector<Ref<Button>>>("ButtonGameObjs", &T::ButtonGameObjs);
     t.op("ClickedOnCategory", &T::ClickedOnCategory);
-    t.op("OnPanelCentered", &T::OnTabCentered);
+    t.opFn("OnPanelCentered", ArgKind::Dynamic,
+           [](T& self, const OpArg& a) { self.OnPanelCentered(centredTab(a), 0); });
     t.opFn("PunchScale", ArgKind::Object, [](T& self, const OpArg& a) { self.PunchScale(a.object.get()); });
 }
 
@@ -332,7 +359,8 @@ ENGINE_COMPONENT(NornalCPStarloSubselectionHandler, "NornalCPStarloSubselectionH
     t.field<Ref<ScrollRect>>("_scrollRect", &T::_scrollRect);
     t.field("buttonParent", &T::buttonParent);
     t.op("ClickedOnCategory", &T::ClickedOnCategory);
-    t.op("OnPanelCentered", &T::OnTabCentered);
+    t.opFn("OnPanelCentered", ArgKind::Dynamic,
+           [](T& self, const OpArg& a) { self.OnPanelCentered(centredTab(a), 0); });
     t.opFn("PunchScale", ArgKind::Object, [](T& self, const OpArg& a) { self.PunchScale(a.object.get()); });
     t.op("DisableAllButtons", &T::DisableAllButtons);
     t.op("ClearButtons", &T::ClearButtons);

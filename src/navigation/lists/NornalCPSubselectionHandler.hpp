@@ -21,8 +21,6 @@ class NornalCPSubselectionHandler : public SingletonComponent<NornalCPSubselecti
 
     void ClickedOnCategory(int index);
     void OnPanelCentered(int centeredPanel, int selectedPanel);
-    // The strip's centring event as bound in scene data (the centred tab only).
-    void OnTabCentered(int centeredPanel) { OnPanelCentered(centeredPanel, 0); }
     void AddButtonClickEvents();
     // The tap on page n (from 1) of the current category.
     void GetAction(int pageNumber);
@@ -45,8 +43,6 @@ class NornalCPStarloSubselectionHandler : public SingletonComponent<NornalCPStar
 
     void ClickedOnCategory(int index);
     void OnPanelCentered(int centeredPanel, int selectedPanel);
-    // The strip's centring event as bound in scene data (the centred tab only).
-    void OnTabCentered(int centeredPanel) { OnPanelCentered(centeredPanel, 0); }
     void AddButtonClickEvents();
     void GetAction(int pageNumber);
 
@@ -67,4 +63,8 @@ class NornalCPStarloSubselectionHandler : public SingletonComponent<NornalCPStar
 
   private:
     bool started_ = false;
+    // The row content's x as last seen, kept in memory and stored only when a tab is left or the
+    // panel goes away.
+    float rowX_ = 0;
+    bool rowKnown_ = false;
 };

@@ -157,6 +157,7 @@ class ListTest : public EngineTest {
         SelectionManager::Reset();
     }
     void TearDown() override {
+        engine::resetAll();
         ThumbnailSources::install(nullptr);
         ListServices::install(nullptr);
         engine::Preferences::deleteAll();
