@@ -49,6 +49,7 @@ void ColoringPagesSubselectionHandler::start() {
     }
     CategoriesNew = Categories();
     log::info(std::to_string(CategoriesNew.size()) + "-----------");
+    setTabLabels();
     if (!SelectionManager::SelectedCategory() || SelectionManager::SelectedCategory()->empty())
         SelectionManager::SetSelectedCategory(CategoriesNew[0]);
     selectedCategory = *SelectionManager::SelectedCategory();

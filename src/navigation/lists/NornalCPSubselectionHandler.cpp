@@ -72,6 +72,7 @@ std::string NornalCPSubselectionHandler::currentCategory() {
 void NornalCPSubselectionHandler::start() {
     CategoriesNew = Categories();
     log::info(std::to_string(CategoriesNew.size()) + "-----------");
+    setTabLabels();
     const int tab = startTab(*this, currentCategory());
     CenteredPanel = tab;
     moveStripAtOnce(tab);
@@ -157,6 +158,7 @@ const std::vector<std::string>& NornalCPStarloSubselectionHandler::Categories() 
 void NornalCPStarloSubselectionHandler::start() {
     CategoriesNew = Categories();
     log::info(std::to_string(CategoriesNew.size()) + "-----------");
+    setTabLabels();
     const int tab = startTab(*this, selectedCategory);
     CenteredPanel = tab;
     moveStripAtOnce(tab);

@@ -10,6 +10,8 @@
 #include "engine/ui/Image.hpp"
 #include "engine/ui/ScrollRect.hpp"
 #include "engine/ui/ScrollSnap.hpp"
+#include "engine/ui/Text.hpp"
+#include "foundation/LocalizationManager.hpp"
 #include "navigation/lists/ListIntro.hpp"
 
 using namespace engine;
@@ -73,3 +75,16 @@ int TabbedList::numberOf(const Button& button) {
 }
 
 void TabbedList::playIntro(float delay) { ListIntro::play(_scrollRect.get(), ButtonGameObjs, delay); }
+
+void TabbedList::setTabLabels() {
+    using OrvoPlugin::Modules::Localization::LocalizationManager;
+    for (size_t i = 0; i < tabButtons.size() && i < CategoriesNew.size(); ++i) {
+        Button* b = tabButtons[i].get();
+        if (!b) continue;
+        Transform* label = b->object().transform().find("Label");
+        Text* text = label ? label->object().getComponent<Text>() : nullptr;
+        if (text)
+            text->setText(
+                LocalizationManager::GetLocalizedText("Category_" + CategoriesNew[i], CategoriesNew[i]));
+    }
+}

@@ -48,4 +48,6 @@ class TabbedList {
     // The page number of a button: the second "_" field of its object name; 0 (logged) when none.
     static int numberOf(const engine::Button& button);
     void playIntro(float delay);
+    // Each tab button's "Label" text reads its category's "MainTable" text ("Category_" + category).
+    void setTabLabels();
 };
