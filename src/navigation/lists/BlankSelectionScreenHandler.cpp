@@ -11,9 +11,9 @@
 #include "engine/ui/Image.hpp"
 #include "engine/ui/ScrollRect.hpp"
 #include "foundation/HandOver.hpp"
+#include "foundation/dialogs/AppDataHandler.hpp"
 #include "navigation/lists/ListIntro.hpp"
 #include "navigation/lists/ListServices.hpp"
-#include "navigation/lists/SelectionManager.hpp"
 
 using namespace engine;
 
@@ -126,9 +126,9 @@ void ExploreSubselectionHandler::OpenSceneCreator(const std::string& world) {
     IListServices& s = ListServices::get();
     s.PlaySound(CommonSound::ButtonClick);
     s.LogEvent("sub_category_selected", {{"sub_category_name", "ExploreScene_" + world}});
-    SelectionManager::SetSelectedCategory("Animals");
-    if (!AppDataHandlerFlags::IsOpenSceneCreater) SelectionManager::SetSelectedCharacter("Animals_1");
-    SelectionManager::SetSelectedSceneCategory(world);
+    SelectionManager::SelectedCategory("Animals");
+    if (!AppDataHandler::IsOpenSceneCreater) SelectionManager::SelectedCharacter("Animals_1");
+    SelectionManager::SelectedSceneCategory(world);
     s.SwitchScene(GameScenes::ExploreScreen);
 }
 

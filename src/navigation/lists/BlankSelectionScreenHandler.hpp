@@ -6,6 +6,7 @@
 
 #include "engine/core/Component.hpp"
 #include "engine/core/Routine.hpp"
+#include "foundation/HandOver.hpp"
 #include "navigation/lists/SavedPictureLoads.hpp"
 
 namespace engine {
@@ -15,15 +16,12 @@ class Object;
 class ScrollRect;
 }  // namespace engine
 
-class BlankSelectionScreenHandler : public engine::Component {
+class BlankSelectionScreenHandler : public engine::Component, public BlankSelectionScreenHandlerStatics {
   public:
     static constexpr float kLaunchDelay = 0.22f;
     engine::Ref<engine::ScrollRect> _scrollRect;
     std::vector<engine::Ref<engine::Button>> ButtonGameObjs;
     std::vector<engine::Ref<engine::Image>> Thumbnail_Images;
-
-    static inline float lastScrollPosition = -1.f;
-    static inline bool fromMainSelection = true;
 
     void SetButtonAction(int pageNumber);
     void OnBackBlankColoring();
@@ -39,13 +37,10 @@ class BlankSelectionScreenHandler : public engine::Component {
     bool launching_ = false;
 };
 
-class ExploreSubselectionHandler : public engine::Component {
+class ExploreSubselectionHandler : public engine::Component, public ExploreSubselectionHandlerStatics {
   public:
     engine::Ref<engine::ScrollRect> _scrollRect;
     std::vector<engine::Ref<engine::Button>> ButtonGameObjs;
-
-    static inline float lastScrollPosition = -1.f;
-    static inline bool fromMainSelection = true;
 
     void OpenSceneCreator(const std::string& world);
     void PunchScale(engine::Object* target);

@@ -12,9 +12,10 @@
 #include "engine/ui/Image.hpp"
 #include "engine/ui/ScrollRect.hpp"
 #include "engine/ui/ScrollSnap.hpp"
+#include "foundation/HandOver.hpp"
+#include "foundation/dialogs/AppDataHandler.hpp"
 #include "navigation/lists/AsyncSpriteLoader.hpp"
 #include "navigation/lists/ListServices.hpp"
-#include "navigation/lists/SelectionManager.hpp"
 
 using namespace engine;
 
@@ -51,7 +52,7 @@ void ColoringPagesSubselectionHandler::start() {
     log::info(std::to_string(CategoriesNew.size()) + "-----------");
     setTabLabels();
     if (!SelectionManager::SelectedCategory() || SelectionManager::SelectedCategory()->empty())
-        SelectionManager::SetSelectedCategory(CategoriesNew[0]);
+        SelectionManager::SelectedCategory(CategoriesNew[0]);
     selectedCategory = *SelectionManager::SelectedCategory();
     int tab = tabOf(selectedCategory);
     if (tab < 0) {
@@ -104,7 +105,7 @@ void ColoringPagesSubselectionHandler::OnPanelCentered(int t, int) {
     if (c.empty()) return;
     CenteredPanel = t;
     ListServices::get().PlaySound(CommonSound::ButtonClick);
-    SelectionManager::SetSelectedCategory(c);
+    SelectionManager::SelectedCategory(c);
     selectedCategory = c;
     AsyncSpriteLoader::Instance()->LoadSpritesByCategoryAsync(t);
     setBackgroundOf(t);
@@ -124,7 +125,7 @@ void ColoringPagesSubselectionHandler::AddButtonClickEvents() {
 
 void ColoringPagesSubselectionHandler::GetAction(int n) {
     const std::string character = selectedCategory + "_" + std::to_string(n);
-    SelectionManager::SetSelectedCharacter(character);
+    SelectionManager::SelectedCharacter(character);
     IListServices& s = ListServices::get();
     s.LogEvent("sub_category_selected", {{"sub_category_name", character}});
     s.PlaySound(CommonSound::ButtonClick);

@@ -5,15 +5,15 @@
 #include <string>
 #include <vector>
 
+#include "foundation/HandOver.hpp"
 #include "foundation/SingletonComponent.hpp"
 #include "navigation/lists/TabbedList.hpp"
 
 class ColoringPagesSubselectionHandler : public SingletonComponent<ColoringPagesSubselectionHandler>,
+                                         public ColoringPagesSubselectionHandlerStatics,
                                          public TabbedList {
   public:
     static const std::vector<std::string>& Categories();
-    // The character row's last horizontal normalised position in this run; -1 before the first visit.
-    static inline float lastScrollPosition = -1.f;
 
     engine::Ref<engine::ScrollSnap> CategoryTabsScrollForAds;
     std::vector<engine::Ref<engine::Button>> tabButtonsForAds;

@@ -6,6 +6,6 @@
 
 inline void handOverGame(const std::string& activity, int gameIndex) {
     SubSelectionScenePreference::GameData = GameData{};
-    SubSelectionScenePreference::GameData.gameAssetName = activity;
+    SubSelectionScenePreference::GameData.gamePrefabName = activity;
     SubSelectionScenePreference::GameIndex = gameIndex;
 }

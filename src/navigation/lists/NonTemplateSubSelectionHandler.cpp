@@ -19,12 +19,12 @@
 using namespace engine;
 
 std::string NonTemplateSubSelectionHandler::scrollKey() const {
-    return std::string("Scroll_") + toText(categoryName);
+    return std::string("Scroll_") + CurrentCategoryName(categoryName);
 }
 
 void NonTemplateSubSelectionHandler::start() {
-    SelectedCurrentCategoryHolder::value = categoryName;
-    const std::string cat = toText(categoryName);
+    SelectionManager::SelectedCurrentCategory(categoryName);
+    const std::string cat = CurrentCategoryName(categoryName);
     if (!usingTemplate) {
         ListServices::get().RevealScene();
         for (size_t i = 0; i < ButtonGameObjs.size(); ++i) {
@@ -58,7 +58,7 @@ void NonTemplateSubSelectionHandler::start() {
 }
 
 void NonTemplateSubSelectionHandler::loadThumbnails() {
-    const std::string cat = toText(categoryName);
+    const std::string cat = CurrentCategoryName(categoryName);
     std::vector<SavedPictureItem> items;
     if (!usingTemplate) {
         const bool blank = categoryName == CurrentCategory::BlankColoring;
@@ -131,9 +131,9 @@ void NonTemplateSubSelectionHandler::onDisable() {
 void NonTemplateSubSelectionHandler::SetButtonAction(int pageIndex) {
     if (launching_) return;  // one launch per visit
     launching_ = true;
-    ListServices::get().LogEvent(
-        "sub_category_selected",
-        {{"sub_category_name", std::string(toText(categoryName)) + "_" + std::to_string(pageIndex)}});
+    ListServices::get().LogEvent("sub_category_selected",
+                                 {{"sub_category_name", std::string(CurrentCategoryName(categoryName)) + "_" +
+                                                            std::to_string(pageIndex)}});
     startRoutine(launch(pageIndex));
 }
 

@@ -12,7 +12,6 @@
 #include "foundation/GameScenes.hpp"
 #include "foundation/HandOver.hpp"
 #include "navigation/lists/SavedPictureLoads.hpp"
-#include "navigation/lists/SelectionManager.hpp"
 
 namespace engine {
 class Button;
@@ -42,9 +41,6 @@ class NonTemplateSubSelectionHandler : public engine::Component,
     engine::Ref<engine::ScrollRect> _scrollRect;
     std::vector<engine::Ref<engine::Button>> ButtonGameObjs;
     std::vector<engine::Ref<engine::Image>> Thumbnail_Images;
-
-    // The modes whose intro has played in this run.
-    static inline std::set<CurrentCategory> categoriesAnimated;
 
     void SetButtonAction(int pageIndex);
     void PunchScale(engine::Object* target);

@@ -16,8 +16,6 @@ class NornalCPSubselectionHandler : public SingletonComponent<NornalCPSubselecti
                                     public TabbedList {
   public:
     static const std::vector<std::string>& Categories();
-    // The page row's last horizontal normalised position in this run; -1 before the first visit.
-    static inline float lastScrollPosition = -1.f;
 
     void ClickedOnCategory(int index);
     void OnPanelCentered(int centeredPanel, int selectedPanel);
@@ -32,10 +30,10 @@ class NornalCPSubselectionHandler : public SingletonComponent<NornalCPSubselecti
 };
 
 class NornalCPStarloSubselectionHandler : public SingletonComponent<NornalCPStarloSubselectionHandler>,
+                                          public NornalCPStarloSubselectionHandlerStatics,
                                           public TabbedList {
   public:
     static const std::vector<std::string>& Categories();
-    static inline std::string selectedCategory = "Birds";
 
     // The parent of the pooled buttons; each has a child "RawImage/img" with its thumbnail image.
     engine::Ref<engine::Object> buttonParent;

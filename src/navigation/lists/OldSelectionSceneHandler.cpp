@@ -90,7 +90,7 @@ std::vector<GameData> parseGameList(const std::string& text, const std::string& 
         if (readFields(a[i], source, "gameDataArray", i,
                        {{"gameName", &g.gameName},
                         {"gameThumbnailName", &g.gameThumbnailName},
-                        {"gamePrefabName", &g.gameAssetName},
+                        {"gamePrefabName", &g.gamePrefabName},
                         {"bgMusicName", &g.bgMusicName}}))
             out.push_back(std::move(g));
     }
@@ -200,7 +200,7 @@ Routine OldSubSelectionSceneHandler::GenerateButton(std::vector<GameData> list) 
             IListServices& s = ListServices::get();
             s.PlaySound(CommonSound::ButtonClick);
             s.LogEvent("sub_category_selected",
-                       {{"sub_category_name", CleanObjectName(entry.gameAssetName)}});
+                       {{"sub_category_name", CleanObjectName(entry.gamePrefabName)}});
             SubSelectionScenePreference::GameData = entry;
             SubSelectionScenePreference::GameIndex = index;
         });

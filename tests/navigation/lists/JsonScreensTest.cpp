@@ -94,7 +94,7 @@ TEST_F(JsonScreens, AGameButtonHandsItsGameOverWithoutASwitch) {
     made[2]->_button->onClick.invoke();
     EXPECT_TRUE(services.has("event sub_category_selected sub_category_name=Dash_Sequence"));
     EXPECT_EQ(SubSelectionScenePreference::GameIndex, 2);
-    EXPECT_EQ(SubSelectionScenePreference::GameData.gameAssetName, "Dash_Sequence.prefab");
+    EXPECT_EQ(SubSelectionScenePreference::GameData.gamePrefabName, "Dash_Sequence.prefab");
     EXPECT_EQ(services.count("switch"), 0);
     screen->OnBackButtonClicked();
     EXPECT_TRUE(services.has("switch 1"));

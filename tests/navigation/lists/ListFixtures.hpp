@@ -25,8 +25,8 @@
 #include "engine/ui/ScrollRect.hpp"
 #include "engine/ui/ScrollSnap.hpp"
 #include "foundation/HandOver.hpp"
+#include "foundation/dialogs/AppDataHandler.hpp"
 #include "navigation/lists/ListServices.hpp"
-#include "navigation/lists/SelectionManager.hpp"
 #include "navigation/lists/ThumbnailSource.hpp"
 #include "support/EngineTest.hpp"
 #include "support/TempFolders.hpp"
@@ -154,7 +154,6 @@ class ListTest : public EngineTest {
         ThumbnailSources::install(&source);
         ListServices::install(&services);
         hand_over::Reset();
-        SelectionManager::Reset();
     }
     void TearDown() override {
         engine::resetAll();

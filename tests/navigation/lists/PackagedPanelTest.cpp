@@ -55,7 +55,7 @@ TEST_F(PackagedPanel, TheNormalPageListShowsItsTabsAndOpensAPage) {
         if (t != 1) EXPECT_EQ(spriteOf(loader->ColoringPagesButtonImages[9].get()), c + "_10");
     }
     list->ButtonGameObjs[3]->onClick.invoke();
-    EXPECT_EQ(SubSelectionScenePreference::GameData.gameAssetName, "NormalColoring_Sequence");
+    EXPECT_EQ(SubSelectionScenePreference::GameData.gamePrefabName, "NormalColoring_Sequence");
     EXPECT_EQ(NornalCPSubselectionHandler::selectedCategoryLevel, 4);
     EXPECT_EQ(services.calls.back(), "switchWait 4");
 }
@@ -81,5 +81,5 @@ TEST_F(PackagedPanel, TheSecondSetBuildsEachTabFromItsPool) {
     }
     EXPECT_FALSE(logs.contains("out of range"));
     list->ButtonGameObjs[0]->onClick.invoke();
-    EXPECT_EQ(SubSelectionScenePreference::GameData.gameAssetName, "NCPStarlo_MoreAppQuibbet1_Sequence_1");
+    EXPECT_EQ(SubSelectionScenePreference::GameData.gamePrefabName, "NCPStarlo_MoreAppQuibbet1_Sequence_1");
 }

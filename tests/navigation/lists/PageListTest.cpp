@@ -95,7 +95,7 @@ TEST_F(PageList, APageTapHandsThePageOverAndOpensTheGame) {
     EXPECT_TRUE(
         services.has("event sub_category_selected sub_category_name=NormalColoring_Princess3_Sequence_3"));
     EXPECT_EQ(NornalCPSubselectionHandler::selectedCategoryLevel, 3);
-    EXPECT_EQ(SubSelectionScenePreference::GameData.gameAssetName, "NormalColoring_Sequence");
+    EXPECT_EQ(SubSelectionScenePreference::GameData.gamePrefabName, "NormalColoring_Sequence");
     EXPECT_EQ(SubSelectionScenePreference::GameIndex, 2);
     EXPECT_EQ(services.calls.back(), "switchWait 4");
     EXPECT_TRUE(services.has("sound 2"));
@@ -107,7 +107,7 @@ TEST_F(PageList, APageTapHandsThePageOverAndOpensTheGame) {
     services.calls.clear();
     starlo.list->ButtonGameObjs[0]->onClick.invoke();
     EXPECT_TRUE(services.has("event sub_category_selected sub_category_name=Cartoon_World_Dino1_Sequence_1"));
-    EXPECT_EQ(SubSelectionScenePreference::GameData.gameAssetName, "NCPStarlo_Dino1_Sequence_1");
+    EXPECT_EQ(SubSelectionScenePreference::GameData.gamePrefabName, "NCPStarlo_Dino1_Sequence_1");
     EXPECT_EQ(SubSelectionScenePreference::GameIndex, 0);
     EXPECT_EQ(services.calls.back(), "switchWait 4");
 }
@@ -142,7 +142,7 @@ TEST_F(PageList, TheSecondSetTakesItsButtonsFromThePool) {
     EXPECT_EQ(spriteOf(panel.slot(4)), "Animals_5");
     // The pooled buttons open the tab's page of their number.
     panel.list->ButtonGameObjs[4]->onClick.invoke();
-    EXPECT_EQ(SubSelectionScenePreference::GameData.gameAssetName, "NCPStarlo_Animals5_Sequence_5");
+    EXPECT_EQ(SubSelectionScenePreference::GameData.gamePrefabName, "NCPStarlo_Animals5_Sequence_5");
 }
 
 TEST_F(PageList, ATabWithMoreSpritesThanThePoolShowsThePool) {

@@ -44,7 +44,7 @@ class SavedWork : public ListTest {
         BlankSelectionScreenHandler::fromMainSelection = true;
         ExploreSubselectionHandler::lastScrollPosition = -1;
         ExploreSubselectionHandler::fromMainSelection = true;
-        AppDataHandlerFlags::IsOpenSceneCreater = false;
+        AppDataHandler::IsOpenSceneCreater = false;
     }
     NonTemplateSubSelectionHandler* list(RowPanel& p, CurrentCategory c, GameScenes target,
                                          bool templ = false) {
@@ -109,7 +109,7 @@ TEST_F(SavedWork, EachModeReadsItsOwnFiles) {
          "is 2048 x 2048, the list expects 1024 x 1024"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(toText(c.mode));
+        SCOPED_TRACE(CurrentCategoryName(c.mode));
         logs.clear();
         writePng(data() / c.file, c.w, c.h, {0, 0, 200, 255});
         RowPanel panel(3, c.names);
@@ -121,7 +121,7 @@ TEST_F(SavedWork, EachModeReadsItsOwnFiles) {
         EXPECT_FALSE(panel.shown(0));  // no file: the packaged picture
         EXPECT_FLOAT_EQ(panel.images[0]->getColor().a, 0.5f);
         if (*c.sizeLine) EXPECT_TRUE(logs.contains(c.sizeLine));
-        EXPECT_EQ(SelectedCurrentCategoryHolder::value, c.mode);
+        EXPECT_EQ(SelectionManager::SelectedCurrentCategory(), c.mode);
         if (c.mode == CurrentCategory::ColorAndDash)
             EXPECT_TRUE(logs.contains("Thumbnail image Thumb has no \"_\""));
         engine::destroy(panel.root);
@@ -264,8 +264,8 @@ TEST_F(SavedWork, BlankPagesOpenTheirPageAndRememberTheRowForOneReturn) {
 TEST_F(SavedWork, AnExploreWorldHandsItsWorldOver) {
     for (bool creator : {false, true}) {
         SCOPED_TRACE(creator);
-        SelectionManager::SetSelectedCharacter("Dinos_3");
-        AppDataHandlerFlags::IsOpenSceneCreater = creator;
+        SelectionManager::SelectedCharacter("Dinos_3");
+        AppDataHandler::IsOpenSceneCreater = creator;
         RowPanel panel(3);
         auto* l = panel.root->addComponent<ExploreSubselectionHandler>();
         l->_scrollRect = panel.row.scroll;
