@@ -58,9 +58,9 @@ TEST(ColoringRuns, TwoHeadlessRunsGiveTheSameFramesLogsAndFiles) {
                       shotB = readAll(b.dir / "shots/coloured.png");
     EXPECT_FALSE(shotA.empty());
     EXPECT_EQ(shotA, shotB);
-    const std::string saveA = readAll(a.dir / "data/SaveFiles/ColoringTest/Dinosaurs_1.png");
+    const std::string saveA = readAll(a.dir / "data/SaveFiles/ColoringTest/Dinos_1.png");
     EXPECT_FALSE(saveA.empty());
-    EXPECT_EQ(saveA, readAll(b.dir / "data/SaveFiles/ColoringTest/Dinosaurs_1.png"));
+    EXPECT_EQ(saveA, readAll(b.dir / "data/SaveFiles/ColoringTest/Dinos_1.png"));
     fs::remove_all(a.dir);
     fs::remove_all(b.dir);
 }
