@@ -13,6 +13,7 @@
 #include "foundation/PluginManager.hpp"
 #include "foundation/ServiceHandlers.hpp"
 #include "foundation/SystemBackHandler.hpp"
+#include "foundation/TemplateSpawner.hpp"
 
 using namespace engine;
 using Library::Extensions::ComponentExtensions;
@@ -46,6 +47,8 @@ void GameLoader::onEnable() {
 }
 
 void GameLoader::onDestroy() {
+    // The lent template goes with the scene; the catalogue handle is released at the scene unload.
+    if (!templateReference_.empty()) TemplateLibrary::get().remove(templateReference_);
     if (SystemBackHandler* back = SystemBackHandler::Instance())
         back->OnGameBackPress.remove(this, &GameLoader::OnBackKey);
     SingletonComponent<GameLoader>::onDestroy();
@@ -56,8 +59,8 @@ void GameLoader::start() { startRoutine(LoadActivity()); }
 Routine GameLoader::LoadActivity() {
     const bool direct = SubSelectionScenePreference::GameIndex == -1;
     _gameAssetName = direct ? SelectionScenePreference::CategoryData.categoryName
-                            : SubSelectionScenePreference::GameData.gameAssetName;
-    log::debug("GameLoader hand-over: " + SubSelectionScenePreference::GameData.gameAssetName);
+                            : SubSelectionScenePreference::GameData.gamePrefabName;
+    log::debug("GameLoader hand-over: " + SubSelectionScenePreference::GameData.gamePrefabName);
     log::debug("GameLoader loads: " + _gameAssetName);
     // The name is looked up in the catalogue's listing, so wait for it.
     AssetCatalogHelper::Instance();
@@ -78,10 +81,12 @@ Routine GameLoader::LoadActivity() {
         co_return;
     }
     log::debug("GameLoader loaded: " + (*kept)->source);
-    // The catalogue's copy is handed to the template library under its own reference.
-    const std::string reference = "catalog:" + _gameAssetName;
-    nlohmann::json file{{"format", 1}, {"objects", nlohmann::json::array({(*kept)->root})}};
-    TemplateLibrary::get().add(reference, file.dump());
+    // The catalogue's copy is lent to the template library (no copy, no second parse) while the scene
+    // lives; the catalogue handle keeps it alive until the scene unload releases it.
+    const std::string reference = TemplateSpawner::Reference(_gameAssetName);
+    TemplateLibrary::get().add(reference,
+                               std::shared_ptr<const TemplateData>(*kept, [](const TemplateData*) {}));
+    templateReference_ = reference;
     placed_ = instantiate(reference, Vec3(0.f), Quat(1.f, 0.f, 0.f, 0.f), &transform());
     if (!placed_) {
         OnLoadFailed("the activity \"" + _gameAssetName + "\" could not be built");
@@ -112,8 +117,10 @@ void GameLoader::OnBackButtonPressed() {
             },
             RATE_US_DELAY);
         log::info("RateUs call on back press");
+        rateUsAskedByBackKey_ = true;
     }
     OnBackButtonPressed(true);
+    rateUsAskedByBackKey_ = false;
 }
 
 void GameLoader::OnBackButtonPressed(bool playSound) {
@@ -138,7 +145,10 @@ void GameLoader::OnBackButtonPressed(bool playSound) {
                                                  : _gameAssetName;
     logEvent("game_data", {{"play_time", bucket}, {"game_name", name}});
     if (playSound && pm) pm->PlaySound(CommonSound::ButtonClick);
-    if (auto* counter = World::get().findFirst<IRateUsCounter>(true))
+    if (rateUsAskedByBackKey_)
+        // This press already asks for a rating; the counter's check could ask a second time.
+        log::info("Rate-us count skipped: this back press already asks for a rating");
+    else if (auto* counter = World::get().findFirst<IRateUsCounter>(true))
         counter->CheckRateUSCondition();
     else
         log::warning("RateUsCounterHanlder missing");

@@ -14,6 +14,7 @@ class SceneHandler : public engine::Component {
   public:
     using AfterReveal = std::shared_ptr<engine::CallbackList<>>;
     static constexpr float HALF_SECOND = 0.5f;
+    static constexpr float REVEAL_WATCHDOG = 10.f;
 
     void SwitchScene(int sceneNo, Action behindLoading = {}, AfterReveal afterReveal = nullptr);
     void SwitchSceneAndWait(int sceneNo, bool showLoading, Action behindLoading = {});
@@ -34,6 +35,8 @@ class SceneHandler : public engine::Component {
         AfterReveal afterReveal;
     };
     void Enqueue(Request r);
+    void ArmRevealWatchdog(int sceneNo);
+    uint64_t waitedLoads_ = 0;
     engine::Routine RunSwitches();
     std::deque<Request> queue_;
     engine::RoutineHandle runner_;

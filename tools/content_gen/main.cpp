@@ -13,7 +13,11 @@
 #include <thread>
 
 #include "Catalog.hpp"
+#include "DialogsContent.hpp"
 #include "Image.hpp"
+#include "MiniGameContent.hpp"
+#include "NavigationContent.hpp"
+#include "OverlayContent.hpp"
 #include "Palette.hpp"
 #include "RingsPageContent.hpp"
 #include "Sounds.hpp"
@@ -111,6 +115,9 @@ class Generator {
         copyFonts();
         writeDataFiles();
         copyAuthored();
+        for (Location& l : writeOverlayContent(out_, errors_)) authored_.push_back(std::move(l));
+        for (const Location& l : writeDialogsContent(source_, out_, errors_)) authored_.push_back(l);
+        for (Location& l : writeNavigationContent(out_, artDir(), errors_)) authored_.push_back(std::move(l));
         if (std::string e; !addRingsPage(out_, authored_, e)) fail(e);
         if (!errors_.empty()) {
             for (const std::string& e : errors_) std::cerr << "content_gen: " << e << "\n";
@@ -449,6 +456,7 @@ class Generator {
                         {"data/" + rel.generic_string(), rel.stem().string(), "data", {"Json"}});
             }
         }
+        for (const std::string& e : writeMiniGameContent(source_, out_, authored_)) fail(e);
     }
 
     std::vector<Location> buildCatalog() const {
