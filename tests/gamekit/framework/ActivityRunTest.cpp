@@ -123,3 +123,18 @@ TEST(ActivityRun, TheEndlessActivityPlaysFourGamesWithConfettiByItsRule) {
         << r.log;
     EXPECT_EQ(occurrences(r.log, "Playing confetti"), 3);
 }
+
+TEST(ActivityRun, BadPlayAndLogLinesFailTheScriptClearly) {
+    struct Case {
+        const char* line;
+        const char* message;
+    };
+    for (Case c :
+         {Case{R"({"play": ""})", "play needs the activity's name as a non-empty string"},
+          Case{R"({"play": 4})", "play needs the activity's name as a non-empty string"},
+          Case{R"({"expect": {"log": "a line nobody writes"}})", "expected a log line containing"}}) {
+        AppResult r = runScript(std::string("{\"wait\": 1}\n") + c.line + "\n{\"quit\": true}\n");
+        EXPECT_EQ(r.status, 1) << c.line;
+        EXPECT_NE(r.log.find(c.message), std::string::npos) << r.log;
+    }
+}
