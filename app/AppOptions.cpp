@@ -5,7 +5,8 @@
 
 const char* AppOptions::usage() {
     return "usage: coloring_app [--headless] [--data-dir DIR] [--content DIR] [--scene N|FILE]\n"
-           "                    [--script FILE] [--capture-dir DIR] [--frames N] [--size WxH]\n";
+           "                    [--script FILE] [--capture-dir DIR] [--frames N] [--size WxH]\n"
+           "                    [--fullscreen] [--offline] [--log-level error|warn|info|debug]\n";
 }
 
 std::string AppOptions::parse(int argc, char** argv) {
@@ -38,10 +39,21 @@ std::string AppOptions::parse(int argc, char** argv) {
             if (!value(v)) return "--size needs WxH";
             auto x = v.find('x');
             if (x == std::string::npos) return "--size needs WxH";
-            if (std::from_chars(v.data(), v.data() + x, width).ec != std::errc() ||
-                std::from_chars(v.data() + x + 1, v.data() + v.size(), height).ec != std::errc() ||
-                width < 1 || height < 1)
+            const char* end = v.data() + v.size();
+            auto w = std::from_chars(v.data(), v.data() + x, width);
+            auto h = std::from_chars(v.data() + x + 1, end, height);
+            if (w.ec != std::errc() || w.ptr != v.data() + x || h.ec != std::errc() || h.ptr != end ||
+                width < 1 || height < 1 || width > 16384 || height > 16384)
                 return "--size needs WxH";
+            sizeGiven = true;
+        } else if (a == "--fullscreen") {
+            fullscreen = true;
+        } else if (a == "--offline") {
+            offline = true;
+        } else if (a == "--log-level") {
+            if (!value(logLevel) ||
+                (logLevel != "error" && logLevel != "warn" && logLevel != "info" && logLevel != "debug"))
+                return "--log-level needs error, warn, info or debug";
         } else if (a == "--help" || a == "-h") {
             return "help";
         } else {

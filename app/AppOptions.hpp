@@ -13,6 +13,13 @@ struct AppOptions {
     std::optional<long> frames;
     int width = 1920;
     int height = 1080;
+    // --size given: the logical screen is fixed; otherwise the window's shape sets its width.
+    bool sizeGiven = false;
+    bool fullscreen = false;
+    // No request leaves the machine (the connectivity check included): the app counts as offline.
+    bool offline = false;
+    // "error", "warn", "info" or "debug"; empty: info in the window, warn headless.
+    std::string logLevel;
 
     // Returns an error text, or empty when the arguments are good.
     std::string parse(int argc, char** argv);

@@ -1,6 +1,9 @@
 #include "AppRuntime.hpp"
 
+#include <atomic>
 #include <charconv>
+#include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
@@ -37,6 +40,71 @@ using namespace engine;
 namespace fs = std::filesystem;
 
 namespace {
+
+// SIGINT and SIGTERM: the first asks for the quit path, a second quits at once.
+std::atomic<int> g_stopSignals{0};
+extern "C" void onStopSignal(int) { g_stopSignals.fetch_add(1); }
+
+void installStopSignals() {
+    struct sigaction sa {};
+    sa.sa_handler = onStopSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
+}
+
+LogLevel logLevelOf(const AppOptions& o) {
+    if (o.logLevel == "error") return LogLevel::Error;
+    if (o.logLevel == "warn") return LogLevel::Warning;
+    if (o.logLevel == "debug") return LogLevel::Debug;
+    if (o.logLevel == "info") return LogLevel::Info;
+    return o.headless ? LogLevel::Warning : LogLevel::Info;
+}
+
+bool hasDisplay() {
+    for (const char* v : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+        const char* d = std::getenv(v);
+        if (d && d[0]) return true;
+    }
+    return false;
+}
+
+// The window's place, size and full-screen state are remembered between runs.
+constexpr const char* kWindowX = "window.x";
+constexpr const char* kWindowY = "window.y";
+constexpr const char* kWindowWidth = "window.width";
+constexpr const char* kWindowHeight = "window.height";
+constexpr const char* kWindowFullscreen = "window.fullscreen";
+
+WindowOptions windowOptions(const AppOptions& options) {
+    WindowOptions wo;
+    wo.title = "Colouring";
+    if (options.sizeGiven)
+        wo.logicalSize = {options.width, options.height};
+    else
+        wo.referenceHeight = options.height;
+    if (Preferences::hasKey(kWindowWidth) && Preferences::hasKey(kWindowHeight)) {
+        int w = Preferences::getInt(kWindowWidth), h = Preferences::getInt(kWindowHeight);
+        if (w >= 200 && h >= 150 && w <= 16384 && h <= 16384) {
+            wo.width = w;
+            wo.height = h;
+            if (Preferences::hasKey(kWindowX) && Preferences::hasKey(kWindowY))
+                wo.position = Vec2i{Preferences::getInt(kWindowX), Preferences::getInt(kWindowY)};
+        }
+    }
+    wo.fullscreen = options.fullscreen || Preferences::getInt(kWindowFullscreen) == 1;
+    return wo;
+}
+
+void rememberWindow() {
+    WindowGeometry g = DesktopWindow::geometry();
+    if (g.size.x <= 0 || g.size.y <= 0) return;
+    Preferences::setInt(kWindowX, g.position.x);
+    Preferences::setInt(kWindowY, g.position.y);
+    Preferences::setInt(kWindowWidth, g.size.x);
+    Preferences::setInt(kWindowHeight, g.size.y);
+    Preferences::setInt(kWindowFullscreen, g.fullscreen ? 1 : 0);
+}
 
 bool parseIndex(const std::string& s, int& out) {
     return !s.empty() && std::from_chars(s.data(), s.data() + s.size(), out).ec == std::errc() &&
@@ -97,16 +165,24 @@ ScriptRunner::Hooks scriptHooks() {
             SceneManager::get().loadSceneAsync(n);
         return true;
     };
+    h.switchSceneFile = [](const std::string& file) {
+        SceneManager::get().loadSceneFileAsync(file);
+        return true;
+    };
     h.fileExists = [](const std::string& rel) { return FileSystem::fileExists(rel); };
     h.setScreen = [](int w, int h) { Screen::setSize(w, h); };
-    h.quit = [] { World::get().quit(); };
+    h.quit = [] { World::get().requestQuit(); };
     return h;
 }
 
 }  // namespace
 
 int runApp(const AppOptions& options) {
-    log::setStderrLevel(LogLevel::Info);
+    log::setStderrLevel(logLevelOf(options));
+    if (!options.headless && !hasDisplay()) {
+        log::error("no display: run with --headless, or set DISPLAY");
+        return 1;
+    }
     std::string content =
         options.contentDir.empty() ? std::string(ENGINE_DEFAULT_CONTENT_DIR) : options.contentDir;
     std::string data =
@@ -120,6 +196,7 @@ int runApp(const AppOptions& options) {
     Preferences::reload();
 
     bool headless = options.headless;
+    if (options.offline) Http::setLoopbackOnly(true);
     if (headless) {
         // Headless runs are tests and automation: no request leaves this machine.
         Http::setLoopbackOnly(true);
@@ -158,11 +235,9 @@ int runApp(const AppOptions& options) {
         if (!render::useOffscreenGL())
             log::warning("Offscreen GL is not available; rendering without pixels");
     } else {
-        WindowOptions wo;
-        wo.title = "Colouring";
-        wo.logicalSize = {options.width, options.height};
-        if (!window.open(wo)) {
-            log::error("The window could not be opened; run with --headless on machines without a display");
+        if (!window.open(windowOptions(options))) {
+            // The window layer has logged what failed (the video system, the window or the GL context).
+            log::error("the window could not be opened: run with --headless on machines without a display");
             return 1;
         }
         Input::setProfile(InputProfile::Desktop);
@@ -202,10 +277,21 @@ int runApp(const AppOptions& options) {
     };
 
     World& world = World::get();
+    installStopSignals();
     long frame = 0;
     int status = 0;
+    int signalsSeen = 0;
     while (!world.quitRequested()) {
-        if (options.frames && frame >= *options.frames) break;
+        if (int n = g_stopSignals.load(); n != signalsSeen) {
+            signalsSeen = n;
+            world.requestQuit();
+            if (world.quitRequested()) break;
+        }
+        // The frame limit and a finished script end the run through the quit path, so pages are saved.
+        if (options.frames && frame >= *options.frames && !world.quitPending()) {
+            world.requestQuit();
+            if (world.quitRequested()) break;
+        }
         if (headless)
             world.step(1.0 / 60.0);
         else if (!window.frame(onWindowEvent))
@@ -216,15 +302,16 @@ int runApp(const AppOptions& options) {
             status = 1;
             break;
         }
-        if (script) {
+        if (script && !world.quitPending()) {
             auto st = script->step();
             if (st == ScriptRunner::State::Failed) {
                 status = 1;
                 break;
             }
-            if (st == ScriptRunner::State::Finished) break;
+            if (st == ScriptRunner::State::Finished && !world.quitPending()) world.requestQuit();
         }
     }
+    if (!headless) rememberWindow();
     world.quit();
     Preferences::save();
     log::info(engine::format("Stopped after {0} frames", frame));

@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.hpp"
 #include "engine/core/Time.hpp"
+#include "engine/platform/OpenUrl.hpp"
 #include "foundation/HandOver.hpp"
 #include "foundation/PluginManager.hpp"
 
@@ -78,6 +79,10 @@ bool ScriptRunner::startLine(const nlohmann::json& line) {
         if (!hooks_.sceneReady) return fail("no scene manager"), false;
         auto ready = hooks_.sceneReady;
         waitUntil([ready, n] { return ready(n); }, 30.0, format("scene {0}", n));
+    } else if (line.contains("load") && line["load"].is_string()) {
+        std::string file = line["load"].get<std::string>();
+        if (file.find("..") != std::string::npos || !hooks_.switchSceneFile || !hooks_.switchSceneFile(file))
+            return fail("cannot load scene file " + file), false;
     } else if (line.contains("load")) {
         int n = line["load"].is_number() ? line["load"].get<int>() : -1;
         if (!hooks_.switchScene || !hooks_.switchScene(n))
@@ -134,6 +139,15 @@ bool ScriptRunner::startLine(const nlohmann::json& line) {
             if (text.empty()) return fail("expect log needs a text"), false;
             if (!log_->contains(text)) return fail("expected a log line containing \"" + text + "\""), false;
         }
+        if (e.contains("opened")) {
+            // That exact link was opened since the start or the last such line.
+            std::string want = e["opened"].is_string() ? e["opened"].get<std::string>() : "";
+            const auto& opened = OpenUrl::opened();
+            bool found = false;
+            for (size_t i = openedMark_; i < opened.size() && !found; ++i) found = opened[i] == want;
+            if (!found) return fail("expected the link " + want + " to be opened"), false;
+            openedMark_ = opened.size();
+        }
         if (e.contains("file")) {
             std::string f = e["file"].is_string() ? e["file"].get<std::string>() : "";
             if (!hooks_.fileExists || !hooks_.fileExists(f))
@@ -154,7 +168,7 @@ bool ScriptRunner::startLine(const nlohmann::json& line) {
             SelectionScenePreference::CategoryData.categoryName = p.get<std::string>();
         } else {
             SubSelectionScenePreference::GameIndex = 0;
-            SubSelectionScenePreference::GameData.gameAssetName = p.get<std::string>();
+            SubSelectionScenePreference::GameData.gamePrefabName = p.get<std::string>();
         }
         pm->SwitchSceneAndWait(GameScenes::GameScene, true, {});
     } else if (line.contains("quit")) {

@@ -23,6 +23,7 @@ class ScriptRunner {
         std::function<bool(const std::string& file)> capture;
         std::function<bool(int buildIndex)> sceneReady;   // loaded and revealed
         std::function<bool(int buildIndex)> switchScene;  // asks for a scene switch by build index
+        std::function<bool(const std::string& file)> switchSceneFile;  // a scene file of the pack
         std::function<int()> activeScene;
         std::function<bool(const std::string& relativePath)> fileExists;
         std::function<void(int w, int h)> setScreen;
@@ -56,4 +57,5 @@ class ScriptRunner {
     std::string waitWhat_;
     // Every log line since the script started, for {"expect": {"log": ...}}.
     std::unique_ptr<engine::log::Capture> log_;
+    size_t openedMark_ = 0;  // opened links before this index were matched already
 };

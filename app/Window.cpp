@@ -25,17 +25,20 @@ void Window::pollEvents(const std::function<void(const WindowEvent&)>& onEvent) 
 bool Window::frame(const std::function<void(const WindowEvent&)>& onEvent) {
     if (!isOpen()) return false;
     engine::World& world = engine::World::get();
-    bool quit = false;
     pollEvents([&](const WindowEvent& e) {
         if (onEvent) onEvent(e);
-        if (e.type == WindowEvent::Type::Quit) quit = true;
+        // Closing goes through the quit path (pages are saved); a second close quits at once.
+        if (e.type == WindowEvent::Type::Quit) world.requestQuit();
     });
-    if (quit) {
-        world.quit();
-        return false;
-    }
+    if (world.quitRequested()) return false;
     int fps = engine::Time::targetFrameRate();
-    double dt = engine::DesktopWindow::paceFrame(fps > 0 ? fps : 60);
+    if (engine::DesktopWindow::isHidden() && !world.quitPending()) {
+        // Nothing is seen while minimised or hidden: no frames, and the process sleeps.
+        engine::DesktopWindow::waitForEvent(100);
+        engine::DesktopWindow::paceFrame(fps);
+        return true;
+    }
+    double dt = engine::DesktopWindow::paceFrame(fps);
     world.step(dt);
     return !world.quitRequested();
 }

@@ -1,6 +1,6 @@
 #pragma once
-// The desktop front end's window. app/main.cpp opens it (without --headless), then each frame polls its
-// events into the input module and steps the world; the render system presents into the window.
+// The desktop front end's window. app/AppRuntime.cpp opens it (without --headless), then each frame polls
+// its events into the input module and steps the world; the render system presents into the window.
 //
 //   app::Window window;
 //   if (!window.open({.title = "..."})) return 1;
@@ -31,8 +31,9 @@ class Window {
     void pollEvents(const std::function<void(const WindowEvent&)>& onEvent);
 
     // One frame: events to onEvent, then World::step with the real delta, paced to the target frame
-    // rate (the World's clock target, 60 when unset). Returns false once the window was closed or the
-    // world asked to quit; a Quit event also calls World::quit().
+    // rate (the World's clock target, 60 when unset) and the display's refresh rate; while the window
+    // is hidden no frame is stepped and the call sleeps. Returns false once the world has quit; a Quit
+    // event (closing the window) requests the quit with its grace period.
     bool frame(const std::function<void(const WindowEvent&)>& onEvent);
 
   private:

@@ -284,7 +284,9 @@ class ValueTween : public Tween {
             s = Ops::add(s, shift);
             e = Ops::add(e, shift);
         }
-        T v = evaluator_ ? evaluator_(s, e, eased, linear) : (eased >= 1.f ? e : Ops::lerp(s, e, eased));
+        // Snap to the exact end only at the end: overshooting eases pass 1 on the way.
+        T v = evaluator_ ? evaluator_(s, e, eased, linear)
+                         : (eased >= 1.f && linear >= 1.f ? e : Ops::lerp(s, e, eased));
         if (setter_) setter_(v);
     }
     float distance() const override { return Ops::distance(start_, end_); }

@@ -4,8 +4,12 @@
 
 #if defined(ENGINE_AUDIO_HAS_SDL)
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <string>
 
 namespace engine::audio {
 
@@ -20,23 +24,54 @@ void callback(void*, Uint8* stream, int len) {
 
 void closeSdlDevice();
 
+// The sound libraries under SDL print their own complaints to stderr when a machine has no sound
+// device; those lines are dropped while the device opens, and one warning of ours says what happened.
+class QuietStderr {
+  public:
+    QuietStderr() {
+        std::fflush(stderr);
+        saved_ = ::dup(2);
+        int null = ::open("/dev/null", O_WRONLY);
+        if (saved_ >= 0 && null >= 0) ::dup2(null, 2);
+        if (null >= 0) ::close(null);
+    }
+    ~QuietStderr() {
+        std::fflush(stderr);
+        if (saved_ >= 0) {
+            ::dup2(saved_, 2);
+            ::close(saved_);
+        }
+    }
+
+  private:
+    int saved_ = -1;
+};
+
 bool openSdlDevice() {
     if (g_device) return true;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        log::error(std::string("Audio: SDL audio could not start: ") + SDL_GetError());
-        return false;
+    std::string failure;
+    {
+        QuietStderr quiet;
+        if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+            failure = SDL_GetError();
+        } else {
+            SDL_AudioSpec want{};
+            want.freq = kMixRate;
+            want.format = AUDIO_F32SYS;
+            want.channels = kMixChannels;
+            want.samples = 512;
+            want.callback = callback;
+            SDL_AudioSpec have{};
+            // SDL converts when the device differs.
+            g_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+            if (!g_device) {
+                failure = SDL_GetError();
+                SDL_QuitSubSystem(SDL_INIT_AUDIO);
+            }
+        }
     }
-    SDL_AudioSpec want{};
-    want.freq = kMixRate;
-    want.format = AUDIO_F32SYS;
-    want.channels = kMixChannels;
-    want.samples = 512;
-    want.callback = callback;
-    SDL_AudioSpec have{};
-    g_device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);  // SDL converts when the device differs
     if (!g_device) {
-        log::error(std::string("Audio: no audio device: ") + SDL_GetError());
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        log::warning("Audio: no sound device, playing silently (" + failure + ")");
         return false;
     }
     SDL_PauseAudioDevice(g_device, 0);

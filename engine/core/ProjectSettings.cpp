@@ -9,7 +9,13 @@ ProjectSettings& ProjectSettings::get() {
     return s;
 }
 
+std::string ProjectSettings::setting(std::string_view name) const {
+    auto it = settings.find(name);
+    return it == settings.end() ? std::string() : it->second;
+}
+
 void ProjectSettings::restoreDefaults() {
+    settings.clear();
     tags = {"Untagged",       "Respawn",     "Finish", "EditorOnly", "MainCamera", "Player",
             "GameController", "Collectable", "Wall",   "Sticker",    "Animal",     "Correct"};
     layers = {};

@@ -2,6 +2,7 @@
 // Project-wide settings: tags, layers, sorting layers, collision matrices, physics defaults, build list.
 #include <array>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,8 @@ struct ProjectSettings {
     float dragThreshold = 10.f;
     // Scene files by build index, relative to the content pack.
     std::vector<std::string> buildList;
+    // The app's own named settings (store links and other addresses), from "settings" in project.json.
+    std::map<std::string, std::string, std::less<>> settings;
 
     ProjectSettings();
     static ProjectSettings& get();
@@ -33,6 +36,8 @@ struct ProjectSettings {
     int layerIndex(std::string_view name) const;
     uint32_t layerMask(std::initializer_list<std::string_view> names) const;
     int sortingLayerIndex(std::string_view name) const;
+    // The named setting, or empty when it is not set.
+    std::string setting(std::string_view name) const;
     bool layersCollide2D(int a, int b) const { return (collision2D[a] >> b) & 1u; }
     bool layersCollide3D(int a, int b) const { return (collision3D[a] >> b) & 1u; }
     void setCollision2D(int a, int b, bool on);

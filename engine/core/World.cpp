@@ -507,6 +507,7 @@ void World::step(double realDelta) {
     runDestruction();
     // 12. asynchronous completions
     runSystems(Phase::Async);
+    if (quitPending_ && c.realTime + 1e-9 >= quitDeadline_) finishPendingQuit();
 }
 
 void World::stepFrames(int n, double delta) {
@@ -539,15 +540,52 @@ void World::raisePause(bool paused) {
     });
 }
 
-void World::quit() {
-    if (quit_) return;
+void World::raiseQuitEvents() {
+    if (quitEventsRaised_) return;
+    quitEventsRaised_ = true;
     quitting.raise();
     forEachObject(true, [&](const Object& o) {
         for (Component* c : o.components())
             if (c->created_) runHook(c, "onApplicationQuit", [&] { c->onApplicationQuit(); });
         return true;
     });
+}
+
+void World::quit() {
+    if (quit_) return;
+    raiseQuitEvents();
+    quitPending_ = false;
     quit_ = true;
+}
+
+void World::requestQuit(double limitSeconds) {
+    if (quit_) return;
+    if (quitPending_) {
+        log::warning("Quit requested again: quitting without waiting");
+        finishPendingQuit();
+        return;
+    }
+    quitPending_ = true;
+    quitDeadline_ = clock_.realTime + std::max(0.0, limitSeconds);
+    raisePause(true);
+    raiseQuitEvents();
+    if (quitHolds_.empty()) quit();
+}
+
+int World::holdQuit(std::string what) {
+    quitHolds_.emplace_back(++nextQuitHold_, std::move(what));
+    return nextQuitHold_;
+}
+
+void World::releaseQuit(int id) {
+    std::erase_if(quitHolds_, [id](const auto& h) { return h.first == id; });
+    if (quitPending_ && quitHolds_.empty()) quit();
+}
+
+void World::finishPendingQuit() {
+    for (const auto& [id, what] : quitHolds_) log::warning("Quitting before this finished: " + what);
+    quitHolds_.clear();
+    quit();
 }
 
 void World::reset() {
@@ -578,6 +616,9 @@ void World::reset() {
     pauseChanged.clear();
     quitting.clear();
     quit_ = false;
+    quitEventsRaised_ = false;
+    quitPending_ = false;
+    quitHolds_.clear();
     Clock fresh;
     fresh.fixedDeltaTime = ProjectSettings::get().fixedDeltaTime;
     clock_ = fresh;

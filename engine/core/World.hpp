@@ -81,9 +81,18 @@ class World {
     Delegate<> quitting;
     void raiseFocus(bool focused);
     void raisePause(bool paused);
-    // Raises the quit event, destroys every object with its hooks and sets the quit flag.
+    // Quits at once: raises the quit event and the quit hooks (once) and sets the quit flag.
     void quit();
     bool quitRequested() const { return quit_; }
+    // Quits with a grace period, as closing the window does: raises pause and the quit events now; the
+    // frames go on until every quit hold is released or limitSeconds of unscaled time have passed (the
+    // holds still open are logged). A request while one is pending quits at once.
+    void requestQuit(double limitSeconds = 3.0);
+    bool quitPending() const { return quitPending_; }
+    // Work that must finish before the process ends (a page being written). Taken inside the quit hooks
+    // or before; released when the work is done (or failed). Returns an id for releaseQuit.
+    int holdQuit(std::string what);
+    void releaseQuit(int id);
 
     // --- Queries (survivors first, then loaded scenes in load order, depth first) ---
     template <class T>
@@ -181,6 +190,13 @@ class World {
     int64_t instanceCounter_ = 0;
     uint64_t componentCounter_ = 0;
     bool quit_ = false;
+    bool quitEventsRaised_ = false;
+    bool quitPending_ = false;
+    double quitDeadline_ = 0;
+    int nextQuitHold_ = 0;
+    std::vector<std::pair<int, std::string>> quitHolds_;
+    void raiseQuitEvents();
+    void finishPendingQuit();
 };
 
 template <class F>

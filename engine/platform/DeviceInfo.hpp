@@ -8,7 +8,7 @@ namespace engine {
 struct DeviceInfoValues {
     std::string productName = "Coloring";
     std::string versionName = "1.0.0";
-    std::string packageId = "com.example.coloring";
+    std::string packageId = "coloring-pages";  // also the data folder's name on the desktop
     std::string installerName = "";  // empty when side-loaded
     std::string installMode = "Developer";
     std::string deviceModel;      // detected

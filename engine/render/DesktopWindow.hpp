@@ -4,6 +4,7 @@
 // offscreen buffer and letterboxed into the window on present. Platform events come out as plain
 // structs; focus and minimise also reach World::raiseFocus / raisePause.
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "engine/core/Types.hpp"
@@ -47,6 +48,19 @@ struct WindowOptions {
     bool hidden = false;
     // Logical screen size; {0, 0} follows the window's drawable size (the usual case).
     Vec2i logicalSize{0, 0};
+    // With no fixed logical size: the logical height stays this and the width follows the window's
+    // aspect, as on a phone of another shape (0: the drawable size itself).
+    int referenceHeight = 0;
+    bool fullscreen = false;  // desktop full screen
+    // Where the window was last time (screen coordinates); off every display opens it centred.
+    std::optional<Vec2i> position;
+};
+
+// The window's place and state, to remember between runs.
+struct WindowGeometry {
+    Vec2i position{0, 0};
+    Vec2i size{0, 0};
+    bool fullscreen = false;
 };
 
 // Where the logical screen lands in the drawable: drawable = offset + logical * scale.
@@ -64,11 +78,22 @@ class DesktopWindow {
     static bool isOpen();
     // Drains platform events into the callback (logical coordinates). Sets the screen size on resize.
     static void pollEvents(const std::function<void(const WindowEvent&)>& onEvent);
-    // Sleeps so frames come no faster than the target rate (vsync may already pace them); returns the
-    // real seconds since the previous call (0 on the first).
+    // Sleeps so frames come no faster than the target rate nor the display's refresh rate (vsync may
+    // already pace them); returns the real seconds since the previous call (0 on the first).
     static double paceFrame(int targetFrameRate);
     static Vec2i drawableSize();
     static void setTitle(const std::string& title);
+    // F11 and Alt+Enter toggle it inside pollEvents.
+    static void setFullscreen(bool on);
+    static bool isFullscreen();
+    // Minimised or hidden: nothing is shown, so nothing need be drawn.
+    static bool isHidden();
+    // The size and place of the window when not full screen, and whether it is.
+    static WindowGeometry geometry();
+    // The display's refresh rate, 60 when unknown.
+    static int refreshRate();
+    // Waits up to ms for a platform event (used while hidden, so the app sleeps).
+    static void waitForEvent(int ms);
 };
 
 }  // namespace engine

@@ -134,6 +134,13 @@ bool SceneManager::loadProjectSettings(const std::string& file) {
     }
     if (auto it = j.find("dragThreshold"); it != j.end() && it->is_number())
         ps.dragThreshold = it->get<float>();
+    if (auto it = j.find("settings"); it != j.end() && it->is_object())
+        for (auto e = it->begin(); e != it->end(); ++e) {
+            if (e.value().is_string())
+                ps.settings[e.key()] = e.value().get<std::string>();
+            else
+                log::warning(path + ": setting \"" + e.key() + "\" is not a string; ignored");
+        }
     return true;
 }
 

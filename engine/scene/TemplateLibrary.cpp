@@ -49,6 +49,17 @@ bool TemplateLibrary::add(const std::string& reference, std::string_view text) {
     return true;
 }
 
+void TemplateLibrary::add(const std::string& reference, std::shared_ptr<const TemplateData> data) {
+    if (data) cache_[reference] = std::move(data);
+}
+
+bool TemplateLibrary::remove(std::string_view reference) {
+    auto it = cache_.find(reference);
+    if (it == cache_.end()) return false;
+    cache_.erase(it);
+    return true;
+}
+
 std::shared_ptr<const TemplateData> TemplateLibrary::find(const std::string& reference) {
     if (auto it = cache_.find(reference); it != cache_.end()) return it->second;
     std::shared_ptr<const TemplateData> found;

@@ -23,6 +23,11 @@ class TemplateLibrary {
     std::shared_ptr<const TemplateData> find(const std::string& reference);
     // Registers a template from text under a reference (tools and tests); false when malformed.
     bool add(const std::string& reference, std::string_view text);
+    // Registers a template already in memory under a reference, without copying it.
+    void add(const std::string& reference, std::shared_ptr<const TemplateData> data);
+    // Forgets a registered template; true when there was one.
+    bool remove(std::string_view reference);
+    bool contains(std::string_view reference) const { return cache_.find(reference) != cache_.end(); }
     // Parses template text; null with a log line naming the source and position.
     static std::shared_ptr<TemplateData> parse(const std::string& source, std::string_view text);
     void clear() { cache_.clear(); }

@@ -1,9 +1,28 @@
 #include "foundation/AssetCatalogHelper.hpp"
 
+#include <cxxabi.h>
+
+#include <cstdlib>
+
 #include "engine/core/Log.hpp"
 #include "engine/core/TypeRegistry.hpp"
 
 using namespace engine;
+
+std::string AssetTypeName(const char* typeInfoName) {
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(typeInfoName, nullptr, nullptr, &status);
+    std::string name = status == 0 && demangled ? demangled : typeInfoName;
+    std::free(demangled);
+    // The class name without its namespaces (template arguments are kept whole).
+    size_t depth = 0, cut = 0;
+    for (size_t i = 0; i < name.size(); ++i) {
+        if (name[i] == '<') ++depth;
+        if (name[i] == '>' && depth) --depth;
+        if (depth == 0 && name[i] == ':' && i + 1 < name.size() && name[i + 1] == ':') cut = i + 2;
+    }
+    return name.substr(cut);
+}
 
 const LabelTable& DefaultLabelTable() {
     static const LabelTable t = {{"GameAssets", "template"},
@@ -84,7 +103,7 @@ std::shared_ptr<WaitForAssetCatalog> AssetCatalogHelper::loadAsset(
     }
     auto it = kind.empty() ? _iResourcesLocations.end() : _iResourcesLocations.find(kind);
     if (it == _iResourcesLocations.end()) {
-        log::error(format("No asset found of type: {0}", kind.empty() ? typeName : kind));
+        log::error(format("No asset found of type: {0}", AssetTypeName(typeName.c_str())));
         return nullptr;
     }
     auto wait = std::make_shared<WaitForAssetCatalog>();

@@ -22,6 +22,9 @@ const LabelTable& DefaultLabelTable();
 // else the first identifier containing the name (with a warning when several do).
 const std::string* FindLocationByName(const std::vector<std::string>& ids, const std::string& name);
 
+// The readable name of an asset type (its class name without namespaces) from a type_info name.
+std::string AssetTypeName(const char* typeInfoName);
+
 // A wait object: a routine waits on it while the catalogue listing (or one load) is in progress.
 class WaitForAssetCatalog : public engine::CustomWait {
   public:

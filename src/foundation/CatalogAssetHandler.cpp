@@ -1,6 +1,7 @@
 #include "foundation/CatalogAssetHandler.hpp"
 
 #include "engine/core/Log.hpp"
+#include "foundation/AssetCatalogHelper.hpp"
 
 using namespace engine;
 
@@ -42,7 +43,7 @@ bool CatalogAssetHandler::resolve(const std::string& kind, const std::string& ty
                                   std::vector<std::string>& ids) {
     auto it = kind.empty() ? locations_.end() : locations_.find(kind);
     if (it == locations_.end()) {
-        log(format("No label found: {0}", kind.empty() ? typeName : kind));
+        log(format("No label found: {0}", AssetTypeName(typeName.c_str())));
         return false;
     }
     if (many) {
@@ -57,7 +58,11 @@ bool CatalogAssetHandler::resolve(const std::string& kind, const std::string& ty
         log("No asset found: " + names[0]);
         return false;
     }
-    log::info(format("Loading asset: {0}", *id));
+    // An ordinary line, through the facade's log when there is one.
+    if (log_)
+        log_(format("Loading asset: {0}", *id));
+    else
+        log::info(format("Loading asset: {0}", *id));
     ids.push_back(*id);
     return true;
 }

@@ -47,6 +47,8 @@ void GameLoader::onEnable() {
 }
 
 void GameLoader::onDestroy() {
+    // The lent template goes with the scene; the catalogue handle is released at the scene unload.
+    if (!templateReference_.empty()) TemplateLibrary::get().remove(templateReference_);
     if (SystemBackHandler* back = SystemBackHandler::Instance())
         back->OnGameBackPress.remove(this, &GameLoader::OnBackKey);
     SingletonComponent<GameLoader>::onDestroy();
@@ -57,8 +59,8 @@ void GameLoader::start() { startRoutine(LoadActivity()); }
 Routine GameLoader::LoadActivity() {
     const bool direct = SubSelectionScenePreference::GameIndex == -1;
     _gameAssetName = direct ? SelectionScenePreference::CategoryData.categoryName
-                            : SubSelectionScenePreference::GameData.gameAssetName;
-    log::debug("GameLoader hand-over: " + SubSelectionScenePreference::GameData.gameAssetName);
+                            : SubSelectionScenePreference::GameData.gamePrefabName;
+    log::debug("GameLoader hand-over: " + SubSelectionScenePreference::GameData.gamePrefabName);
     log::debug("GameLoader loads: " + _gameAssetName);
     // The name is looked up in the catalogue's listing, so wait for it.
     AssetCatalogHelper::Instance();
@@ -79,8 +81,11 @@ Routine GameLoader::LoadActivity() {
         co_return;
     }
     log::debug("GameLoader loaded: " + (*kept)->source);
-    placed_ =
-        TemplateSpawner::Spawn(**kept, _gameAssetName, Vec3(0.f), Quat(1.f, 0.f, 0.f, 0.f), &transform());
+    // The catalogue's copy is lent to the template library (no copy, no second parse) while the scene
+    // lives; the catalogue handle keeps it alive until the scene unload releases it.
+    templateReference_ = TemplateSpawner::Reference(_gameAssetName);
+    placed_ = TemplateSpawner::Spawn(TemplateSpawner::Borrow(*kept), _gameAssetName, Vec3(0.f),
+                                     Quat(1.f, 0.f, 0.f, 0.f), &transform(), TemplateSpawner::Entry::Keep);
     if (!placed_) {
         OnLoadFailed("the activity \"" + _gameAssetName + "\" could not be built");
         co_return;
@@ -110,8 +115,10 @@ void GameLoader::OnBackButtonPressed() {
             },
             RATE_US_DELAY);
         log::info("RateUs call on back press");
+        rateUsAskedByBackKey_ = true;
     }
     OnBackButtonPressed(true);
+    rateUsAskedByBackKey_ = false;
 }
 
 void GameLoader::OnBackButtonPressed(bool playSound) {
@@ -136,7 +143,10 @@ void GameLoader::OnBackButtonPressed(bool playSound) {
                                                  : _gameAssetName;
     logEvent("game_data", {{"play_time", bucket}, {"game_name", name}});
     if (playSound && pm) pm->PlaySound(CommonSound::ButtonClick);
-    if (auto* counter = World::get().findFirst<IRateUsCounter>(true))
+    if (rateUsAskedByBackKey_)
+        // This press already asks for a rating; the counter's check could ask a second time.
+        log::info("Rate-us count skipped: this back press already asks for a rating");
+    else if (auto* counter = World::get().findFirst<IRateUsCounter>(true))
         counter->CheckRateUSCondition();
     else
         log::warning("RateUsCounterHanlder missing");

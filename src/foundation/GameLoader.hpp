@@ -36,4 +36,6 @@ class GameLoader : public SingletonComponent<GameLoader> {
     float _startTime = 0;
     engine::Ref<engine::Object> placed_;
     bool loadFinished_ = false;
+    std::string templateReference_;
+    bool rateUsAskedByBackKey_ = false;
 };

@@ -14,6 +14,22 @@ std::string& InternetConnectivityInitializer::WEB_REQUEST_TARGET() {
     return target;
 }
 
+const char* InternetConnectivityInitializer::ResultName(HttpError e) {
+    switch (e) {
+        case HttpError::None:
+            return "Success";
+        case HttpError::Connection:
+            return "ConnectionError";
+        case HttpError::Protocol:
+            return "ProtocolError";
+        case HttpError::DataProcessing:
+            return "DataProcessingError";
+        case HttpError::Timeout:
+            return "Timeout";
+    }
+    return "InProgress";
+}
+
 void InternetConnectivityInitializer::ResetStatics() {
     hasInternet_ = true;
     WEB_REQUEST_TARGET() = DEFAULT_WEB_REQUEST_TARGET;
@@ -45,8 +61,11 @@ Routine InternetConnectivityInitializer::ProbeChain() {
                        request->error() != HttpError::Timeout;
         SetInitialized(true);
         bool timedOut = request->error() == HttpError::Timeout || request->elapsed() >= PROBE_TIMEOUT;
-        log::info("Web request to " + WEB_REQUEST_TARGET() + " resulted in " +
-                  (timedOut ? std::string("Timeout") : std::string(toString(request->error()))) + ".");
+        if (request->refused())
+            log::info("Web request to " + WEB_REQUEST_TARGET() + " was refused: the host is not allowed.");
+        else
+            log::info("Web request to " + WEB_REQUEST_TARGET() + " resulted in " +
+                      (timedOut ? std::string("Timeout") : std::string(ResultName(request->error()))) + ".");
         co_await WaitForSeconds(PROBE_INTERVAL);
     }
 }

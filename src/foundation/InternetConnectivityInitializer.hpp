@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/core/Routine.hpp"
+#include "engine/platform/Http.hpp"
 #include "foundation/ModuleInitializer.hpp"
 
 class InternetConnectivityInitializer : public ModuleInitializerSingleton<InternetConnectivityInitializer> {
@@ -23,6 +24,8 @@ class InternetConnectivityInitializer : public ModuleInitializerSingleton<Intern
     void Initialize(Action onSuccess, Action onFailure) override;
     int ProbeChains() const { return probeChains_; }
     static void ResetStatics();
+    // The name a finished request's result is logged by.
+    static const char* ResultName(engine::HttpError e);
     static void SetHasInternetForTests(bool v) { hasInternet_ = v; }
 
   private:

@@ -1,8 +1,11 @@
 #include "foundation/LoadingSceneHandler.hpp"
 
+#include <algorithm>
+
 #include "engine/anim/Animator.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/RefCodec.hpp"
+#include "engine/core/Time.hpp"
 #include "engine/core/TypeRegistry.hpp"
 #include "foundation/PluginManager.hpp"
 #include "foundation/SceneTransitionEventHandler.hpp"
@@ -33,17 +36,20 @@ void LoadingSceneHandler::StartLoading(LoadingTransitionType loadingTransitionTy
     log::info("TRANSITION LOADING STARTED======>>");
     PluginManager::RequestBlockTouch(true);
     if (reveal_.isRunning() && !revealFinishing_) {
-        // The new load keeps the screen covered; the reveal's callbacks wait for the next reveal.
+        // The new load keeps the screen covered. The interrupted reveal's callbacks belong to the
+        // scene being left, so they go rather than run in the next one.
         reveal_.stop();
-        log::info("Reveal interrupted by a new load");
+        size_t dropped = 0;
+        for (auto& cb : endCallbacks_)
+            if (cb && cb->listenerCount() + cb->entryCount() > 0) ++dropped;
+        endCallbacks_.clear();
+        log::info(
+            format("Reveal interrupted by a new load; {0} after-reveal callback list(s) dropped", dropped));
     }
     const OverlayState now = State();
     if (now == OverlayState::Closing || now == OverlayState::Covered) return;
     if (now == OverlayState::Revealing && _transitionObj && _transitionObj->activeInHierarchy()) {
-        state_ = OverlayState::Closing;
-        SceneTransitionEventHandler::IsLoadAnimationComplete = false;
-        PlayOnAnimator(closeAnimLabel);
-        if (!_transitionAnimator) SceneTransitionEventHandler::IsLoadAnimationComplete = true;
+        BeginClose();
         return;
     }
     Object* overlay = nullptr;
@@ -69,26 +75,50 @@ void LoadingSceneHandler::StartLoading(LoadingTransitionType loadingTransitionTy
     else
         _transitionAnimator =
             dynamic_cast<Component*>(overlay->getComponentInChildren<ITransitionAnimator>(true));
+    if (!_transitionAnimator)
+        log::error(format("Loading overlay {0} has no animator; treated as covered", overlay->path()));
+    BeginClose();
+}
+
+void LoadingSceneHandler::BeginClose() {
     state_ = OverlayState::Closing;
     SceneTransitionEventHandler::IsLoadAnimationComplete = false;
-    if (_transitionAnimator) {
-        PlayOnAnimator(closeAnimLabel);
-    } else {
-        log::error(format("Loading overlay {0} has no animator; treated as covered", overlay->path()));
+    if (!_transitionAnimator) {
         SceneTransitionEventHandler::IsLoadAnimationComplete = true;
+        return;
     }
+    PlayOnAnimator(closeAnimLabel);
+    // The closing clip's end event reports the cover; its expected length bounds the wait for it.
+    float expected = 0;
+    if (auto* animator = dynamic_cast<Animator*>(_transitionAnimator.get()))
+        expected = animator->currentClipLength();
+    else if (auto* timed = dynamic_cast<TimedTransitionAnimation*>(_transitionAnimator.get()))
+        expected = timed->closeDuration;
+    closeStartedAt_ = Time::time();
+    closeTimeout_ = std::max(expected, 0.f) + CLOSE_EVENT_GRACE;
 }
 
 void LoadingSceneHandler::StopLoading(EndCallback endCallback) {
     log::info("TRANSITION ENDED HERE=================");
+    ++revealsAsked_;
     endCallbacks_.push_back(std::move(endCallback));
     if (!reveal_.isRunning()) reveal_ = startRoutine(_StopLoading());
 }
 
 Routine LoadingSceneHandler::_StopLoading() {
     // The reveal begins only once the closing animation has covered the screen.
-    if (state_ != OverlayState::Hidden)
-        co_await WaitUntil([] { return SceneTransitionEventHandler::IsLoadAnimationComplete; });
+    if (state_ != OverlayState::Hidden) {
+        while (!SceneTransitionEventHandler::IsLoadAnimationComplete &&
+               Time::time() - closeStartedAt_ <= closeTimeout_)
+            co_await nextFrame();
+        if (!SceneTransitionEventHandler::IsLoadAnimationComplete) {
+            Object* o = _transitionObj.get();
+            log::error(format(
+                "Loading overlay {0}: clip \"{1}\" sent no end event within {2} s; going on as covered",
+                o ? o->path() : std::string("(gone)"), closeAnimLabel, closeTimeout_));
+            SceneTransitionEventHandler::IsLoadAnimationComplete = true;
+        }
+    }
     state_ = OverlayState::Revealing;
     PlayOnAnimator(revealAnimLabel);
     co_await WaitForSeconds(HALF_SECOND);

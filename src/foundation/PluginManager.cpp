@@ -5,6 +5,7 @@
 
 #include "engine/core/Log.hpp"
 #include "engine/core/Object.hpp"
+#include "engine/core/ProjectSettings.hpp"
 #include "engine/core/Screen.hpp"
 #include "engine/core/Time.hpp"
 #include "engine/core/TypeRegistry.hpp"
@@ -268,9 +269,26 @@ void PluginManager::ShowNativeRateUs() {
     else
         missing("NativeRateUs");
 }
+std::string PluginManager::StoreSetting(const std::string& name, const std::string& appleId) {
+    std::string url = ProjectSettings::get().setting(name);
+    auto fill = [&url](const std::string& key, const std::string& value) {
+        for (size_t at = url.find(key); at != std::string::npos; at = url.find(key, at + value.size()))
+            url.replace(at, key.size(), value);
+    };
+    fill("{packageId}", DeviceInfo::packageId());
+    fill("{appleId}", appleId);
+    return url;
+}
+
 void PluginManager::OpenRateUsInStore() {
-    Log::Print("itms-apps://itunes.apple.com/app/id" + appleId + "?action=write-review");
-    OpenUrl::open("market://details?id=" + DeviceInfo::packageId());
+    Log::Print(StoreSetting(APPLE_STORE_REVIEW_URL_SETTING, appleId));
+    const std::string url = StoreSetting(STORE_REVIEW_URL_SETTING, appleId);
+    if (url.empty()) {
+        log::error(std::string("No store review address: the project setting \"") + STORE_REVIEW_URL_SETTING +
+                   "\" is not set");
+        return;
+    }
+    OpenUrl::open(url);
 }
 void PluginManager::ShowParentalGate(Action onAccessGranted) {
     if (auto* g = handler<IParentalGateHandler>(_parentalGateHandler, "ParentalGateHandler"))

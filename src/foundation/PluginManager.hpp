@@ -129,6 +129,10 @@ class PluginManager : public engine::Component {
 
     // The maker's web site (privacy and terms pages live under it); a setting.
     static std::string& WebSiteBase();
+    // Project settings holding the store's review addresses; "{packageId}" and "{appleId}" are filled in.
+    static constexpr const char* STORE_REVIEW_URL_SETTING = "storeReviewUrl";
+    static constexpr const char* APPLE_STORE_REVIEW_URL_SETTING = "appleStoreReviewUrl";
+    static std::string StoreSetting(const std::string& name, const std::string& appleId = {});
 
     Plovik::Modules::AudioHandler::AudioHandler* Audio() const;
     SceneHandler* Scenes() const;

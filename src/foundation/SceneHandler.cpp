@@ -46,6 +46,8 @@ Routine SceneHandler::RunSwitches() {
             co_await nextFrame();
         if (r.behindLoading) r.behindLoading();
         co_await WaitForSeconds(HALF_SECOND);
+        const uint64_t revealsBefore =
+            LoadingSceneHandler::HasInstance() ? LoadingSceneHandler::Instance()->RevealsAsked() : 0;
         SceneLoadHandle load = SceneManager::get().loadSceneAsync(r.sceneNo);
         while (!load.isDone()) co_await nextFrame();
         if (!load.succeeded()) {
@@ -55,7 +57,18 @@ Routine SceneHandler::RunSwitches() {
             RevealScene(nullptr);
         } else {
             Log::Print("Scene Loaded.");
-            if (!r.autoReveal) continue;
+            if (!r.autoReveal) {
+                // The loaded scene reveals itself. The next switch waits for that reveal to end, so it
+                // closes the overlay again rather than loading behind an overlay about to go.
+                if (!queue_.empty())
+                    log::info(format("Scene switch to {0} waits for scene {1} to reveal itself",
+                                     queue_.front().sceneNo, r.sceneNo));
+                while (LoadingSceneHandler::HasInstance() &&
+                       (LoadingSceneHandler::Instance()->RevealsAsked() == revealsBefore ||
+                        LoadingSceneHandler::Instance()->RevealPending()))
+                    co_await nextFrame();
+                continue;
+            }
             RevealScene(r.afterReveal);
         }
         // The next queued switch starts once this one is revealed.

@@ -5,9 +5,12 @@
 // its own object (or, for the app-wide services, in the loaded scenes or through ServiceLocator)
 // and logs "<handler> missing" when it is not there.
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <utility>
 #include <vector>
+
+#include "services/analytics/EventParameter.hpp"
 
 using Action = std::function<void()>;
 
@@ -95,7 +98,19 @@ using AnalyticsParameters = std::vector<std::pair<std::string, std::string>>;
 class IAnalyticsService {
   public:
     virtual ~IAnalyticsService() = default;
+    // String parameters only (the older form); the service sends them as string values.
     virtual void LogEvent(const std::string& eventName, const AnalyticsParameters& parameters) = 0;
+    // Typed parameters in the caller's order. A service that only takes strings gets them as text.
+    virtual void LogEvent(const std::string& eventName, const std::vector<EventParameter>& parameters) {
+        AnalyticsParameters text;
+        text.reserve(parameters.size());
+        for (const EventParameter& p : parameters) text.emplace_back(p.name, p.ToString());
+        LogEvent(eventName, text);
+    }
+    // A braced list picks this one: LogEvent("app_open", {{"app_open_counter", 2}}), LogEvent("x", {}).
+    void LogEvent(const std::string& eventName, std::initializer_list<EventParameter> parameters) {
+        LogEvent(eventName, std::vector<EventParameter>(parameters));
+    }
     // The label of a duration's time bucket.
     virtual std::string GetTimeGroups(float seconds) = 0;
     virtual std::string CleanObjectName(const std::string& name) = 0;

@@ -18,6 +18,10 @@ std::string resourcePathOf(const std::string& file) {
     if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) path.erase(dot);
     return path;
 }
+
+// An absolute path is taken as given (the file system keeps it inside the data folders); any other
+// name means the storage folder only, so "SaveFiles" can never reach the data folder's own copy.
+bool isAbsolute(const std::string& path) { return !path.empty() && path.front() == '/'; }
 }  // namespace
 
 std::string StorageManager::ExternalLocation() { return Paths::persistentDataPath() + "/Storage/"; }
@@ -30,8 +34,9 @@ bool StorageManager::TouchPath(const std::string& storageLocation) {
 }
 
 bool StorageManager::IsFileExist(const std::string& path) {
-    return FileSystem::fileExists(path) ||
-           FileSystem::fileExists(InternalLocation() + path, FileRoot::Streaming) ||
+    if (path.empty()) return false;
+    if (isAbsolute(path)) return FileSystem::fileExists(path);
+    return FileSystem::fileExists(InternalLocation() + path, FileRoot::Streaming) ||
            FileSystem::fileExists(ExternalLocation() + path);
 }
 
@@ -85,17 +90,18 @@ void StorageManager::EraseEverything() {
 }
 
 bool StorageManager::Delete(const std::string& filePath) {
-    if (FileSystem::fileExists(filePath)) return FileSystem::deleteFile(filePath).ok();
-    std::string stored = ExternalLocation() + filePath;
-    if (FileSystem::fileExists(stored)) return FileSystem::deleteFile(stored).ok();
-    return false;
+    if (filePath.empty()) return false;
+    const std::string full = isAbsolute(filePath) ? filePath : ExternalLocation() + filePath;
+    if (!FileSystem::fileExists(full)) return false;
+    return FileSystem::deleteFile(full).ok();
 }
 
 bool StorageManager::DeleteDirectory(const std::string& folderPath) {
-    if (FileSystem::folderExists(folderPath)) return FileSystem::deleteFolder(folderPath).ok();
-    std::string stored = ExternalLocation() + folderPath;
-    if (FileSystem::folderExists(stored)) return FileSystem::deleteFolder(stored).ok();
-    return false;
+    // An empty name would be the storage folder itself.
+    if (folderPath.empty()) return false;
+    const std::string full = isAbsolute(folderPath) ? folderPath : ExternalLocation() + folderPath;
+    if (!FileSystem::folderExists(full)) return false;
+    return FileSystem::deleteFolder(full).ok();
 }
 
 }  // namespace Library::Extensions

@@ -1,24 +1,36 @@
 #include "foundation/TemplateSpawner.hpp"
 
-#include <nlohmann/json.hpp>
-
 #include "engine/scene/Instantiate.hpp"
 
 using namespace engine;
 
-bool TemplateSpawner::Register(const TemplateData& data, const std::string& address) {
-    nlohmann::json file{{"format", 1}, {"objects", nlohmann::json::array({data.root})}};
-    return TemplateLibrary::get().add(Reference(address), file.dump());
+namespace {
+template <class Build>
+Ref<Object> lendAndBuild(std::shared_ptr<const TemplateData> data, const std::string& address,
+                         TemplateSpawner::Entry entry, Build build) {
+    if (!data) return {};
+    const std::string reference = TemplateSpawner::Reference(address);
+    const bool known = TemplateLibrary::get().contains(reference);
+    TemplateLibrary::get().add(reference, std::move(data));
+    Ref<Object> made = build(reference);
+    // An entry someone else registered stays (now with this data, the same address).
+    if (entry == TemplateSpawner::Entry::Drop && !known) TemplateLibrary::get().remove(reference);
+    return made;
+}
+}  // namespace
+
+Ref<Object> TemplateSpawner::Spawn(std::shared_ptr<const TemplateData> data, const std::string& address,
+                                   Vec3 position, Quat rotation, Transform* parent, Entry entry) {
+    return lendAndBuild(std::move(data), address, entry,
+                        [&](const std::string& ref) { return instantiate(ref, position, rotation, parent); });
 }
 
-Ref<Object> TemplateSpawner::Spawn(const TemplateData& data, const std::string& address, Vec3 position,
-                                   Quat rotation, Transform* parent) {
-    if (!Register(data, address)) return {};
-    return instantiate(Reference(address), position, rotation, parent);
+Ref<Object> TemplateSpawner::Spawn(std::shared_ptr<const TemplateData> data, const std::string& address,
+                                   Transform* parent, bool keepWorldPlacement, Entry entry) {
+    return lendAndBuild(std::move(data), address, entry,
+                        [&](const std::string& ref) { return instantiate(ref, parent, keepWorldPlacement); });
 }
 
-Ref<Object> TemplateSpawner::Spawn(const TemplateData& data, const std::string& address, Transform* parent,
-                                   bool keepWorldPlacement) {
-    if (!Register(data, address)) return {};
-    return instantiate(Reference(address), parent, keepWorldPlacement);
+void TemplateSpawner::Release(const std::string& address) {
+    TemplateLibrary::get().remove(Reference(address));
 }

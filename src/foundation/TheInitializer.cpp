@@ -37,7 +37,7 @@ void TheInitializer::OnCreated() {
 void TheInitializer::start() {
     if (duplicate_) return;
     for (auto& m : _moduleInitializers)
-        if (m) _moduleInitializerQueue.push_back(m);
+        if (m) _moduleInitializerQueue.push_back({m});
     _startTime = Time::time();
     StartQueueRun();
 }
@@ -50,7 +50,11 @@ void TheInitializer::StartQueueRun() {
 
 Routine TheInitializer::RunQueue() {
     while (!_moduleInitializerQueue.empty()) {
-        Ref<ModuleInitializer> ref = _moduleInitializerQueue.front();
+        if (_moduleInitializerQueue.front().notBeforeFrame > Time::frameCount()) {
+            co_await nextFrame();
+            continue;
+        }
+        Ref<ModuleInitializer> ref = _moduleInitializerQueue.front().module;
         _moduleInitializerQueue.pop_front();
         ModuleInitializer* module = ref.get();
         if (!module) continue;
@@ -64,7 +68,7 @@ Routine TheInitializer::RunQueue() {
         auto done = std::make_shared<bool>(false);
         module->Initialize([done] { *done = true; },
                            [this, done, ref] {
-                               _moduleInitializerQueue.push_back(ref);
+                               _moduleInitializerQueue.push_back({ref, Time::frameCount() + 1});
                                *done = true;
                            });
         // Polled by hand: a capturing lambda in a co_await temporary is released twice by this
@@ -79,7 +83,7 @@ void TheInitializer::update() {
     _startTime = Time::time();
     if (!PluginManager::HasInternetConnection()) return;
     while (!_noInternetModuleQueue.empty()) {
-        _moduleInitializerQueue.push_back(_noInternetModuleQueue.front());
+        _moduleInitializerQueue.push_back({_noInternetModuleQueue.front()});
         _noInternetModuleQueue.pop_front();
     }
     // A run still waiting for its module picks the moved modules up after it.

@@ -1,6 +1,7 @@
 #pragma once
 // Runs the start-up modules one at a time: a failed module goes back to the end of the queue, a module
 // that needs the internet is parked while offline, and parked modules are retried every 30 s.
+#include <cstdint>
 #include <deque>
 #include <vector>
 
@@ -27,7 +28,13 @@ class TheInitializer : public SingletonComponent<TheInitializer> {
     void StartQueueRun();
     engine::RoutineHandle _queueRun;
     bool duplicate_ = false;
-    std::deque<engine::Ref<ModuleInitializer>> _moduleInitializerQueue;
+    // A module put back after a failure waits for the next frame, so one that fails at once cannot
+    // spin the queue inside a single frame.
+    struct Queued {
+        engine::Ref<ModuleInitializer> module;
+        int64_t notBeforeFrame = 0;
+    };
+    std::deque<Queued> _moduleInitializerQueue;
     std::deque<engine::Ref<ModuleInitializer>> _noInternetModuleQueue;
     float _startTime = 0;
 };

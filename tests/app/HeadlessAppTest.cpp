@@ -8,38 +8,10 @@
 #include <functional>
 #include <string>
 
+#include "app/AppRun.hpp"
 #include "engine/image/Png.hpp"
 
 namespace fs = std::filesystem;
-
-namespace {
-struct AppRun {
-    int status;
-    std::string log;
-};
-
-// Runs the app; inspect sees the capture folder before it is removed.
-AppRun runApp(const std::string& args, const std::string& script = {},
-              const std::function<void(const fs::path& captures)>& inspect = {}) {
-    static int n = 0;
-    fs::path dir =
-        fs::temp_directory_path() / ("app_e2e_" + std::to_string(::getpid()) + "_" + std::to_string(++n));
-    fs::create_directories(dir);
-    std::string cmd = std::string(ENGINE_BIN_DIR) + "/coloring_app --headless --data-dir " +
-                      (dir / "data").string() + " --content " + ENGINE_TEST_CONTENT_DIR + " " + args;
-    if (!script.empty()) {
-        std::ofstream(dir / "script.jsonl") << script;
-        cmd += " --script " + (dir / "script.jsonl").string() + " --capture-dir " + (dir / "shots").string();
-    }
-    cmd += " > " + (dir / "log.txt").string() + " 2>&1";
-    int raw = std::system(cmd.c_str());
-    std::ifstream in(dir / "log.txt");
-    std::string log((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (inspect) inspect(dir / "shots");
-    fs::remove_all(dir);
-    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, log};
-}
-}  // namespace
 
 TEST(HeadlessApp, RunsTheStartUpSceneForAFixedNumberOfFrames) {
     AppRun r = runApp("--scene 0 --frames 120");
@@ -84,14 +56,49 @@ TEST(HeadlessApp, ASwitchByNumberGoesBehindTheLoadingOverlayAndBack) {
     AppRun r = runApp("", script, [&](const fs::path& shots) {
         auto a = engine::readPngFile((shots / "covered.png").string());
         auto b = engine::readPngFile((shots / "revealed.png").string());
-        if (a.ok()) covered = a.picture->pixel(960, 540);
+        // Off the overlay's centre badge: the curtain, grown two thirds of the way by then.
+        if (a.ok()) covered = a.picture->pixel(700, 300);
         if (b.ok()) revealed = b.picture->pixel(960, 540);
     });
     ASSERT_EQ(r.status, 0) << r.log;
     // The overlay's warm yellow covers the screen mid-switch; the camera's pale blue shows after the reveal.
     EXPECT_GT(covered.r, 200);
-    EXPECT_LT(covered.b, 120);
+    EXPECT_LT(covered.b, 170);
     EXPECT_GT(revealed.b, 200);
+}
+
+// The start-up scene offline (every outside host is refused here): the probe is refused, the module that
+// needs the internet is parked and stays parked, frames keep coming, and a switch by number and back runs
+// behind the animated overlay, caught mid-close and mid-reveal.
+TEST(HeadlessApp, AnOfflineStartParksTheOnlineModulesAndSwitchesBehindTheAnimatedOverlay) {
+    const char* script =
+        "{\"frames\": 60}\n{\"load\": 2}\n{\"frames\": 15}\n{\"capture\": \"mid_close.png\"}\n"
+        "{\"scene\": 2}\n{\"load\": 0}\n{\"frames\": 75}\n{\"capture\": \"mid_reveal.png\"}\n"
+        "{\"scene\": 0}\n{\"wait\": 35}\n{\"expect\": {\"scene\": 0}}\n";
+    struct Shot {
+        engine::Color32 curtain, corner;
+    };
+    Shot close{}, reveal{};
+    AppRun r = runApp("--frames 100000", script, [&](const fs::path& shots) {
+        for (auto [file, shot] : {std::pair{"mid_close.png", &close}, {"mid_reveal.png", &reveal}}) {
+            auto p = engine::readPngFile((shots / file).string());
+            if (!p.ok()) continue;
+            shot->curtain = p.picture->pixel(760, 540);  // 200 px left of the centre, off the badge
+            shot->corner = p.picture->pixel(40, 40);
+        }
+    });
+    ASSERT_EQ(r.status, 0) << r.log;
+    EXPECT_NE(r.log.find("was refused: the host is not allowed."), std::string::npos) << r.log;
+    EXPECT_NE(r.log.find("No internet connection"), std::string::npos) << r.log;
+    EXPECT_EQ(r.log.find("Online services initialised successfully"), std::string::npos) << r.log;
+    // The probe chain's second try, 30 s on: the loop kept running.
+    EXPECT_NE(r.log.find("was refused: the host is not allowed.", r.log.find("was refused") + 1),
+              std::string::npos);
+    for (const Shot* s : {&close, &reveal}) {
+        EXPECT_GT(s->curtain.r, 200);  // the curtain's warm yellow part-way across
+        EXPECT_LT(s->curtain.b, 170);
+        EXPECT_GT(s->corner.b, 200);  // the screen's edge still shows the scene
+    }
 }
 
 TEST(HeadlessApp, BrokenContentIsLoggedByFileAndFieldAndTheAppGoesOn) {

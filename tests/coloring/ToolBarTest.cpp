@@ -2,13 +2,21 @@
 // brush setter.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "ColoringFixtures.hpp"
 #include "coloring/BrushSetter.hpp"
 #include "coloring/ColoringGameManager.hpp"
 #include "engine/paint/PaintController.hpp"
+#include "engine/render/Sprite.hpp"
+#include "engine/render/Texture.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/RectTransform.hpp"
+#include "engine/ui/ScrollRect.hpp"
+#include "engine/ui/ScrollSnap.hpp"
 
 using namespace coloring_test;
 
@@ -134,13 +142,66 @@ TEST_F(ToolBarTest, ToolButtonsAndPanelSlideOnlyInBrushMode) {
     EXPECT_EQ(rect->anchoredPosition().x, 300.f);
 }
 
+namespace {
+engine::RectTransform* rectOn(engine::Object* o) {
+    if (auto* r = dynamic_cast<engine::RectTransform*>(&o->transform())) return r;
+    return static_cast<engine::RectTransform*>(
+        o->replaceTransform(std::make_unique<engine::RectTransform>()));
+}
+// A palette as content builds it: a snapping scroll view whose content holds one tinted swatch entry per
+// colour, each with its own sprite.
+engine::Object* makePalette(const std::string& name, const std::vector<engine::Color>& tints,
+                            std::vector<std::shared_ptr<engine::Sprite>>& sprites) {
+    engine::Object* palette = engine::Object::create(name);
+    engine::Object* view = engine::Object::create("View", &palette->transform());
+    rectOn(view);
+    engine::Object* content = engine::Object::create("Content", &view->transform());
+    auto* scroll = view->addComponent<engine::ScrollRect>();
+    scroll->content = rectOn(content);
+    view->addComponent<engine::ScrollSnap>();
+    for (size_t i = 0; i < tints.size(); ++i) {
+        engine::Object* entry = engine::Object::create(name + std::to_string(i), &content->transform());
+        rectOn(entry);
+        auto* img = entry->addComponent<engine::Image>();
+        img->color = tints[i];
+        auto tex = engine::Texture::create(Picture(4, 4, engine::PixelFormat::RGBA8, kWhite), name);
+        sprites.push_back(engine::Sprite::create(tex, {0, 0, 4, 4}, {0.5f, 0.5f}, 1.f, name));
+        img->setSprite(sprites.back());
+    }
+    return palette;
+}
+}  // namespace
+
+// Glitter and pattern paint their texture untinted: the brush turns white whatever the swatch's tint,
+// and takes the centred swatch's texture; the colour palette gives the brush its centred colour back.
 TEST_F(ToolBarTest, GlitterAndPatternTurnTheBrushWhite) {
-    page.engine->CurrentBrushData.BrushColor = {1, 0, 0, 1};
-    bar->InitGlitter();
-    EXPECT_TRUE(page.engine->CurrentBrushData.UsePattern);
-    EXPECT_EQ(page.engine->CurrentBrushData.BrushColor, engine::Color::white());
-    bar->InitColor();
-    EXPECT_FALSE(page.engine->CurrentBrushData.UsePattern);
+    const engine::Color green{0, 1, 0, 1}, tint{1, 0.5f, 0.25f, 1};
+    std::vector<std::shared_ptr<engine::Sprite>> colors, glitters, patterns;
+    auto* bar2 = engine::Object::create("ToolBar2")->addComponent<ColoringGameManager>();
+    bar2->_coloringManger = page.engine;
+    bar2->_colorPalette = makePalette("Color", {green, {0, 0, 1, 1}}, colors);
+    bar2->_glitterPalette = makePalette("Glitter", {tint, tint}, glitters);
+    bar2->_patternPalette = makePalette("Pattern", {tint}, patterns);
+    frames(2);
+    BrushData& brush = page.engine->CurrentBrushData;
+    EXPECT_EQ(brush.BrushColor, green);
+    struct Case {
+        void (ColoringGameManager::*init)();
+        const char* name;
+        engine::Texture* texture;
+    };
+    for (Case c : {Case{&ColoringGameManager::InitGlitter, "glitter", glitters[0]->texture().get()},
+                   Case{&ColoringGameManager::InitPattern, "pattern", patterns[0]->texture().get()}}) {
+        brush.BrushColor = {1, 0, 0, 1};
+        (bar2->*c.init)();
+        EXPECT_TRUE(brush.UsePattern) << c.name;
+        EXPECT_EQ(brush.BrushColor, engine::Color::white()) << c.name;
+        EXPECT_EQ(brush.PatternTexture.get(), c.texture) << c.name;
+        EXPECT_TRUE(bar2->_glitterPalette->activeSelf() == (std::string(c.name) == "glitter")) << c.name;
+        bar2->InitColor();
+        EXPECT_FALSE(brush.UsePattern) << c.name;
+        EXPECT_EQ(brush.BrushColor, green) << c.name;
+    }
 }
 
 TEST_F(EngineTest, BrushSetterWaitsForItsPainter) {
@@ -158,4 +219,39 @@ TEST_F(EngineTest, BrushSetterWaitsForItsPainter) {
     EXPECT_TRUE(engine::PaintController::instance().sharedSettings());
     EXPECT_EQ(p->layer().brush().color, (engine::Color{0, 1, 0, 1}));
     EXPECT_FLOAT_EQ(p->layer().brush().size, 0.2f);
+}
+
+// The three ways a setter hands its brush over: a pattern paints additively on the layer alone, a bucket
+// sets only the layer's colour, a plain brush goes through the shared settings.
+TEST_F(EngineTest, BrushSetterPatternBucketAndBrushBranches) {
+    struct Case {
+        const char* name;
+        bool pattern, bucket;
+        bool shared;  // shared settings on afterwards
+        engine::PaintMode mode;
+        bool sharedColour;  // the colour goes through the shared brush (else only on the layer)
+    };
+    const engine::Color colour{0.2f, 0.4f, 0.6f, 1};
+    for (const Case& c : {Case{"pattern", true, false, false, engine::PaintMode::Additive, false},
+                          Case{"bucket", false, true, false, engine::PaintMode::Default, false},
+                          Case{"brush", false, false, true, engine::PaintMode::Default, true}}) {
+        SCOPED_TRACE(c.name);
+        engine::PaintController::instance().resetSettings();
+        engine::PaintController::instance().setSharedSettings(false);
+        engine::Object* o = engine::Object::create(std::string("Part_") + c.name);
+        auto* p = o->addComponent<Painter>();
+        p->initialise(Picture(8, 8, engine::PixelFormat::RGBA8, kWhite));
+        auto* setter = o->addComponent<BrushSetter>();
+        setter->IsBucketColoring = c.bucket;
+        setter->brushData.BrushColor = colour;
+        setter->brushData.BrushSize = 0.3f;
+        setter->brushData.UsePattern = c.pattern;
+        frames(2);
+        ASSERT_EQ(setter->_painter.get(), p);
+        EXPECT_EQ(engine::PaintController::instance().sharedSettings(), c.shared);
+        EXPECT_EQ(p->layer().mode(), c.mode);
+        EXPECT_EQ(p->layer().pattern().usePattern, c.pattern);
+        EXPECT_EQ(p->layer().brush().color, colour);  // what the layer paints with, either way
+        EXPECT_EQ(engine::PaintController::instance().sharedBrush().color == colour, c.sharedColour);
+    }
 }

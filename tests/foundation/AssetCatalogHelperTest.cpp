@@ -2,6 +2,7 @@
 #include <fstream>
 
 #include "engine/assets/Catalog.hpp"
+#include "engine/scene/TemplateLibrary.hpp"
 #include "foundation/AssetCatalogHelper.hpp"
 #include "foundation/CatalogAssetHandler.hpp"
 #include "support/EngineTest.hpp"
@@ -24,7 +25,8 @@ class CatalogLoaders : public EngineTest {
         std::ofstream(dir / "catalog.json") << R"({"format":1,"locations":[
             {"id":"Json/Level_10.json","address":"L10","type":"text","labels":["Json"]},
             {"id":"Json/Level_1.json","address":"L1","type":"text","labels":["Json"]},
-            {"id":"Json/Birds.json","address":"Birds","type":"text","labels":["Json"]}]})";
+            {"id":"Json/Birds.json","address":"Birds","type":"text","labels":["Json"]},
+            {"id":"Json/Gone.json","address":"Gone","type":"text","labels":["Json"]}]})";
         ASSERT_TRUE(Catalog::get().open(dir.string()));
     }
     void TearDown() override {
@@ -122,4 +124,59 @@ TEST_F(CatalogLoaders, FacadeLoaderWaitsForTheListingAndListsEveryLabel) {
     auto none = handler.Load<TextAsset>("Fish");
     EXPECT_FALSE(none.IsValid());
     EXPECT_NE(std::find(logs.begin(), logs.end(), "No asset found: Fish"), logs.end());
+}
+
+// Both loaders' errors name the asset type, and the facade's loader logs its loads through the facade.
+TEST_F(CatalogLoaders, ErrorsNameTheAssetTypeAndLoadsGoThroughTheFacadeLog) {
+    AssetCatalogHelper::Init(DefaultLabelTable());
+    frames(8);
+    log::Capture cap;
+    struct Unlisted {};
+    EXPECT_EQ(AssetCatalogHelper::LoadAsset<Unlisted>("Birds", [](Unlisted*) {}), nullptr);
+    EXPECT_TRUE(cap.contains(LogLevel::Error, "No asset found of type: Unlisted"));
+    std::vector<std::string> logs;
+    CatalogAssetHandler handler({{"Json", "text"}}, [&](const std::string& m) { logs.push_back(m); });
+    frames(6);
+    EXPECT_FALSE(handler.Load<TemplateData>("Birds").IsValid());
+    auto birds = handler.Load<TextAsset>("Birds");
+    frames(2);
+    EXPECT_EQ(logs.front(), "No label found: TemplateData");
+    ASSERT_EQ(logs.size(), 2u);
+    EXPECT_EQ(logs.back().rfind("Loading asset: ", 0), 0u) << logs.back();
+    EXPECT_FALSE(cap.contains("Loading asset: "));
+}
+
+// A load that fails still calls back (with nothing) and ends its wait; a load kept across scene loads is
+// not released at the next unload.
+TEST_F(CatalogLoaders, AFailedLoadCallsBackEmptyAndAKeptLoadOutlivesTheUnload) {
+    AssetCatalogHelper::Init(DefaultLabelTable());
+    frames(8);
+    struct Case {
+        const char* name;
+        bool keep;
+        bool arrives;
+        size_t tracked;    // handles released at the next unload
+        size_t liveAfter;  // assets still loaded after it
+    };
+    for (Case c : {Case{"Gone", false, false, 1, 0}, Case{"Birds", true, true, 0, 1}}) {
+        SCOPED_TRACE(c.name);
+        int calls = 0;
+        TextAsset* got = nullptr;
+        auto w = AssetCatalogHelper::LoadAsset<TextAsset>(
+            c.name,
+            [&](TextAsset* t) {
+                ++calls;
+                got = t;
+            },
+            c.keep);
+        ASSERT_NE(w, nullptr);
+        for (int i = 0; i < 10 && w->keepWaiting(); ++i) frames(1);
+        EXPECT_FALSE(w->keepWaiting());
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(got != nullptr, c.arrives);
+        EXPECT_EQ(AssetCatalogHelper::TrackedHandleCount(), c.tracked);
+        world().unloadScene(world().createScene("Other", "", 1));
+        EXPECT_EQ(AssetCatalogHelper::TrackedHandleCount(), 0u);
+        EXPECT_EQ(Catalog::get().liveAssetCount(), c.liveAfter);
+    }
 }

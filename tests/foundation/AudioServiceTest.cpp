@@ -1,5 +1,7 @@
 // The audio service under the music and sound switches, its sources and fades, and the shared
 // sound component.
+#include <algorithm>
+
 #include "ServicesFixture.hpp"
 #include "engine/audio/AudioBackend.hpp"
 #include "engine/audio/AudioSource.hpp"
@@ -96,13 +98,20 @@ TEST_F(AudioService, TheMusicSwitchAssignsWithoutPlayingAndPlaysLater) {
 TEST_F(AudioService, VolumeAndPitchOfPlays) {
     auto click = audio->GetCommonAudioClip(CommonSound::ButtonClick);
     Random::setSeed(7);
+    float minVolume = 2, maxVolume = 0, minPitch = 2, maxPitch = 0;
     for (int i = 0; i < 200; ++i) {
         audio->PlaySoundWithVariation(click);
         EXPECT_GE(sounds->volume, 0.65f);
         EXPECT_LE(sounds->volume, 1.f);
         EXPECT_GE(sounds->pitch, 0.65f);
         EXPECT_LE(sounds->pitch, 1.35f);
+        minVolume = std::min(minVolume, sounds->volume), maxVolume = std::max(maxVolume, sounds->volume);
+        minPitch = std::min(minPitch, sounds->pitch), maxPitch = std::max(maxPitch, sounds->pitch);
     }
+    // The plays vary across most of each range, on both sides of the pitch's middle.
+    EXPECT_GT(maxVolume - minVolume, 0.25f);
+    EXPECT_LT(minPitch, 0.9f);
+    EXPECT_GT(maxPitch, 1.1f);
     audio->PlaySound(click);
     EXPECT_EQ(sounds->plays.back(), "shot click v=1.00 p=1.00");
     sounds->playing = true;

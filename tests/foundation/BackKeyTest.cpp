@@ -172,6 +172,28 @@ TEST_F(BackKey, ARateUsDialogOpenedOnTheWayBackFromAGameReturnsToSubSelection) {
     EXPECT_EQ(back->CurrentPage(), Page::Subselection);
 }
 
+// A rate-us dialog closed back onto the selection page: the next page change, whatever it asks for,
+// puts the key at once on the sub-selection page with the game before it.
+TEST_F(BackKey, ClosingARateUsDialogOntoSelectionLeadsToSubSelection) {
+    loadScene(2);
+    seconds(0.2);
+    ASSERT_EQ(back->CurrentPage(), Page::Selection);
+    back->SetCurrentPage(Page::CustomRateUs);
+    seconds(0.2);
+    back->SetCurrentPage(Page::None);
+    seconds(0.2);
+    ASSERT_EQ(back->CurrentPage(), Page::Selection);
+    ASSERT_EQ(back->PreviousPage(), Page::CustomRateUs);
+    back->SetCurrentPage(Page::Home);
+    EXPECT_EQ(back->CurrentPage(), Page::Subselection);  // at once, not 0.1 s later
+    EXPECT_EQ(back->PreviousPage(), Page::Game);
+    seconds(0.2);
+    EXPECT_EQ(back->CurrentPage(), Page::Subselection);  // the asked-for page never comes
+    fake::clear();
+    press();
+    EXPECT_EQ(fake::events(), (std::vector<std::string>{"subselection-back"}));
+}
+
 TEST_F(BackKey, ASecondHandlerRemovesItself) {
     Ref<Object> later = Object::create("Later");
     later->addComponent<SystemBackHandler>();

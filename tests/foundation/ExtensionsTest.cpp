@@ -1,3 +1,6 @@
+#include <set>
+#include <vector>
+
 #include "engine/core/Random.hpp"
 #include "foundation/Extensions.hpp"
 #include "support/EngineTest.hpp"
@@ -27,6 +30,20 @@ TEST_F(Extensions, ShuffleOfOneElementDrawsNothing) {
     EXPECT_EQ(many, (std::vector<int>{1, 2, 3, 4, 5}));
 }
 
+// Every order of three comes out, the unchanged one included (a draw that never keeps an element in
+// place would only ever give the two rotations).
+TEST_F(Extensions, ShuffleReachesEveryOrder) {
+    Random::setSeed(11);
+    std::set<std::vector<int>> seen;
+    for (int i = 0; i < 600; ++i) {
+        std::vector<int> v{0, 1, 2};
+        CustomExtensions::Shuffle(v);
+        seen.insert(v);
+    }
+    EXPECT_EQ(seen.size(), 6u);
+    EXPECT_TRUE(seen.count({0, 1, 2}));
+}
+
 TEST_F(Extensions, DeepChildrenComponentsInPreOrder) {
     Object* parent = Object::create("P");
     auto* pm = parent->addComponent<Marker>();
@@ -35,15 +52,18 @@ TEST_F(Extensions, DeepChildrenComponentsInPreOrder) {
     Object* grand = Object::create("G", &child->transform());
     auto* gm = grand->addComponent<Marker>();
     Object::create("Plain", &parent->transform());
+    // A second marked child after the first child's grandchild: depth-first order puts it last,
+    // breadth-first order would put it before the grandchild.
+    auto* sm = Object::create("Second", &parent->transform())->addComponent<Marker>();
     std::vector<Marker*> found;
     EXPECT_TRUE(LE::TransformExtension::GetAllComponentsInDeepChildren(parent->transform(), found, false));
-    EXPECT_EQ(found, (std::vector<Marker*>{cm, gm}));
+    EXPECT_EQ(found, (std::vector<Marker*>{cm, gm, sm}));
     LE::TransformExtension::GetAllComponentsInDeepChildren(parent->transform(), found, true);
-    EXPECT_EQ(found, (std::vector<Marker*>{pm, cm, gm}));
+    EXPECT_EQ(found, (std::vector<Marker*>{pm, cm, gm, sm}));
     EXPECT_EQ(GU::TransformExtension::GetAllDeepChildrenComponent<Marker>(parent->transform()),
-              (std::vector<Marker*>{cm, gm}));
+              (std::vector<Marker*>{cm, gm, sm}));
     auto perChild = LE::CustomExtensions::GetChildComponents<Marker>(parent->transform());
-    EXPECT_EQ(perChild, (std::vector<Marker*>{cm, nullptr}));
+    EXPECT_EQ(perChild, (std::vector<Marker*>{cm, nullptr, sm}));
 }
 
 TEST_F(Extensions, GetChildrenTestsOnlyEachChildsOwnFlag) {
@@ -128,13 +148,26 @@ TEST_F(Extensions, BoxesSharingOnlyAnEdgeOverlapAndCopiesFollowTheSourceKind) {
     b->transform().setPosition({2.01f, 0, 0});
     EXPECT_FALSE(GU::Collider2DExtension::IsOverlapping(*boxA, *boxB));
 
+    boxA->setSize({3, 1});
     boxA->setOffset({0.5f, 0.25f});
     LE::Collider2DExtension::CopyFrom(*boxB, *boxA);
-    EXPECT_EQ(boxB->size, Vec2(2, 2));
+    EXPECT_EQ(boxB->size, Vec2(3, 1));
     EXPECT_EQ(boxB->offset, Vec2(0.5f, 0.25f));
     auto* circle = Object::create("C")->addComponent<CircleCollider2D>();
     circle->setRadius(3);
     LE::Collider2DExtension::CopyFrom(*boxB, *circle);  // another kind: only the offset
-    EXPECT_EQ(boxB->size, Vec2(2, 2));
+    EXPECT_EQ(boxB->size, Vec2(3, 1));
     EXPECT_EQ(boxB->offset, Vec2(0, 0));
+
+    // Polygons take every path, a hole included.
+    auto* polyA = Object::create("PA")->addComponent<PolygonCollider2D>();
+    const std::vector<std::vector<Vec2>> ring = {{{-2, -2}, {2, -2}, {2, 2}, {-2, 2}},
+                                                 {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}}};
+    polyA->setPaths(ring);
+    polyA->setOffset({1, 0});
+    auto* polyB = Object::create("PB")->addComponent<PolygonCollider2D>();
+    LE::Collider2DExtension::CopyFrom(*polyB, *polyA);
+    EXPECT_EQ(polyB->paths, ring);
+    EXPECT_EQ(polyB->offset, Vec2(1, 0));
+    EXPECT_EQ(polyB->pathCount(), 2);
 }

@@ -2,6 +2,7 @@
 // back key, rate-us, site pages behind the parental gate, the error pop-ups, connectivity, region.
 #include "ServicesFixture.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/core/ProjectSettings.hpp"
 #include "engine/platform/DeviceInfo.hpp"
 #include "engine/platform/OpenUrl.hpp"
 #include "engine/platform/Preferences.hpp"
@@ -109,10 +110,29 @@ TEST_F(Facade, RateUsGoesToTheStoreReviewOnceRated) {
     Preferences::setInt("Rated", 1);
     pm->ShowRateUsDialog();
     EXPECT_EQ(review.calls, 1);
-    OpenUrl::clearOpened();
-    pm->OpenRateUsInStore();
-    EXPECT_EQ(OpenUrl::opened(),
-              (std::vector<std::string>{"market://details?id=" + DeviceInfo::packageId()}));
+}
+
+// The store's review address comes from the project settings, not from the code.
+TEST_F(Facade, TheStoreReviewAddressIsAProjectSetting) {
+    bringUp();
+    struct Case {
+        const char* setting;  // null: not set
+        std::vector<std::string> opened;
+    };
+    const std::string id = DeviceInfo::packageId();
+    for (const Case& c : {Case{"market://details?id={packageId}", {"market://details?id=" + id}},
+                          Case{"https://store.example.org/review/{packageId}?from={packageId}",
+                               {"https://store.example.org/review/" + id + "?from=" + id}},
+                          Case{nullptr, {}}}) {
+        auto& settings = ProjectSettings::get().settings;
+        settings.clear();
+        if (c.setting) settings[PluginManager::STORE_REVIEW_URL_SETTING] = c.setting;
+        OpenUrl::clearOpened();
+        log::Capture cap;
+        pm->OpenRateUsInStore();
+        EXPECT_EQ(OpenUrl::opened(), c.opened) << (c.setting ? c.setting : "unset");
+        EXPECT_EQ(cap.contains(LogLevel::Error, "storeReviewUrl"), c.setting == nullptr);
+    }
 }
 
 TEST_F(Facade, SitePagesOpenAtOnceOrAfterTheParentalGate) {

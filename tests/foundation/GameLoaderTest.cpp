@@ -1,11 +1,13 @@
 // The game scene's activity loader: the name from the hand-over fields, waiting for the catalogue,
 // placing the activity, a failed load, and the way back with its rate-us check and events.
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
 #include "ServicesFixture.hpp"
 #include "engine/assets/Catalog.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/scene/TemplateLibrary.hpp"
 #include "foundation/GameLoader.hpp"
 #include "foundation/GameSequenceRateUs.hpp"
 #include "foundation/HandOver.hpp"
@@ -15,18 +17,28 @@ using namespace engine;
 namespace {
 struct Analytics : IAnalyticsService {
     std::vector<std::string> events;
+    float lastPlayTime = -1;
     void LogEvent(const std::string& e, const AnalyticsParameters& p) override {
         std::string line = e;
         for (auto& [k, v] : p) line += " " + k + "=" + v;
         events.push_back(line);
+        fake::note("analytics " + e);
     }
-    std::string GetTimeGroups(float seconds) override { return seconds < 60 ? "0-1 min" : "1+ min"; }
+    std::string GetTimeGroups(float seconds) override {
+        lastPlayTime = seconds;
+        return seconds < 60 ? "0-1 min" : "1+ min";
+    }
     std::string CleanObjectName(const std::string& n) override { return n + "!"; }
 };
 
 struct Counter : Component, IRateUsCounter {
     int calls = 0;
-    void CheckRateUSCondition() override { ++calls; }
+    bool asks = false;  // on its fifth occasion the counter asks for a rating
+    void CheckRateUSCondition() override {
+        ++calls;
+        fake::note("rate-count");
+        if (asks) PluginManager::Instance()->ShowRateUsDialog();
+    }
 };
 
 struct MiniGameSound : Component, IMiniGameAudioHandler {
@@ -74,7 +86,7 @@ ENGINE_COMPONENT(MiniGameSound, "MiniGameSound") {}
 
 TEST_F(Loader, TheChosenActivityIsPlacedUnderTheLoader) {
     SubSelectionScenePreference::GameIndex = 2;
-    SubSelectionScenePreference::GameData.gameAssetName = "Puzzles_Sequence";
+    SubSelectionScenePreference::GameData.gamePrefabName = "Puzzles_Sequence";
     GameLoader* loader = enterGame();
     ASSERT_NE(loader, nullptr);
     ASSERT_NE(loader->PlacedActivity(), nullptr);
@@ -91,11 +103,13 @@ TEST_F(Loader, TheWayBackLeadsToTheListItCameFrom) {
     };
     for (Case c : {Case{0, "Puzzles_Sequence", "", 3}, Case{-1, "", "Animals", 2}}) {
         SubSelectionScenePreference::GameIndex = c.gameIndex;
-        SubSelectionScenePreference::GameData.gameAssetName = c.asset;
+        SubSelectionScenePreference::GameData.gamePrefabName = c.asset;
         SelectionScenePreference::CategoryData.categoryName = c.category;
         GameLoader* loader = enterGame();
         ASSERT_NE(loader, nullptr);
         EXPECT_NE(loader->PlacedActivity(), nullptr) << c.gameIndex;
+        pm->RevealScene();  // what the activity does once it has started
+        seconds(1.0);
         analytics.events.clear();
         fake::clear();
         loader->OnBackButtonPressed(false);
@@ -112,7 +126,7 @@ TEST_F(Loader, TheWayBackLeadsToTheListItCameFrom) {
 }
 
 TEST_F(Loader, TheBackKeyChecksTheRateUsCount) {
-    SubSelectionScenePreference::GameData.gameAssetName = "Puzzles_Sequence";
+    SubSelectionScenePreference::GameData.gamePrefabName = "Puzzles_Sequence";
     for (int count : {2, 3}) {
         GameLoader* loader = enterGame();
         ASSERT_NE(loader, nullptr);
@@ -130,11 +144,13 @@ TEST_F(Loader, TheBackKeyChecksTheRateUsCount) {
         seconds(0.1);
         EXPECT_EQ(fake::find("rateus-open 0") != -1, count > 2) << count;
         seconds(2.0);
+        pm->RevealScene();  // the list screen reveals itself
+        seconds(1.0);
     }
 }
 
 TEST_F(Loader, AnActivityThatCannotLoadRevealsTheSceneWithTheErrorPopUp) {
-    SubSelectionScenePreference::GameData.gameAssetName = "NoSuchGame";
+    SubSelectionScenePreference::GameData.gamePrefabName = "NoSuchGame";
     log::Capture cap;
     GameLoader* loader = enterGame();
     ASSERT_NE(loader, nullptr);
@@ -146,7 +162,7 @@ TEST_F(Loader, AnActivityThatCannotLoadRevealsTheSceneWithTheErrorPopUp) {
 }
 
 TEST_F(Loader, EnablingTwiceSubscribesOnce) {
-    SubSelectionScenePreference::GameData.gameAssetName = "Puzzles_Sequence";
+    SubSelectionScenePreference::GameData.gamePrefabName = "Puzzles_Sequence";
     GameLoader* loader = enterGame();
     ASSERT_NE(loader, nullptr);
     size_t before = back->OnGameBackPress.listenerCount();
@@ -155,4 +171,89 @@ TEST_F(Loader, EnablingTwiceSubscribesOnce) {
     loader->object().setActive(false);
     loader->object().setActive(true);
     EXPECT_EQ(back->OnGameBackPress.listenerCount(), before);
+}
+
+// The back-key rule and the counter both ask for a rating; one press opens one entry.
+TEST_F(Loader, OneBackPressOpensAtMostOneRateUsEntry) {
+    struct Case {
+        int sequenceCount;  // rateUsCounter when the back key is pressed
+        int counterChecks;
+    };
+    SubSelectionScenePreference::GameData.gamePrefabName = "Puzzles_Sequence";
+    counter->asks = true;
+    for (Case c : {Case{3, 0}, Case{2, 1}}) {
+        GameLoader* loader = enterGame();
+        ASSERT_NE(loader, nullptr);
+        pm->RevealScene();
+        seconds(1.0);
+        GameSequenceHandlerStatics::rateUsCounter = c.sequenceCount;
+        counter->calls = 0;
+        fake::clear();
+        back->OnGameBackPress.raise();
+        seconds(1.0);
+        EXPECT_EQ(std::count(fake::events().begin(), fake::events().end(), "rateus-open 0"), 1)
+            << c.sequenceCount;
+        EXPECT_EQ(counter->calls, c.counterChecks) << c.sequenceCount;
+        seconds(1.5);
+        pm->RevealScene();
+        seconds(1.0);
+    }
+}
+
+// What an activity loaded goes with the game scene: the lent template and the catalogue handle.
+TEST_F(Loader, LeavingTheGameSceneReleasesTheActivityTemplate) {
+    SubSelectionScenePreference::GameIndex = 0;
+    SubSelectionScenePreference::GameData.gamePrefabName = "Puzzles_Sequence";
+    const size_t liveBefore = Catalog::get().liveAssetCount();
+    for (int entry = 0; entry < 2; ++entry) {
+        GameLoader* loader = enterGame();
+        ASSERT_NE(loader, nullptr);
+        ASSERT_NE(loader->PlacedActivity(), nullptr);
+        EXPECT_TRUE(TemplateLibrary::get().contains("catalog:Puzzles_Sequence"));
+        EXPECT_EQ(Catalog::get().liveAssetCount(), liveBefore + 1);
+        pm->RevealScene();
+        seconds(1.0);
+        loader->OnBackButtonPressed(false);
+        seconds(2.0);
+        ASSERT_EQ(activeIndex(), 3);
+        EXPECT_FALSE(TemplateLibrary::get().contains("catalog:Puzzles_Sequence")) << entry;
+        EXPECT_EQ(Catalog::get().liveAssetCount(), liveBefore) << entry;
+        pm->RevealScene();
+        seconds(1.0);
+    }
+}
+
+// The way back runs its steps in one frame, in order, with the activity still in place for the
+// listeners; the play time counts from the activity's placement, not from the start of the app.
+TEST_F(Loader, TheWayBackRunsInOneFrameAndTimesThePlayFromPlacement) {
+    SubSelectionScenePreference::GameIndex = 1;
+    SubSelectionScenePreference::GameData.gamePrefabName = "Puzzles_Sequence";
+    seconds(70);  // past the first minute: a play time counted from the app's start lands in "1+ min"
+    pm->SwitchSceneAndWait(GameScenes::GameScene, true, {});
+    GameLoader* loader = nullptr;
+    for (int i = 0; i < 300 && !(loader && loader->PlacedActivity()); ++i) {
+        frames(1);
+        loader = world().findFirst<GameLoader>();
+    }
+    ASSERT_NE(loader, nullptr);
+    ASSERT_NE(loader->PlacedActivity(), nullptr);
+    const float placed = now();
+    pm->RevealScene();
+    seconds(10);
+    bool activityThere = false;
+    loader->OnBackPressed.addListener([&] {
+        fake::note("on-back");
+        activityThere = loader->PlacedActivity() != nullptr;
+    });
+    loader->OnBackPressedEvent.add([&] { fake::note("back-event"); });
+    fake::clear();
+    const float pressed = now();
+    loader->OnBackButtonPressed(true);
+    EXPECT_EQ(fake::events(),
+              (std::vector<std::string>{"minigame-stop", "on-back", "block", "analytics back_button",
+                                        "analytics game_data", "rate-count", "back-event"}));
+    for (float t : fake::times()) EXPECT_EQ(t, pressed);
+    EXPECT_TRUE(activityThere);
+    EXPECT_NEAR(analytics.lastPlayTime, pressed - placed, 1.f / 60.f);
+    EXPECT_EQ(analytics.events[1], "game_data play_time=0-1 min game_name=Puzzles_Sequence!");
 }

@@ -1,10 +1,13 @@
 #include <httplib.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "engine/core/Log.hpp"
+#include "engine/core/Time.hpp"
 #include "engine/platform/Http.hpp"
 #include "foundation/InternetConnectivityInitializer.hpp"
 #include "foundation/TheInitializer.hpp"
@@ -56,6 +59,33 @@ TEST_F(Initializer, AFailedModuleComesBackAfterTheOthers) {
     EXPECT_EQ(g_calls, (std::vector<std::string>{"A", "B", "C", "D", "A", "A"}));
     EXPECT_EQ(init->MainQueueSize(), 0u);
     EXPECT_EQ(init->object().scene(), &world().survivors());
+}
+
+// A module that fails at once is retried no earlier than the next frame: the loop goes on and each
+// attempt leaves one log line.
+TEST_F(Initializer, AModuleThatFailsAtOnceIsRetriedOncePerFrame) {
+    struct Case {
+        const char* name;
+        int others;  // modules that succeed, queued behind the failing one
+    };
+    for (const Case& c : {Case{"alone", 0}, Case{"with two behind", 2}}) {
+        resetAll();  // one initializer at a time: a second would remove itself
+        g_calls.clear();
+        init = Object::create("Services")->addComponent<TheInitializer>();
+        add("Ads", 1'000'000);
+        for (int i = 0; i < c.others; ++i) add("M" + std::to_string(i));
+        log::Capture cap;
+        const int64_t first = Time::frameCount();
+        frames(20);
+        const int64_t ran = Time::frameCount() - first;
+        const auto attempts = std::count(g_calls.begin(), g_calls.end(), "Ads");
+        EXPECT_GE(attempts, ran - 1) << c.name;
+        EXPECT_LE(attempts, ran) << c.name;
+        int lines = 0;
+        for (const auto& l : cap.lines()) lines += l.text == "Ads failed";
+        EXPECT_EQ(lines, attempts) << c.name;
+        EXPECT_EQ(init->MainQueueSize(), 1u) << c.name;
+    }
 }
 
 TEST_F(Initializer, OfflineModulesAreParkedAndRetriedEveryThirtySeconds) {
@@ -117,19 +147,27 @@ class Probe : public EngineTest {
 };
 }  // namespace
 
-TEST_F(Probe, AnyAnswerCountsAsOnlineAndARefusedConnectionAsOffline) {
+// Any answer counts as online; no connection, or a host the HTTP layer refuses, as offline. The log names
+// the request's result, or says the host was refused.
+TEST_F(Probe, AnyAnswerCountsAsOnlineAndNoConnectionAsOffline) {
     struct Case {
-        std::string path;
+        std::string target;
         bool online;
+        std::string line;
     };
-    for (const Case& c : {Case{"/ok", true}, Case{"/missing", true}}) {
-        EXPECT_EQ(run("http://127.0.0.1:" + std::to_string(port) + c.path, 2), "success") << c.path;
-        EXPECT_EQ(InternetConnectivityInitializer::HasInternet(), c.online) << c.path;
+    const std::string local = "http://127.0.0.1:" + std::to_string(port);
+    ASSERT_TRUE(Http::loopbackOnly());
+    for (const Case& c : {Case{local + "/ok", true, "resulted in Success."},
+                          Case{local + "/missing", true, "resulted in ProtocolError."},
+                          // Nothing listens on the discard port.
+                          Case{"http://127.0.0.1:9/", false, "resulted in ConnectionError."},
+                          Case{"https://www.example.org/", false, "was refused: the host is not allowed."}}) {
+        log::Capture cap;
+        EXPECT_EQ(run(c.target, 2), "success") << c.target;
+        EXPECT_EQ(InternetConnectivityInitializer::HasInternet(), c.online) << c.target;
+        EXPECT_TRUE(cap.contains("Web request to " + c.target + " " + c.line)) << c.target;
         resetAll();
     }
-    // Nothing listens on the discard port: the probe answers with a connection error.
-    EXPECT_EQ(run("http://127.0.0.1:9/", 2), "success");
-    EXPECT_FALSE(InternetConnectivityInitializer::HasInternet());
 }
 
 TEST_F(Probe, ASlowFirstProbeReportsTimeoutOnTheGameClock) {

@@ -36,10 +36,11 @@ class Localization : public EngineTest {
 TEST_F(Localization, FallbackUntilTheTableHasLoaded) {
     LocalizationManager::LoadTables();
     EXPECT_TRUE(LocalizationManager::IsLoading());
-    EXPECT_EQ(LocalizationManager::GetLocalizedText("version", "Version:"), "Version:");
+    // The same call gives the caller's fallback while loading and the table's English text after.
+    EXPECT_EQ(LocalizationManager::GetLocalizedText("version", "Version (fallback)"), "Version (fallback)");
     frames(2);
     ASSERT_TRUE(LocalizationManager::IsLoaded());
-    EXPECT_EQ(LocalizationManager::GetLocalizedText("version", "-"), "Version:");
+    EXPECT_EQ(LocalizationManager::GetLocalizedText("version", "Version (fallback)"), "Version:");
     ASSERT_TRUE(LocalizationManager::SetLanguage("fr"));
     struct Case {
         const char* key;

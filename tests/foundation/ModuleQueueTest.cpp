@@ -137,7 +137,7 @@ TEST_F(ProbeRetry, ATimedOutProbeModuleWaitsForTheOneChainsFirstAnswer) {
     EXPECT_EQ(init->MainQueueSize(), 0u);
     EXPECT_FALSE(init->QueueRunActive());
     EXPECT_TRUE(InternetConnectivityInitializer::HasInternet());
-    EXPECT_TRUE(cap.contains("resulted in none."));
+    EXPECT_TRUE(cap.contains("resulted in Success."));
 }
 
 TEST(OnlineServicesModule, OutcomesOfTheStartUpTask) {

@@ -11,6 +11,10 @@ struct DataManager : SingletonComponent<DataManager> {
     bool needsSceneData() const override { return true; }
 };
 struct Keeper : Yondl::GameUtils::PersistentSingletonComponent<Keeper> {};
+struct Latest : Yondl::GameUtils::SingletonComponent<Latest> {
+    int destroyedCalls = 0;
+    void OnDestroyed() override { ++destroyedCalls; }
+};
 }  // namespace
 
 class Singletons : public EngineTest {};
@@ -22,8 +26,10 @@ TEST_F(Singletons, FirstFoundCopyIsKeptAndDestroyingAnyCopyClearsIt) {
     EXPECT_EQ(Manager::Instance(), a);
     destroy(&b->object());
     frames(1);
-    // The registration was cleared; the next read finds the remaining copy again.
+    // Destroying the other copy cleared the registration; the next read finds the remaining copy again.
+    EXPECT_FALSE(Manager::HasInstance());
     EXPECT_EQ(Manager::Instance(), a);
+    EXPECT_TRUE(Manager::HasInstance());
     destroy(&a->object());
     frames(1);
     Manager* made = Manager::Instance();
@@ -54,4 +60,17 @@ TEST_F(Singletons, PersistentDuplicateDestroysItsOwnObject) {
     EXPECT_EQ(Keeper::Instance(), first);
     EXPECT_EQ(world().findObject("Second"), nullptr);
     EXPECT_EQ(first->object().scene(), &world().survivors());
+}
+
+// The other set's single instance is the newest copy; destroying it empties the slot.
+TEST_F(Singletons, TheNewestCopyWinsInTheGameUtilsSet) {
+    auto* first = Object::create("First")->addComponent<Latest>();
+    EXPECT_EQ(Latest::Instance(), first);
+    auto* second = Object::create("Second")->addComponent<Latest>();
+    EXPECT_EQ(Latest::Instance(), second);
+    EXPECT_EQ(second->Transform(), &second->transform());
+    destroy(&second->object());
+    frames(1);
+    EXPECT_EQ(Latest::Instance(), nullptr);
+    EXPECT_EQ(first->destroyedCalls, 0);
 }

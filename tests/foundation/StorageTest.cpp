@@ -1,6 +1,9 @@
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "engine/assets/Catalog.hpp"
+#include "engine/core/Log.hpp"
 #include "engine/platform/Preferences.hpp"
 #include "foundation/PreferencesHandler.hpp"
 #include "foundation/StorageManager.hpp"
@@ -78,6 +81,70 @@ TEST_F(Storage, DeleteAndFullPath) {
     StorageManager::Write("dir/a.txt", "a");
     EXPECT_TRUE(StorageManager::DeleteDirectory("dir"));
     EXPECT_FALSE(StorageManager::DeleteDirectory("dir"));
+}
+
+// A relative name means the storage folder only; an absolute path is taken as given when it lies in
+// the data folders. The data folder's own "SaveFiles" and a file beside the storage folder are never
+// reached by a relative name.
+TEST_F(Storage, NamesReachTheStorageFolderOnlyUnlessGivenInFull) {
+    const fs::path outside = dirs->root / "outside.txt";
+    struct Case {
+        const char* name;
+        std::string path;
+        bool isFile;
+        bool exists;       // IsFileExist (files) or the folder is found (folders)
+        fs::path deleted;  // what Delete/DeleteDirectory removes; empty: nothing
+    };
+    auto setUpFiles = [&] {
+        TempFolders::write(dirs->data / "SaveFiles/Birds/Birds_1.png", "saved page");
+        TempFolders::write(dirs->data / "notes.txt", "beside storage");
+        TempFolders::write(dirs->data / "Storage/notes.txt", "stored");
+        TempFolders::write(dirs->data / "Storage/SaveFiles/x.txt", "stored copy");
+        TempFolders::write(outside, "outside");
+    };
+    const std::string data = dirs->data.string();
+    const std::vector<Case> cases = {
+        {"relative file", "notes.txt", true, true, dirs->data / "Storage/notes.txt"},
+        {"relative name of a data-folder file", "SaveFiles/Birds/Birds_1.png", true, false, {}},
+        {"relative folder", "SaveFiles", false, true, dirs->data / "Storage/SaveFiles"},
+        {"absolute inside storage", data + "/Storage/notes.txt", true, true,
+         dirs->data / "Storage/notes.txt"},
+        {"absolute elsewhere in the data folder", data + "/notes.txt", true, true, dirs->data / "notes.txt"},
+        {"absolute outside", outside.string(), true, false, {}},
+        {"dot-dot", "../notes.txt", true, false, {}},
+        {"dot-dot folder", "../SaveFiles", false, false, {}},
+        {"empty file", "", true, false, {}},
+        {"empty folder", "", false, false, {}},
+    };
+    engine::log::Capture cap;  // refusals log a line each
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setUpFiles();
+        if (c.isFile) {
+            EXPECT_EQ(StorageManager::IsFileExist(c.path), c.exists);
+            EXPECT_EQ(StorageManager::Delete(c.path), !c.deleted.empty());
+        } else {
+            EXPECT_EQ(StorageManager::DeleteDirectory(c.path), !c.deleted.empty());
+        }
+        for (const fs::path& p :
+             {dirs->data / "SaveFiles/Birds/Birds_1.png", dirs->data / "notes.txt",
+              dirs->data / "Storage/notes.txt", dirs->data / "Storage/SaveFiles", outside})
+            EXPECT_EQ(fs::exists(p), p != c.deleted) << p;
+        EXPECT_TRUE(fs::exists(dirs->data / "Storage")) << "the storage folder itself stays";
+    }
+}
+
+// A packaged storage file is found by its relative name, after the stored one is gone.
+TEST_F(Storage, ExistenceLooksInThePackagedStorageFolderToo) {
+    TempFolders::write(dirs->content / "streaming/Storage/Json/list.json", "packaged");
+    EXPECT_TRUE(StorageManager::IsFileExist("Json/list.json"));
+    EXPECT_FALSE(StorageManager::Delete("Json/list.json"));  // packaged files are read only
+    EXPECT_TRUE(StorageManager::IsFileExist((dirs->content / "streaming/Storage/Json/list.json").string()));
+    EXPECT_EQ(fs::path(StorageManager::GetFullPath("Json/list.json")),
+              dirs->content / "streaming/Storage/Json/list.json");
+    // The stored copy comes first once there is one.
+    StorageManager::Write("Json/list.json", "stored");
+    EXPECT_EQ(fs::path(StorageManager::GetFullPath("Json/list.json")), dirs->data / "Storage/Json/list.json");
 }
 
 TEST_F(Storage, SoundSwitchesDefaultOnAndReadOnlyOneAsOn) {

@@ -13,8 +13,10 @@
 #include <thread>
 
 #include "Catalog.hpp"
+#include "DialogsContent.hpp"
 #include "Image.hpp"
 #include "MiniGameContent.hpp"
+#include "OverlayContent.hpp"
 #include "Palette.hpp"
 #include "Sounds.hpp"
 #include "SvgRenderer.hpp"
@@ -111,6 +113,8 @@ class Generator {
         copyFonts();
         writeDataFiles();
         copyAuthored();
+        for (Location& l : writeOverlayContent(out_, errors_)) authored_.push_back(std::move(l));
+        for (const Location& l : writeDialogsContent(source_, out_, errors_)) authored_.push_back(l);
         if (!errors_.empty()) {
             for (const std::string& e : errors_) std::cerr << "content_gen: " << e << "\n";
             return 1;

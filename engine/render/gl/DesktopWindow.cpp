@@ -36,7 +36,9 @@ struct WindowState {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
     Vec2i logicalOverride{0, 0};
+    int referenceHeight = 0;
     bool minimized = false;
+    WindowGeometry windowed;  // last size and place while not full screen
     std::chrono::steady_clock::time_point last{};
     bool hasLast = false;
 };
@@ -48,7 +50,12 @@ WindowState& ws() {
 Vec2i logicalSize() {
     WindowState& s = ws();
     if (s.logicalOverride.x > 0 && s.logicalOverride.y > 0) return s.logicalOverride;
-    return DesktopWindow::drawableSize();
+    Vec2i d = DesktopWindow::drawableSize();
+    if (s.referenceHeight > 0 && d.x > 0 && d.y > 0) {
+        int w = static_cast<int>(std::lround(static_cast<double>(s.referenceHeight) * d.x / d.y));
+        return {std::max(w, 1), s.referenceHeight};
+    }
+    return d;
 }
 
 // Window coordinates (top-left origin, screen units) to logical pixels (bottom-left origin).
@@ -91,6 +98,26 @@ bool DesktopWindow::open(const WindowOptions& o) {
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
     if (o.resizable) flags |= SDL_WINDOW_RESIZABLE;
     if (o.hidden) flags |= SDL_WINDOW_HIDDEN;
+    int x = SDL_WINDOWPOS_CENTERED, y = SDL_WINDOWPOS_CENTERED, width = o.width, height = o.height;
+    if (o.position) {
+        // Only a place that shows the window's middle on some display is kept.
+        SDL_Point mid{o.position->x + width / 2, o.position->y + height / 2};
+        bool visible = false;
+        for (int i = 0; i < SDL_GetNumVideoDisplays(); ++i) {
+            SDL_Rect b;
+            if (SDL_GetDisplayBounds(i, &b) == 0 && SDL_PointInRect(&mid, &b) && width <= b.w * 2 &&
+                height <= b.h * 2)
+                visible = true;
+        }
+        if (visible) {
+            x = o.position->x;
+            y = o.position->y;
+        } else {
+            log::info("Window: the remembered place is off every display; opening centred");
+            width = WindowOptions{}.width;
+            height = WindowOptions{}.height;
+        }
+    }
     struct Attempt {
         int profile, major, minor;
         const char* what;
@@ -105,8 +132,7 @@ bool DesktopWindow::open(const WindowOptions& o) {
         SDL_GL_SetAttribute(SDL_GL_RED_SIZE, 8);
         SDL_GL_SetAttribute(SDL_GL_GREEN_SIZE, 8);
         SDL_GL_SetAttribute(SDL_GL_BLUE_SIZE, 8);
-        s.window = SDL_CreateWindow(o.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, o.width,
-                                    o.height, flags);
+        s.window = SDL_CreateWindow(o.title.c_str(), x, y, width, height, flags);
         if (!s.window) continue;
         s.context = SDL_GL_CreateContext(s.window);
         if (s.context) {
@@ -125,6 +151,10 @@ bool DesktopWindow::open(const WindowOptions& o) {
     if (o.vsync && SDL_GL_SetSwapInterval(1) != 0)
         log::warning("Window: vsync unavailable; frames are paced by time");
     s.logicalOverride = o.logicalSize;
+    s.referenceHeight = o.referenceHeight;
+    s.windowed = {{0, 0}, {width, height}, false};
+    SDL_GetWindowPosition(s.window, &s.windowed.position.x, &s.windowed.position.y);
+    if (o.fullscreen) DesktopWindow::setFullscreen(true);
     render::setPresentTarget(
         {[] { return DesktopWindow::drawableSize(); }, [] { SDL_GL_SwapWindow(ws().window); }});
     if (!render::useWindowGL()) {
@@ -159,6 +189,54 @@ Vec2i DesktopWindow::drawableSize() {
 
 void DesktopWindow::setTitle(const std::string& title) {
     if (ws().window) SDL_SetWindowTitle(ws().window, title.c_str());
+}
+
+void DesktopWindow::setFullscreen(bool on) {
+    WindowState& s = ws();
+    if (!s.window || on == isFullscreen()) return;
+    if (on) s.windowed = geometry();
+    if (SDL_SetWindowFullscreen(s.window, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
+        log::warning(
+            format("Window: full screen could not be {0}: {1}", on ? "entered" : "left", SDL_GetError()));
+    applyScreenSize(nullptr);
+}
+
+bool DesktopWindow::isFullscreen() {
+    WindowState& s = ws();
+    return s.window && (SDL_GetWindowFlags(s.window) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+}
+
+bool DesktopWindow::isHidden() {
+    WindowState& s = ws();
+    if (!s.window) return true;
+    Uint32 f = SDL_GetWindowFlags(s.window);
+    return s.minimized || (f & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0;
+}
+
+WindowGeometry DesktopWindow::geometry() {
+    WindowState& s = ws();
+    if (!s.window) return {};
+    if (isFullscreen()) {
+        WindowGeometry g = s.windowed;
+        g.fullscreen = true;
+        return g;
+    }
+    WindowGeometry g;
+    SDL_GetWindowPosition(s.window, &g.position.x, &g.position.y);
+    SDL_GetWindowSize(s.window, &g.size.x, &g.size.y);
+    return g;
+}
+
+int DesktopWindow::refreshRate() {
+    WindowState& s = ws();
+    SDL_DisplayMode mode;
+    if (s.window && SDL_GetWindowDisplayMode(s.window, &mode) == 0 && mode.refresh_rate > 0)
+        return mode.refresh_rate;
+    return 60;
+}
+
+void DesktopWindow::waitForEvent(int ms) {
+    if (ws().window) SDL_WaitEventTimeout(nullptr, ms);
 }
 
 void DesktopWindow::pollEvents(const std::function<void(const WindowEvent&)>& onEvent) {
@@ -205,6 +283,12 @@ void DesktopWindow::pollEvents(const std::function<void(const WindowEvent&)>& on
                 break;
             case SDL_KEYDOWN:
             case SDL_KEYUP:
+                if (ev.type == SDL_KEYDOWN && !ev.key.repeat &&
+                    (ev.key.keysym.sym == SDLK_F11 ||
+                     (ev.key.keysym.sym == SDLK_RETURN && (ev.key.keysym.mod & KMOD_ALT)))) {
+                    setFullscreen(!isFullscreen());
+                    break;
+                }
                 e.type = ev.type == SDL_KEYDOWN ? WindowEvent::Type::KeyDown : WindowEvent::Type::KeyUp;
                 e.key = SDL_GetKeyName(ev.key.keysym.sym);
                 e.isBack = ev.key.keysym.sym == SDLK_ESCAPE || ev.key.keysym.sym == SDLK_AC_BACK;
@@ -279,6 +363,12 @@ void DesktopWindow::close() {}
 bool DesktopWindow::isOpen() { return false; }
 Vec2i DesktopWindow::drawableSize() { return {0, 0}; }
 void DesktopWindow::setTitle(const std::string&) {}
+void DesktopWindow::setFullscreen(bool) {}
+bool DesktopWindow::isFullscreen() { return false; }
+bool DesktopWindow::isHidden() { return true; }
+WindowGeometry DesktopWindow::geometry() { return {}; }
+int DesktopWindow::refreshRate() { return 60; }
+void DesktopWindow::waitForEvent(int) {}
 void DesktopWindow::pollEvents(const std::function<void(const WindowEvent&)>&) {}
 
 #endif
@@ -299,7 +389,9 @@ double DesktopWindow::paceFrame(int targetFrameRate) {
         s.hasLast = true;
         return 0.0;
     }
-    if (targetFrameRate > 0) {
+    int cap = std::min(targetFrameRate > 0 ? targetFrameRate : 60, refreshRate());
+    if (cap > 0) {
+        const int targetFrameRate = cap;
         auto frame =
             std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(1.0 / targetFrameRate));
         // A little slack below the frame time so vsync-paced frames are not pushed to the next interval.

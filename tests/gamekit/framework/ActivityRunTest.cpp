@@ -25,9 +25,10 @@ AppResult runScript(const std::string& script) {
     fs::create_directories(dir);
     std::ofstream(dir / "script.jsonl") << script;
     const std::string cmd = std::string(ENGINE_BIN_DIR) + "/coloring_app --headless --data-dir " +
-                            (dir / "data").string() + " --content " + ENGINE_TEST_CONTENT_DIR + " --script " +
-                            (dir / "script.jsonl").string() + " --capture-dir " + (dir / "shots").string() +
-                            " > " + (dir / "log.txt").string() + " 2>&1";
+                            (dir / "data").string() + " --content " + ENGINE_TEST_CONTENT_DIR +
+                            " --log-level info --script " + (dir / "script.jsonl").string() +
+                            " --capture-dir " + (dir / "shots").string() + " > " +
+                            (dir / "log.txt").string() + " 2>&1";
     const int raw = std::system(cmd.c_str());
     auto read = [](const fs::path& p) {
         std::ifstream in(p);
@@ -92,8 +93,14 @@ TEST(ActivityRun, TheFirstStepsSequencePlaysToItsEndAndLeavesWithTheBackKey) {
                                 "Game Ended: MiniGame_BigButton(Clone)", "Sequence Over", "CHECK RATE US"}))
         << r.log;
     EXPECT_EQ(occurrences(r.log, "Playing confetti"), 3);
-    // The analytics service's event log, once that service writes one.
-    if (!r.events.empty()) {
+    // The ads service was asked for an interstitial behind each cover and on the way out.
+    EXPECT_EQ(occurrences(r.log, "INTERSTITIAL ADS LOADED===============>>1"), 3);
+    // The analytics service's event log: the games in order with labels and cleaned names.
+    EXPECT_NE(r.events.find(
+                  R"("time_taken","string":"0-5 seconds"},{"name":"game_name","string":"MiniGame_TapStar")"),
+              std::string::npos)
+        << r.events;
+    {
         EXPECT_TRUE(inOrder(r.events, {"mini_game_completed", "MiniGame_TapStar", "mini_game_completed",
                                        "MiniGame_PopBalloons", "mini_game_completed", "MiniGame_BigButton",
                                        "game_sequence_completed", "back_button", "game_data"}))

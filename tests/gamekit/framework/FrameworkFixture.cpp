@@ -119,7 +119,7 @@ void FrameworkTest::play(const std::string& activity, int gameIndex) {
     if (gameIndex == -1)
         SelectionScenePreference::CategoryData.categoryName = activity;
     else
-        SubSelectionScenePreference::GameData.gameAssetName = activity;
+        SubSelectionScenePreference::GameData.gamePrefabName = activity;
     pm->SwitchSceneAndWait(GameScenes::GameScene, true, {});
 }
 

@@ -192,6 +192,7 @@ TEST_F(OrderedSequence, FailuresGoBackWithoutTheClickSoundAndReachTheListScene) 
         EXPECT_TRUE(cap.contains(c.logged));
         EXPECT_EQ(count("sound click"), 0);
         EXPECT_EQ(count("init"), 0);
+        EXPECT_EQ(count("unblock"), 0) << "the screen stays covered on the way out";
         pm->RevealScene();
         seconds(1.0);
     }
@@ -253,7 +254,7 @@ TEST_F(OrderedSequence, LoadNextSequenceWritesTheHandOverAndReloadsTheGameScene)
     addSequence("SeqNext", {"GameB"});
     for (int index : {0, -1}) {
         SCOPED_TRACE(index);
-        SubSelectionScenePreference::GameData.gameAssetName = "";
+        SubSelectionScenePreference::GameData.gamePrefabName = "";
         SelectionScenePreference::CategoryData.categoryName = "";
         play("SeqOne", index);
         waitForInit("GameA");
@@ -261,7 +262,7 @@ TEST_F(OrderedSequence, LoadNextSequenceWritesTheHandOverAndReloadsTheGameScene)
         sequence()->LoadNextSequence("SeqNext");
         EXPECT_TRUE(cap.contains("GAME_INDEX "));
         EXPECT_EQ(index == -1 ? SelectionScenePreference::CategoryData.categoryName
-                              : SubSelectionScenePreference::GameData.gameAssetName,
+                              : SubSelectionScenePreference::GameData.gamePrefabName,
                   "SeqNext");
         waitForInit("GameB");
         EXPECT_EQ(activeIndex(), 4);
