@@ -133,12 +133,6 @@ bool ScriptRunner::startLine(const nlohmann::json& line) {
             if (want != got)
                 return fail(format("expected scene {0}, the active scene is {1}", want, got)), false;
         }
-        if (e.contains("log")) {
-            // Any level, debug included, written since the script started.
-            std::string text = e["log"].is_string() ? e["log"].get<std::string>() : "";
-            if (text.empty()) return fail("expect log needs a text"), false;
-            if (!log_->contains(text)) return fail("expected a log line containing \"" + text + "\""), false;
-        }
         if (e.contains("opened")) {
             // That exact link was opened since the start or the last such line.
             std::string want = e["opened"].is_string() ? e["opened"].get<std::string>() : "";
@@ -147,6 +141,12 @@ bool ScriptRunner::startLine(const nlohmann::json& line) {
             for (size_t i = openedMark_; i < opened.size() && !found; ++i) found = opened[i] == want;
             if (!found) return fail("expected the link " + want + " to be opened"), false;
             openedMark_ = opened.size();
+        }
+        if (e.contains("log")) {
+            // Any level, debug included, written since the script started.
+            std::string text = e["log"].is_string() ? e["log"].get<std::string>() : "";
+            if (text.empty()) return fail("expect log needs a text"), false;
+            if (!log_->contains(text)) return fail("expected a log line containing \"" + text + "\""), false;
         }
         if (e.contains("file")) {
             std::string f = e["file"].is_string() ? e["file"].get<std::string>() : "";

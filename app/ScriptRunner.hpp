@@ -55,7 +55,7 @@ class ScriptRunner {
     std::function<bool()> waitFor_;
     double waitDeadline_ = 0;
     std::string waitWhat_;
+    size_t openedMark_ = 0;  // opened links before this index were matched already
     // Every log line since the script started, for {"expect": {"log": ...}}.
     std::unique_ptr<engine::log::Capture> log_;
-    size_t openedMark_ = 0;  // opened links before this index were matched already
 };

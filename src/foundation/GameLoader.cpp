@@ -83,9 +83,11 @@ Routine GameLoader::LoadActivity() {
     log::debug("GameLoader loaded: " + (*kept)->source);
     // The catalogue's copy is lent to the template library (no copy, no second parse) while the scene
     // lives; the catalogue handle keeps it alive until the scene unload releases it.
-    templateReference_ = TemplateSpawner::Reference(_gameAssetName);
-    placed_ = TemplateSpawner::Spawn(TemplateSpawner::Borrow(*kept), _gameAssetName, Vec3(0.f),
-                                     Quat(1.f, 0.f, 0.f, 0.f), &transform(), TemplateSpawner::Entry::Keep);
+    const std::string reference = TemplateSpawner::Reference(_gameAssetName);
+    TemplateLibrary::get().add(reference,
+                               std::shared_ptr<const TemplateData>(*kept, [](const TemplateData*) {}));
+    templateReference_ = reference;
+    placed_ = instantiate(reference, Vec3(0.f), Quat(1.f, 0.f, 0.f, 0.f), &transform());
     if (!placed_) {
         OnLoadFailed("the activity \"" + _gameAssetName + "\" could not be built");
         co_return;

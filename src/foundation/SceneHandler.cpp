@@ -1,6 +1,7 @@
 #include "foundation/SceneHandler.hpp"
 
 #include "engine/core/Log.hpp"
+#include "engine/core/Time.hpp"
 #include "engine/core/TypeRegistry.hpp"
 #include "engine/scene/SceneManager.hpp"
 #include "foundation/LoadingSceneHandler.hpp"
@@ -60,13 +61,29 @@ Routine SceneHandler::RunSwitches() {
             if (!r.autoReveal) {
                 // The loaded scene reveals itself. The next switch waits for that reveal to end, so it
                 // closes the overlay again rather than loading behind an overlay about to go.
-                if (!queue_.empty())
-                    log::info(format("Scene switch to {0} waits for scene {1} to reveal itself",
-                                     queue_.front().sceneNo, r.sceneNo));
-                while (LoadingSceneHandler::HasInstance() &&
-                       (LoadingSceneHandler::Instance()->RevealsAsked() == revealsBefore ||
-                        LoadingSceneHandler::Instance()->RevealPending()))
+                // A scene that never asks (an activity that failed and goes back) must not hold the
+                // overlay for ever: a switch the loaded scene asks for starts from the covered screen,
+                // and with none the scene is revealed after a while. A switch queued before the load
+                // waits for the reveal.
+                const double loadedAt = Time::realtimeAsDouble();
+                const size_t queuedBeforeLoad = queue_.size();
+                while (LoadingSceneHandler::HasInstance()) {
+                    LoadingSceneHandler* overlay = LoadingSceneHandler::Instance();
+                    const bool asked = overlay->RevealsAsked() != revealsBefore;
+                    if (asked && !overlay->RevealPending()) break;
+                    if (!asked && queue_.size() > queuedBeforeLoad) {
+                        log::info(format("Scene switch to {0} starts while scene {1} is still covered",
+                                         queue_.front().sceneNo, r.sceneNo));
+                        break;
+                    }
+                    if (!asked && Time::realtimeAsDouble() - loadedAt >= UNREVEALED_SCENE_TIMEOUT) {
+                        log::error(format("Scene {0} was not revealed {1} s after its load; revealing it",
+                                          r.sceneNo, UNREVEALED_SCENE_TIMEOUT));
+                        RevealScene(nullptr);
+                        continue;
+                    }
                     co_await nextFrame();
+                }
                 continue;
             }
             RevealScene(r.afterReveal);

@@ -14,6 +14,8 @@ class SceneHandler : public engine::Component {
   public:
     using AfterReveal = std::shared_ptr<engine::CallbackList<>>;
     static constexpr float HALF_SECOND = 0.5f;
+    // A waited switch's scene that has not asked for its reveal by then is revealed anyway.
+    static constexpr double UNREVEALED_SCENE_TIMEOUT = 10.0;
 
     void SwitchScene(int sceneNo, Action behindLoading = {}, AfterReveal afterReveal = nullptr);
     void SwitchSceneAndWait(int sceneNo, bool showLoading, Action behindLoading = {});

@@ -39,7 +39,9 @@ std::vector<float> tone(double seconds, const std::vector<double>& notes, double
         const double t = static_cast<double>(i) / kSampleRate;
         const size_t k = std::min(notes.size() - 1, static_cast<size_t>(t / step));
         const double local = t - static_cast<double>(k) * step;
-        const double env = std::exp(-decay * local) * std::min(1.0, local * 200.0);
+        // A 20 ms fade at the end, so a one-shot ends in silence.
+        const double env =
+            std::exp(-decay * local) * std::min(1.0, local * 200.0) * std::min(1.0, (seconds - t) * 50.0);
         s[i] = static_cast<float>(
             0.45 * env * (std::sin(2 * kPi * notes[k] * t) + 0.3 * std::sin(4 * kPi * notes[k] * t)));
     }
@@ -58,12 +60,14 @@ std::vector<float> pop() {
 }
 
 // Exactly two seconds of whole periods, so the loop has no click.
+// A loop of 0.8 s: every partial and the swell complete whole cycles, so the end meets the start.
 std::vector<float> hum() {
-    std::vector<float> s(static_cast<size_t>(2 * kSampleRate));
+    std::vector<float> s(static_cast<size_t>(0.8 * kSampleRate));
     for (size_t i = 0; i < s.size(); ++i) {
         const double t = static_cast<double>(i) / kSampleRate;
         s[i] = static_cast<float>(0.18 * std::sin(2 * kPi * 110 * t) + 0.08 * std::sin(2 * kPi * 165 * t) +
-                                  0.05 * std::sin(2 * kPi * 220 * t) * (0.5 + 0.5 * std::sin(2 * kPi * t)));
+                                  0.05 * std::sin(2 * kPi * 220 * t) *
+                                      (0.5 + 0.5 * std::sin(2 * kPi * 1.25 * t)));
     }
     return s;
 }
@@ -105,7 +109,7 @@ std::vector<std::string> writeMiniGameContent(const fs::path& source, const fs::
         {"Sfx_Tap", tone(0.16, {880.0}, 25.0)},
         {"Sfx_Pop", pop()},
         {"Sfx_Hum", hum()},
-        {"Sfx_Victory", tone(1.2, {523.25, 659.25, 783.99, 1046.5}, 4.0)},
+        {"Sfx_Victory", tone(0.95, {523.25, 659.25, 783.99, 1046.5}, 4.0)},
     };
     for (const auto& [address, samples] : sounds) {
         const std::string id = std::string("Audio/MiniGames/") + address + ".wav";

@@ -88,7 +88,6 @@ Routine ActivitySequenceHandler::FirstFrame() {
     if (!*arrived) gamekit::PlaceConfetti(nullptr, confetti, who);
     log::info("Starting activity sequence");
     SkipCurrentMiniGame();
-    revealAsked_ = true;
     LoadingSceneHandler::Instance()->StopLoading(std::make_shared<CallbackList<>>());
 }
 
@@ -197,7 +196,7 @@ Routine ActivitySequenceHandler::_LoadNextMiniGame() {
     if (failed_) co_return;
     CachedGame next = std::move(_cachedMiniGames.front());
     _cachedMiniGames.pop_front();
-    Ref<Object> placed = TemplateSpawner::Spawn(next.data, next.address, &transform());
+    Ref<Object> placed = TemplateSpawner::Spawn(*next.data, next.address, &transform());
     MiniGame* game = placed ? placed->getComponent<MiniGame>() : nullptr;
     if (!game) {
         log::error("ActivitySequenceHandler: the template \"" + next.address +
@@ -231,8 +230,7 @@ void ActivitySequenceHandler::HandleTransition(TransitionType type) {
 }
 
 void ActivitySequenceHandler::GoBack() {
-    gamekit::GoBackThroughLoader(true, "ActivitySequenceHandler on \"" + object().name() + "\"",
-                                 !revealAsked_);
+    gamekit::GoBackThroughLoader(true, "ActivitySequenceHandler on \"" + object().name() + "\"");
 }
 
 ENGINE_COMPONENT(ActivitySequenceHandler, "ActivitySequenceHandler") {

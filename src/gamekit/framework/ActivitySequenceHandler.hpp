@@ -67,5 +67,4 @@ class ActivitySequenceHandler : public SingletonComponent<ActivitySequenceHandle
     bool advancing_ = false;
     bool failed_ = false;
     int cachingRuns_ = 0;
-    bool revealAsked_ = false;
 };

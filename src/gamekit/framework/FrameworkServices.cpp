@@ -5,7 +5,6 @@
 #include "engine/core/World.hpp"
 #include "engine/render/Camera.hpp"
 #include "foundation/GameLoader.hpp"
-#include "foundation/LoadingSceneHandler.hpp"
 #include "foundation/TemplateSpawner.hpp"
 #include "gamekit/framework/MiniGame.hpp"
 
@@ -34,18 +33,12 @@ std::string AnalyticsCleanName(const std::string& name) {
 
 IAdsHandler* FindAds() { return World::get().findFirst<IAdsHandler>(true); }
 
-void GoBackThroughLoader(bool playSound, const std::string& who, bool beforeReveal) {
+void GoBackThroughLoader(bool playSound, const std::string& who) {
     // A loader made on first use would start loading an activity, so only a live one is used.
     GameLoader* loader = World::get().findFirst<GameLoader>(true);
     if (!loader) {
         log::warning(who + ": no GameLoader in the scene; going back is skipped");
         return;
-    }
-    if (beforeReveal) {
-        // The switch into this scene waits for its reveal; a reveal interrupted at once by a new
-        // cover lets the way out go on while the screen stays covered.
-        LoadingSceneHandler::Instance()->StopLoading(nullptr);
-        LoadingSceneHandler::Instance()->StartLoading(LoadingTransitionType::DefaultTransition);
     }
     loader->OnBackButtonPressed(playSound);
 }
@@ -71,8 +64,7 @@ Ref<Animator> PlaceConfetti(const TemplateData* data, const std::string& address
         return {};
     }
     Camera* cam = Camera::main();
-    Ref<Object> confetti = TemplateSpawner::Spawn(TemplateSpawner::Borrow(data), address,
-                                                  cam ? &cam->transform() : nullptr, true);
+    Ref<Object> confetti = TemplateSpawner::Spawn(*data, address, cam ? &cam->transform() : nullptr, true);
     if (!confetti) {
         log::warning(who + ": the confetti \"" + address + "\" could not be built");
         return {};

@@ -25,8 +25,7 @@ std::string AnalyticsCleanName(const std::string& name);
 // The ads service in the loaded scenes, or null.
 IAdsHandler* FindAds();
 // Leaves the game scene through the activity loader; logged and skipped when there is none.
-// beforeReveal: the scene was never revealed (the switch into it is still waiting for that).
-void GoBackThroughLoader(bool playSound, const std::string& who, bool beforeReveal);
+void GoBackThroughLoader(bool playSound, const std::string& who);
 // StopSound on every mini-game audio handler in the loaded scenes.
 void StopEveryMiniGameAudio();
 

@@ -171,11 +171,11 @@ Routine GameSequenceHandler::LoadNextGameAsset() {
         GoBack();
         co_return;
     }
-    PlaceGame(*kept, address);
+    PlaceGame(**kept, address);
 }
 
-void GameSequenceHandler::PlaceGame(std::shared_ptr<const TemplateData> data, const std::string& address) {
-    Ref<Object> placed = TemplateSpawner::Spawn(std::move(data), address, &transform());
+void GameSequenceHandler::PlaceGame(const TemplateData& data, const std::string& address) {
+    Ref<Object> placed = TemplateSpawner::Spawn(data, address, &transform());
     MiniGame* game = placed ? placed->getComponent<MiniGame>() : nullptr;
     if (!game) {
         // A built object stays until the scene changes.
@@ -223,7 +223,7 @@ void GameSequenceHandler::HandleTransition(TransitionType type) {
     LoadingSceneHandler::Instance()->StopLoading(reveal);
 }
 
-void GameSequenceHandler::GoBack() { gamekit::GoBackThroughLoader(false, Who(), _currentGameIndex == 0); }
+void GameSequenceHandler::GoBack() { gamekit::GoBackThroughLoader(false, Who()); }
 
 void GameSequenceHandler::LoadNextSequence(const std::string& sequenceName) {
     log::info("GAME_INDEX " + SubSelectionScenePreference::GameData.gamePrefabName);

@@ -3,7 +3,6 @@
 // random member of each group. Between games: confetti, the overlay covers, an interstitial may
 // show, the finished game goes and the next is loaded and revealed; after the last game the
 // sequence is complete and the last game stays on screen.
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -60,7 +59,7 @@ class GameSequenceHandler : public SingletonComponent<GameSequenceHandler>,
     engine::Routine Advance();
     engine::Routine LoadNextGameAsset();
     std::string GetNextGameAddress();
-    void PlaceGame(std::shared_ptr<const engine::TemplateData> data, const std::string& address);
+    void PlaceGame(const engine::TemplateData& data, const std::string& address);
     void OnSequenceOver();
     std::string Who() const;
 
