@@ -55,7 +55,8 @@ void BM_PlaceMiniGame(benchmark::State& state) {
     seqObject->addComponent<GameSequenceHandler>();
     seqObject->setActive(true);
     for (auto _ : state) {
-        engine::Ref<engine::Object> game = TemplateSpawner::Spawn(*data, "BenchGame", &seqObject->transform());
+        engine::Ref<engine::Object> game =
+            TemplateSpawner::Spawn(*data, "BenchGame", &seqObject->transform());
         benchmark::DoNotOptimize(game.get());
         state.PauseTiming();
         engine::destroyImmediate(game.get());

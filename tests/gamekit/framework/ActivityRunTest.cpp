@@ -145,3 +145,11 @@ TEST(ActivityRun, BadPlayAndLogLinesFailTheScriptClearly) {
         EXPECT_NE(r.log.find(c.message), std::string::npos) << r.log;
     }
 }
+
+TEST(ActivityRun, TheGroupedActivityRevealsARandomFirstGame) {
+    AppResult r = runScript(
+        "{\"wait\": 2}\n{\"play\": \"Grouped_FirstSteps\", \"direct\": true}\n{\"wait\": 3}\n"
+        "{\"expect\": {\"log\": \"Stop Loading Called\"}}\n{\"expect\": {\"scene\": 4}}\n{\"quit\": true}\n");
+    EXPECT_EQ(r.status, 0) << r.log;
+    EXPECT_EQ(r.log.find("going back"), std::string::npos) << r.log;
+}
