@@ -10,6 +10,7 @@ PACKAGES=(
   fonts-dejavu-core fonts-noto-core
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb
+  libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

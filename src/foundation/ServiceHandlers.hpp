@@ -129,6 +129,13 @@ class IMiniGameAudioHandler {
     virtual void StopSound() = 0;
 };
 
+// The video cross-promotion card (a component in the start-up scene).
+class IInterstitialMoreApps {
+  public:
+    virtual ~IInterstitialMoreApps() = default;
+    virtual void ShowMoreApps() = 0;
+};
+
 // App-wide services that are not components on the facade's object register here. Pointers are
 // cleared by their owners (and between tests).
 struct ServiceLocator {

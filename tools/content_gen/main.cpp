@@ -16,6 +16,7 @@
 #include "DialogsContent.hpp"
 #include "Image.hpp"
 #include "MiniGameContent.hpp"
+#include "NavigationContent.hpp"
 #include "OverlayContent.hpp"
 #include "Palette.hpp"
 #include "Sounds.hpp"
@@ -115,6 +116,7 @@ class Generator {
         copyAuthored();
         for (Location& l : writeOverlayContent(out_, errors_)) authored_.push_back(std::move(l));
         for (const Location& l : writeDialogsContent(source_, out_, errors_)) authored_.push_back(l);
+        for (Location& l : writeNavigationContent(out_, artDir(), errors_)) authored_.push_back(std::move(l));
         if (!errors_.empty()) {
             for (const std::string& e : errors_) std::cerr << "content_gen: " << e << "\n";
             return 1;

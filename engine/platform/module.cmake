@@ -1,0 +1,3 @@
+# Video: FFmpeg's demuxers, decoders and scaler, behind engine/platform/VideoPlayer.
+pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libswscale libavutil)
+target_link_libraries(engine PRIVATE PkgConfig::FFMPEG)
