@@ -63,7 +63,7 @@ std::string tap(const std::string& game, const std::string& object) {
 }  // namespace
 
 TEST(ActivityRun, TheFirstStepsSequencePlaysToItsEndAndLeavesWithTheBackKey) {
-    std::string s = "{\"wait\": 2}\n{\"play\": \"Sequence_FirstSteps\"}\n{\"wait\": 3}\n";
+    std::string s = "{\"scene\": 1}\n{\"play\": \"Sequence_FirstSteps\"}\n{\"wait\": 3}\n";
     s += "{\"expect\": {\"log\": \"Stop Loading Called\"}}\n";
     for (const char* star : {"Star1", "Star2", "Star3"})
         s += tap("MiniGame_TapStar", star) + "{\"wait\": 0.4}\n";
@@ -114,7 +114,7 @@ TEST(ActivityRun, TheEndlessActivityPlaysFourGamesWithConfettiByItsRule) {
     std::string round;
     for (const char* p : {"[460, 540]", "[960, 380]", "[1460, 600]", "[960, 560]", "[960, 560]"})
         round += std::string("{\"tap\": ") + p + "}\n{\"wait\": 0.3}\n";
-    std::string s = "{\"wait\": 2}\n{\"play\": \"Endless_FirstSteps\", \"direct\": true}\n{\"wait\": 7}\n";
+    std::string s = "{\"scene\": 1}\n{\"play\": \"Sequence_Endless\", \"direct\": true}\n{\"wait\": 7}\n";
     s += "{\"expect\": {\"log\": \"Starting activity sequence\"}}\n";
     for (int i = 0; i < 4; ++i) s += round + "{\"wait\": 7.5}\n";
     s += "{\"back\": true}\n{\"wait\": 3}\n{\"expect\": {\"scene\": 2}}\n{\"quit\": true}\n";
@@ -148,7 +148,7 @@ TEST(ActivityRun, BadPlayAndLogLinesFailTheScriptClearly) {
 
 TEST(ActivityRun, TheGroupedActivityRevealsARandomFirstGame) {
     AppResult r = runScript(
-        "{\"wait\": 2}\n{\"play\": \"Grouped_FirstSteps\", \"direct\": true}\n{\"wait\": 3}\n"
+        "{\"scene\": 1}\n{\"play\": \"Sequence_GroupedRandom\", \"direct\": true}\n{\"wait\": 3}\n"
         "{\"expect\": {\"log\": \"Stop Loading Called\"}}\n{\"expect\": {\"scene\": 4}}\n{\"quit\": true}\n");
     EXPECT_EQ(r.status, 0) << r.log;
     EXPECT_EQ(r.log.find("going back"), std::string::npos) << r.log;
