@@ -3,6 +3,8 @@
 #include "PagePanels.hpp"
 #include "engine/assets/Catalog.hpp"
 #include "engine/scene/Instantiate.hpp"
+#include "navigation/lists/BlankSelectionScreenHandler.hpp"
+#include "navigation/lists/NonTemplateSubSelectionHandler.hpp"
 
 using namespace engine;
 using namespace lists_test;
@@ -82,4 +84,44 @@ TEST_F(PackagedPanel, TheSecondSetBuildsEachTabFromItsPool) {
     EXPECT_FALSE(logs.contains("out of range"));
     list->ButtonGameObjs[0]->onClick.invoke();
     EXPECT_EQ(SubSelectionScenePreference::GameData.gamePrefabName, "NCPStarlo_MoreAppQuibbet1_Sequence_1");
+}
+
+TEST_F(PackagedPanel, EveryOtherListPanelLoadsWithItsRowAndButtons) {
+    struct Case {
+        const char* panel;
+        int buttons;
+    };
+    const Case cases[] = {
+        {"Canvas_BlankColoring", 8},       {"Canvas_ExploreScreen", 10},    {"Canvas_GlowColoring", 8},
+        {"Canvas_MandalaColoring", 8},     {"Canvas_GlowBlankColoring", 8}, {"Canvas_WiggleColoring", 8},
+        {"Canvas_WiggleBlankColoring", 8}, {"Canvas_StickerColoring", 8},   {"Canvas_HairDraw", 6},
+        {"Canvas_ColorAndDash", 6},        {"Canvas_MonsterTruck", 6}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.panel);
+        logs.clear();
+        Ref<Object> panel = instantiate(std::string("SubSelectionUIPrefabs/") + c.panel);
+        ASSERT_TRUE(panel);
+        settle();
+        EXPECT_EQ(logs.count(LogLevel::Error), 0);
+        int buttons = 0;
+        if (auto* l = panel->getComponent<NonTemplateSubSelectionHandler>())
+            buttons = static_cast<int>(l->ButtonGameObjs.size());
+        if (auto* l = panel->getComponent<BlankSelectionScreenHandler>())
+            buttons = static_cast<int>(l->ButtonGameObjs.size());
+        if (auto* l = panel->getComponent<ExploreSubselectionHandler>())
+            buttons = static_cast<int>(l->ButtonGameObjs.size());
+        EXPECT_EQ(buttons, c.buttons);
+        engine::destroy(panel.get());
+        frames(1);
+    }
+}
+
+TEST_F(PackagedPanel, AWorldButtonOpensItsWorld) {
+    Ref<Object> panel = instantiate("SubSelectionUIPrefabs/Canvas_ExploreScreen");
+    settle();
+    Transform* park = panel->transform().find("Row/Content/Park");
+    ASSERT_TRUE(park);
+    park->object().getComponent<Button>()->onClick.invoke();
+    EXPECT_EQ(SelectionManager::SelectedSceneCategory().value_or(""), "Park");
+    EXPECT_EQ(services.calls.back(), "switch 8");
 }
