@@ -57,61 +57,69 @@ struct PanelSpec {
     std::vector<std::string> atlases;  // one per tab ("" for none)
     int buttons = 10;
     bool pooled = false;
+    bool character = false;  // a second strip for screens with a banner, buttons "Character_N"
 };
 
 ordered_json panel(const PanelSpec& p) {
     const std::string root = p.name;
     const float tabW = 300, tabH = 130, stripH = 170;
     // Tabs: the content pads so the first and last tab can sit in the middle.
-    ordered_json tabs = ordered_json::array();
-    for (size_t i = 0; i < p.tabs.size(); ++i) {
-        ordered_json click = ordered_json::array();
-        ordered_json c = call(root, p.list, "ClickedOnCategory");
-        c["arg"] = static_cast<int>(i);
-        click.push_back(c);
-        tabs.push_back(object("Tab_" + p.tabs[i],
-                              rect({0, 0.5f}, {0, 0.5f}, {0.5f, 0.5f}, {0, 0}, {tabW, tabH}),
-                              {image({1, 1, 1, 1}), {{"type", "Button"}, {"fields", {{"onClick", click}}}}},
-                              {object("Label", rect({0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}),
-                                      {{{"type", "Text"},
-                                        {"fields",
-                                         {{"text", p.tabs[i]},
-                                          {"fontSize", 40},
-                                          {"alignment", "MiddleCenter"},
-                                          {"color", {0.2, 0.2, 0.3, 1}}}}}})}));
-    }
-    const float pad = (kWidth - tabW) / 2;
-    ordered_json stripContent =
-        object("Content", rect({0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {0, 0}, {0, tabH}),
-               {{{"type", "HorizontalLayoutGroup"},
-                 {"fields",
-                  {{"spacing", 0},
-                   {"padding", {pad, pad, 0, 0}},
-                   {"childAlignment", "MiddleLeft"},
-                   {"childControlWidth", false},
-                   {"childControlHeight", false},
-                   {"childForceExpandWidth", false},
-                   {"childForceExpandHeight", false}}}},
-                {{"type", "ContentSizeFitter"}, {"fields", {{"horizontalFit", "PreferredSize"}}}}},
-               tabs);
-    ordered_json centred = ordered_json::array();
-    ordered_json centre = call(root, p.list, "OnPanelCentered");
-    centre["arg"] = {{"dynamic", true}};  // the centred tab
-    centred.push_back(centre);
-    ordered_json strip =
-        object("Tabs", rect({0, 1}, {1, 1}, {0.5f, 1}, {0, -20}, {0, stripH}),
-               {image({1, 1, 1, 0.35f}),
-                {{"type", "RectMask2D"}},
-                {{"type", "ScrollRect"}, {"fields", {{"horizontal", true}, {"vertical", false}}}},
-                {{"type", "ScrollSnap"}, {"fields", {{"startingPanel", 0}, {"onPanelCentered", centred}}}}},
-               {stripContent});
+    auto makeStrip = [&](const std::string& stripName, float top) {
+        ordered_json tabs = ordered_json::array();
+        for (size_t i = 0; i < p.tabs.size(); ++i) {
+            ordered_json click = ordered_json::array();
+            ordered_json c = call(root, p.list, "ClickedOnCategory");
+            c["arg"] = static_cast<int>(i);
+            click.push_back(c);
+            tabs.push_back(
+                object("Tab_" + p.tabs[i], rect({0, 0.5f}, {0, 0.5f}, {0.5f, 0.5f}, {0, 0}, {tabW, tabH}),
+                       {image({1, 1, 1, 1}), {{"type", "Button"}, {"fields", {{"onClick", click}}}}},
+                       {object("Label", rect({0, 0}, {1, 1}, {0.5f, 0.5f}, {0, 0}, {0, 0}),
+                               {{{"type", "Text"},
+                                 {"fields",
+                                  {{"text", p.tabs[i]},
+                                   {"fontSize", 40},
+                                   {"alignment", "MiddleCenter"},
+                                   {"color", {0.2, 0.2, 0.3, 1}}}}}})}));
+        }
+        const float pad = (kWidth - tabW) / 2;
+        ordered_json stripContent =
+            object("Content", rect({0, 0.5f}, {0, 0.5f}, {0, 0.5f}, {0, 0}, {0, tabH}),
+                   {{{"type", "HorizontalLayoutGroup"},
+                     {"fields",
+                      {{"spacing", 0},
+                       {"padding", {pad, pad, 0, 0}},
+                       {"childAlignment", "MiddleLeft"},
+                       {"childControlWidth", false},
+                       {"childControlHeight", false},
+                       {"childForceExpandWidth", false},
+                       {"childForceExpandHeight", false}}}},
+                    {{"type", "ContentSizeFitter"}, {"fields", {{"horizontalFit", "PreferredSize"}}}}},
+                   tabs);
+        ordered_json centred = ordered_json::array();
+        ordered_json centre = call(root, p.list, "OnPanelCentered");
+        centre["arg"] = {{"dynamic", true}};  // the centred tab
+        centred.push_back(centre);
+        ordered_json strip = object(
+            "Tabs", rect({0, 1}, {1, 1}, {0.5f, 1}, {0, -20}, {0, stripH}),
+            {image({1, 1, 1, 0.35f}),
+             {{"type", "RectMask2D"}},
+             {{"type", "ScrollRect"}, {"fields", {{"horizontal", true}, {"vertical", false}}}},
+             {{"type", "ScrollSnap"}, {"fields", {{"startingPanel", 0}, {"onPanelCentered", centred}}}}},
+            {stripContent});
+        strip["name"] = stripName;
+        strip["rectTransform"]["anchoredPosition"] = {0, top, 0};
+        return strip;
+    };
+    ordered_json strip = makeStrip("Tabs", -20);
 
     // Page buttons: a white card with the thumbnail inside.
     const float cardW = 560, cardH = 560, thumbSize = 520;
     ordered_json cards = ordered_json::array();
     for (int i = 0; i < p.buttons; ++i) {
-        const std::string name =
-            p.pooled ? "Pool_" + std::to_string(i + 1) : "Button_" + std::to_string(i + 1);
+        const std::string name = p.pooled      ? "Pool_" + std::to_string(i + 1)
+                                 : p.character ? "Character_" + std::to_string(i + 1)
+                                               : "Button_" + std::to_string(i + 1);
         ordered_json thumb =
             object("img", rect({0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {thumbSize, thumbSize}),
                    {image({1, 1, 1, 1})});
@@ -167,13 +175,24 @@ ordered_json panel(const PanelSpec& p) {
     } else {
         ordered_json buttons = ordered_json::array(), slots = ordered_json::array();
         for (int i = 0; i < p.buttons; ++i) {
-            const std::string b = root + "/Pages/Content/Button_" + std::to_string(i + 1);
+            const std::string b =
+                root + "/Pages/Content/" + (p.character ? "Character_" : "Button_") + std::to_string(i + 1);
             buttons.push_back({{"ref", b}, {"type", "Button"}});
             slots.push_back(b + "/img");
         }
         listFields["ButtonGameObjs"] = buttons;
         loaderFields["ColoringPagesButtonImages"] = slots;
         loaderFields["scrollViewContent"] = root + "/Pages/Content";
+    }
+    ordered_json children = {background, strip, row};
+    if (p.character) {
+        // The strip for screens with a banner sits lower, leaving the top for the banner.
+        children.push_back(makeStrip("TabsForAds", -130));
+        ordered_json forAds = ordered_json::array();
+        for (size_t i = 0; i < p.tabs.size(); ++i)
+            forAds.push_back({{"ref", root + "/TabsForAds/Content/Tab_" + p.tabs[i]}, {"type", "Button"}});
+        listFields["CategoryTabsScrollForAds"] = {{"ref", root + "/TabsForAds"}, {"type", "ScrollSnap"}};
+        listFields["tabButtonsForAds"] = forAds;
     }
     ordered_json o =
         object(root, rect({0, 0}, {0, 0}, {0, 0}, {0, 0}, {kWidth, kHeight}),
@@ -186,7 +205,7 @@ ordered_json panel(const PanelSpec& p) {
                 {{"type", "GraphicRaycaster"}},
                 {{"type", p.list}, {"fields", listFields}},
                 {{"type", p.loader}, {"fields", loaderFields}}},
-               {background, strip, row});
+               children);
     return {{"format", 1}, {"objects", {o}}};
 }
 
@@ -367,7 +386,8 @@ bool write(const fs::path& path, const ordered_json& j) {
 
 std::vector<std::string> writeListPanels(const fs::path& out, const std::vector<std::string>& normalTabs,
                                          const std::vector<std::string>& normalAtlases,
-                                         const std::vector<std::string>& secondTabs) {
+                                         const std::vector<std::string>& secondTabs,
+                                         const std::vector<std::string>& characterTabs) {
     std::vector<std::string> problems;
     const fs::path dir = out / "resources/SubSelectionUIPrefabs";
     PanelSpec normal{"Canvas_NormalCP_New",
@@ -386,7 +406,17 @@ std::vector<std::string> writeListPanels(const fs::path& out, const std::vector<
                      secondAtlases,
                      12,
                      true};
-    for (const PanelSpec* p : {&normal, &second})
+    std::vector<std::string> characterAtlases;
+    for (const std::string& t : characterTabs) characterAtlases.push_back(t + "_CharacterThumbnails");
+    PanelSpec characters{"Canvas_ColoringPages",
+                         "ColoringPagesSubselectionHandler",
+                         "AsyncSpriteLoader",
+                         characterTabs,
+                         characterAtlases,
+                         10,
+                         false,
+                         true};
+    for (const PanelSpec* p : {&normal, &second, &characters})
         if (!write(dir / (p->name + ".json"), panel(*p))) problems.push_back("cannot write panel " + p->name);
     for (RowPanelSpec& r : rowPanels()) {
         const std::string name = r.name;

@@ -4,6 +4,7 @@
 #include "engine/assets/Catalog.hpp"
 #include "engine/scene/Instantiate.hpp"
 #include "navigation/lists/BlankSelectionScreenHandler.hpp"
+#include "navigation/lists/ColoringPagesSubselectionHandler.hpp"
 #include "navigation/lists/NonTemplateSubSelectionHandler.hpp"
 
 using namespace engine;
@@ -124,4 +125,37 @@ TEST_F(PackagedPanel, AWorldButtonOpensItsWorld) {
     park->object().getComponent<Button>()->onClick.invoke();
     EXPECT_EQ(SelectionManager::SelectedSceneCategory().value_or(""), "Park");
     EXPECT_EQ(services.calls.back(), "switch 8");
+}
+
+TEST_F(PackagedPanel, TheCharacterListChoosesItsStripAndOpensACharacter) {
+    ColoringPagesSubselectionHandler::lastScrollPosition = -1;
+    for (bool adsOff : {true, false}) {
+        SCOPED_TRACE(adsOff);
+        services.adsOff = adsOff;
+        logs.clear();
+        SelectionManager::SelectedCategory(std::nullopt);
+        writePng(data() / "Thumbnails/Animals/Animals_4.png", 32, 32, {9, 9, 9, 255});
+        Ref<Object> panel = instantiate("SubSelectionUIPrefabs/Canvas_ColoringPages");
+        ASSERT_TRUE(panel);
+        settle();
+        auto* list = panel->getComponent<ColoringPagesSubselectionHandler>();
+        auto* loader = panel->getComponent<AsyncSpriteLoader>();
+        ASSERT_TRUE(list && loader);
+        EXPECT_TRUE(logs.contains(adsOff ? "DONT SHOW ADS" : "SHOW ADS"));
+        EXPECT_EQ(panel->transform().find("Tabs")->object().activeSelf(), adsOff);
+        EXPECT_EQ(panel->transform().find("TabsForAds")->object().activeSelf(), !adsOff);
+        EXPECT_EQ(SelectionManager::SelectedCategory().value_or(""), "Animals");
+        Object* fourth = loader->ColoringPagesButtonImages[3].get();
+        EXPECT_EQ(fourth->transform().localScale(), (Vec3{1.3f, 1.3f, 0}));
+        EXPECT_EQ(spriteOf(loader->ColoringPagesButtonImages[0].get()), "Animals_1");
+        list->OnPanelCentered(3, 0);
+        settle();
+        services.calls.clear();
+        list->ButtonGameObjs[6]->onClick.invoke();
+        EXPECT_EQ(SelectionManager::SelectedCharacter().value_or(""), "Underwater_7");
+        EXPECT_TRUE(services.has("event sub_category_selected sub_category_name=Underwater_7"));
+        EXPECT_EQ(services.calls.back(), "switch 7");
+        engine::destroy(panel.get());
+        frames(1);
+    }
 }
