@@ -20,7 +20,9 @@
 #include "MiniGameContent.hpp"
 #include "NavigationContent.hpp"
 #include "OverlayContent.hpp"
+#include "PageSetsContent.hpp"
 #include "Palette.hpp"
+#include "RingsPageContent.hpp"
 #include "Sounds.hpp"
 #include "SvgRenderer.hpp"
 
@@ -164,6 +166,8 @@ class Generator {
         for (Location& l : writeOverlayContent(out_, errors_)) authored_.push_back(std::move(l));
         for (const Location& l : writeDialogsContent(source_, out_, errors_)) authored_.push_back(l);
         for (Location& l : writeNavigationContent(out_, artDir(), errors_)) authored_.push_back(std::move(l));
+        if (std::string e; !addRingsPage(out_, authored_, e)) fail(e);
+        writePageScreens();
         if (!errors_.empty()) {
             for (const std::string& e : errors_) std::cerr << "content_gen: " << e << "\n";
             return 1;
@@ -609,6 +613,17 @@ class Generator {
             }
         }
         for (const std::string& e : writeMiniGameContent(source_, out_, authored_)) fail(e);
+    }
+
+    // The page colouring screens' content, from the categories and pages read above.
+    void writePageScreens() {
+        std::vector<PageSetCategory> sets;
+        for (const std::string& c : categories_) {
+            sets.push_back({c, {}});
+            for (const Page& p : pages_)
+                if (p.category == c) sets.back().pages.push_back(pageAddress(c, p.number));
+        }
+        for (Location& l : writePageSetsContent(out_, sets, errors_)) authored_.push_back(std::move(l));
     }
 
     std::vector<Location> buildCatalog() const {
