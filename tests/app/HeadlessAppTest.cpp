@@ -74,7 +74,8 @@ TEST(HeadlessApp, AnOfflineStartParksTheOnlineModulesAndSwitchesBehindTheAnimate
     const char* script =
         "{\"frames\": 60}\n{\"load\": 2}\n{\"frames\": 15}\n{\"capture\": \"mid_close.png\"}\n"
         "{\"scene\": 2}\n{\"load\": 0}\n{\"frames\": 75}\n{\"capture\": \"mid_reveal.png\"}\n"
-        "{\"scene\": 0}\n{\"wait\": 35}\n{\"expect\": {\"scene\": 0}}\n";
+        // The start-up scene's splash hands over to the home screen while the loop runs on.
+        "{\"scene\": 0}\n{\"wait\": 35}\n{\"expect\": {\"scene\": 1}}\n";
     struct Shot {
         engine::Color32 curtain, corner;
     };

@@ -179,7 +179,7 @@ TEST_F(Loader, OneBackPressOpensAtMostOneRateUsEntry) {
         int sequenceCount;  // rateUsCounter when the back key is pressed
         int counterChecks;
     };
-    SubSelectionScenePreference::GameData.gameAssetName = "Puzzles_Sequence";
+    SubSelectionScenePreference::GameData.gamePrefabName = "Puzzles_Sequence";
     counter->asks = true;
     for (Case c : {Case{3, 0}, Case{2, 1}}) {
         GameLoader* loader = enterGame();
@@ -203,7 +203,7 @@ TEST_F(Loader, OneBackPressOpensAtMostOneRateUsEntry) {
 // What an activity loaded goes with the game scene: the lent template and the catalogue handle.
 TEST_F(Loader, LeavingTheGameSceneReleasesTheActivityTemplate) {
     SubSelectionScenePreference::GameIndex = 0;
-    SubSelectionScenePreference::GameData.gameAssetName = "Puzzles_Sequence";
+    SubSelectionScenePreference::GameData.gamePrefabName = "Puzzles_Sequence";
     const size_t liveBefore = Catalog::get().liveAssetCount();
     for (int entry = 0; entry < 2; ++entry) {
         GameLoader* loader = enterGame();
@@ -227,7 +227,7 @@ TEST_F(Loader, LeavingTheGameSceneReleasesTheActivityTemplate) {
 // listeners; the play time counts from the activity's placement, not from the start of the app.
 TEST_F(Loader, TheWayBackRunsInOneFrameAndTimesThePlayFromPlacement) {
     SubSelectionScenePreference::GameIndex = 1;
-    SubSelectionScenePreference::GameData.gameAssetName = "Puzzles_Sequence";
+    SubSelectionScenePreference::GameData.gamePrefabName = "Puzzles_Sequence";
     seconds(70);  // past the first minute: a play time counted from the app's start lands in "1+ min"
     pm->SwitchSceneAndWait(GameScenes::GameScene, true, {});
     GameLoader* loader = nullptr;
