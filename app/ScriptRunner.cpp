@@ -6,11 +6,15 @@
 #include "engine/core/Log.hpp"
 #include "engine/core/Time.hpp"
 #include "engine/platform/OpenUrl.hpp"
+#include "foundation/HandOver.hpp"
+#include "foundation/PluginManager.hpp"
 
 using namespace engine;
 
 ScriptRunner::ScriptRunner(Hooks hooks, std::string captureDir)
-    : hooks_(std::move(hooks)), captureDir_(std::move(captureDir)) {}
+    : hooks_(std::move(hooks)), captureDir_(std::move(captureDir)), log_(std::make_unique<log::Capture>()) {}
+
+ScriptRunner::~ScriptRunner() = default;
 
 bool ScriptRunner::load(const std::string& path) {
     std::ifstream in(path);
@@ -138,11 +142,35 @@ bool ScriptRunner::startLine(const nlohmann::json& line) {
             if (!found) return fail("expected the link " + want + " to be opened"), false;
             openedMark_ = opened.size();
         }
+        if (e.contains("log")) {
+            // Any level, debug included, written since the script started.
+            std::string text = e["log"].is_string() ? e["log"].get<std::string>() : "";
+            if (text.empty()) return fail("expect log needs a text"), false;
+            if (!log_->contains(text)) return fail("expected a log line containing \"" + text + "\""), false;
+        }
         if (e.contains("file")) {
             std::string f = e["file"].is_string() ? e["file"].get<std::string>() : "";
             if (!hooks_.fileExists || !hooks_.fileExists(f))
                 return fail("expected file " + f + " does not exist"), false;
         }
+    } else if (line.contains("play")) {
+        // The hand-over as the sub-selection screen writes it (with "direct": as the selection
+        // screen does), then the waited switch to the game scene.
+        const auto& p = line["play"];
+        if (!p.is_string() || p.get<std::string>().empty())
+            return fail("play needs the activity's name as a non-empty string"), false;
+        PluginManager* pm = PluginManager::Instance();
+        if (!pm) return fail("play needs the services object of the start-up scene"), false;
+        const bool direct =
+            line.contains("direct") && line["direct"].is_boolean() && line["direct"].get<bool>();
+        if (direct) {
+            SubSelectionScenePreference::GameIndex = -1;
+            SelectionScenePreference::CategoryData.categoryName = p.get<std::string>();
+        } else {
+            SubSelectionScenePreference::GameIndex = 0;
+            SubSelectionScenePreference::GameData.gamePrefabName = p.get<std::string>();
+        }
+        pm->SwitchSceneAndWait(GameScenes::GameScene, true, {});
     } else if (line.contains("quit")) {
         if (hooks_.quit) hooks_.quit();
         next_ = lines_.size();

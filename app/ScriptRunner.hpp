@@ -1,11 +1,13 @@
 #pragma once
 // Runs an input script, one JSON object per line, a line at a time as the frames go by.
 #include <functional>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/core/Log.hpp"
 #include "engine/core/Types.hpp"
 
 class ScriptRunner {
@@ -29,6 +31,7 @@ class ScriptRunner {
     };
 
     ScriptRunner(Hooks hooks, std::string captureDir);
+    ~ScriptRunner();
     // Parses the whole script first so a malformed line fails before anything runs.
     bool load(const std::string& path);
     bool loadText(const std::string& text, const std::string& name = "script");
@@ -53,4 +56,6 @@ class ScriptRunner {
     double waitDeadline_ = 0;
     std::string waitWhat_;
     size_t openedMark_ = 0;  // opened links before this index were matched already
+    // Every log line since the script started, for {"expect": {"log": ...}}.
+    std::unique_ptr<engine::log::Capture> log_;
 };

@@ -13,6 +13,7 @@
 #include "foundation/PluginManager.hpp"
 #include "foundation/ServiceHandlers.hpp"
 #include "foundation/SystemBackHandler.hpp"
+#include "foundation/TemplateSpawner.hpp"
 
 using namespace engine;
 using Library::Extensions::ComponentExtensions;
@@ -82,7 +83,7 @@ Routine GameLoader::LoadActivity() {
     log::debug("GameLoader loaded: " + (*kept)->source);
     // The catalogue's copy is lent to the template library (no copy, no second parse) while the scene
     // lives; the catalogue handle keeps it alive until the scene unload releases it.
-    const std::string reference = "catalog:" + _gameAssetName;
+    const std::string reference = TemplateSpawner::Reference(_gameAssetName);
     TemplateLibrary::get().add(reference,
                                std::shared_ptr<const TemplateData>(*kept, [](const TemplateData*) {}));
     templateReference_ = reference;

@@ -15,6 +15,7 @@
 #include "Catalog.hpp"
 #include "DialogsContent.hpp"
 #include "Image.hpp"
+#include "MiniGameContent.hpp"
 #include "NavigationContent.hpp"
 #include "OverlayContent.hpp"
 #include "Palette.hpp"
@@ -453,6 +454,7 @@ class Generator {
                         {"data/" + rel.generic_string(), rel.stem().string(), "data", {"Json"}});
             }
         }
+        for (const std::string& e : writeMiniGameContent(source_, out_, authored_)) fail(e);
     }
 
     std::vector<Location> buildCatalog() const {

@@ -87,7 +87,7 @@ TEST(DialogsScript, AHeadlessSessionThroughEveryDialogEndsWithYesInTheQuitDialog
     fs::remove_all(dir);
     fs::create_directories(dir);
     std::ofstream(dir / "script.jsonl") << script;
-    std::string cmd = std::string(ENGINE_BIN_DIR) + "/coloring_app --headless --data-dir " +
+    std::string cmd = std::string(ENGINE_BIN_DIR) + "/coloring_app --headless --log-level info --data-dir " +
                       (dir / "data").string() + " --content " + ENGINE_TEST_CONTENT_DIR + " --script " +
                       (dir / "script.jsonl").string() + " --capture-dir " + (dir / "shots").string() + " > " +
                       (dir / "log.txt").string() + " 2>&1";

@@ -253,7 +253,7 @@ TEST_F(DialogsTest, SettingsPagesVersionLineAndOutsideEntries) {
     seconds(0.4);
     settings->OnRateUsClicked();
     ASSERT_EQ(opened().size(), 1u);
-    EXPECT_EQ(opened()[0], "https://play.example.com/store/apps/details?id=com.example.coloring");
+    EXPECT_EQ(opened()[0], "https://play.example.com/store/apps/details?id=coloring-pages");
     EXPECT_EQ(analytics.events, std::vector<std::string>{"Rate_button_tap Rate_button_tap=Rate_button_tap"});
     settings->OnSupportClicked();
     ASSERT_EQ(opened().size(), 2u);

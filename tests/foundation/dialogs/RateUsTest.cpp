@@ -14,7 +14,7 @@ using namespace engine;
 using Page = SystemBackHandler::Page;
 
 namespace {
-const char* kStoreLink = "https://play.example.com/store/apps/details?id=com.example.coloring";
+const char* kStoreLink = "https://play.example.com/store/apps/details?id=coloring-pages";
 
 std::string readFile(const std::filesystem::path& p) {
     std::ifstream in(p);
