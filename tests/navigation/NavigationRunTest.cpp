@@ -63,8 +63,10 @@ const char* kWholeRoad = R"({"frames": 30}
 {"scene": 1}
 {"wait": 1.5}
 {"tap": "HomeCanvas/SettingsButton"}
-{"wait": 0.5}
+{"wait": 1}
+{"capture": "gate.png"}
 {"back": true}
+{"wait": 1}
 {"tap": "HomeCanvas/PlayButton"}
 {"scene": 2}
 {"wait": 7.5}
