@@ -1,7 +1,6 @@
 #include "foundation/SceneHandler.hpp"
 
 #include "engine/core/Log.hpp"
-#include "engine/core/Time.hpp"
 #include "engine/core/TypeRegistry.hpp"
 #include "engine/scene/SceneManager.hpp"
 #include "foundation/LoadingSceneHandler.hpp"
@@ -39,6 +38,7 @@ void SceneHandler::Enqueue(Request r) {
 Routine SceneHandler::RunSwitches() {
     while (!queue_.empty()) {
         Request r = std::move(queue_.front());
+        ++waitedLoads_;  // a watchdog armed by an earlier switch stands down
         queue_.pop_front();
         if (r.showLoading)
             LoadingSceneHandler::Instance()->StartLoading(LoadingTransitionType::DefaultTransition);
@@ -59,13 +59,11 @@ Routine SceneHandler::RunSwitches() {
         } else {
             Log::Print("Scene Loaded.");
             if (!r.autoReveal) {
-                // The loaded scene reveals itself. The next switch waits for that reveal to end, so it
-                // closes the overlay again rather than loading behind an overlay about to go.
-                // A scene that never asks (an activity that failed and goes back) must not hold the
-                // overlay for ever: a switch the loaded scene asks for starts from the covered screen,
-                // and with none the scene is revealed after a while. A switch queued before the load
-                // waits for the reveal.
-                const double loadedAt = Time::realtimeAsDouble();
+                ArmRevealWatchdog(r.sceneNo);
+                // The loaded scene reveals itself; a switch queued before the load waits for that
+                // reveal, so it closes the overlay again rather than loading behind an overlay about to
+                // go. A switch the loaded scene asks for while still covered (an activity that failed
+                // and goes back) starts at once from the covered screen.
                 const size_t queuedBeforeLoad = queue_.size();
                 while (LoadingSceneHandler::HasInstance()) {
                     LoadingSceneHandler* overlay = LoadingSceneHandler::Instance();
@@ -73,14 +71,9 @@ Routine SceneHandler::RunSwitches() {
                     if (asked && !overlay->RevealPending()) break;
                     if (!asked && queue_.size() > queuedBeforeLoad) {
                         log::info(format("Scene switch to {0} starts while scene {1} is still covered",
-                                         queue_.front().sceneNo, r.sceneNo));
+                                         queue_.back().sceneNo, r.sceneNo));
+                        ++waitedLoads_;  // the watchdog of this scene stands down
                         break;
-                    }
-                    if (!asked && Time::realtimeAsDouble() - loadedAt >= UNREVEALED_SCENE_TIMEOUT) {
-                        log::error(format("Scene {0} was not revealed {1} s after its load; revealing it",
-                                          r.sceneNo, UNREVEALED_SCENE_TIMEOUT));
-                        RevealScene(nullptr);
-                        continue;
                     }
                     co_await nextFrame();
                 }
@@ -92,6 +85,26 @@ Routine SceneHandler::RunSwitches() {
         while (LoadingSceneHandler::HasInstance() && LoadingSceneHandler::Instance()->RevealPending())
             co_await nextFrame();
     }
+}
+
+// A waited switch's scene that nothing reveals would leave the app covered, with touch and the back
+// key off: reveal it REVEAL_WATCHDOG seconds after its load, with an error naming it.
+void SceneHandler::ArmRevealWatchdog(int sceneNo) {
+    const uint64_t armed = ++waitedLoads_;
+    invoke(
+        [this, sceneNo, armed] {
+            // A later switch has started: it owns the overlay now.
+            if (armed != waitedLoads_ || !LoadingSceneHandler::HasInstance()) return;
+            LoadingSceneHandler* l = LoadingSceneHandler::Instance();
+            const auto state = l->State();
+            if (l->RevealPending() || (state != LoadingSceneHandler::OverlayState::Covered &&
+                                       state != LoadingSceneHandler::OverlayState::Closing))
+                return;
+            log::error(format("Scene {0} ({1}) was not revealed {2} s after it loaded; revealing it", sceneNo,
+                              SceneManager::get().sceneName(sceneNo), REVEAL_WATCHDOG));
+            RevealScene(nullptr);
+        },
+        REVEAL_WATCHDOG);
 }
 
 ENGINE_COMPONENT(SceneHandler, "SceneHandler") {}

@@ -14,8 +14,7 @@ class SceneHandler : public engine::Component {
   public:
     using AfterReveal = std::shared_ptr<engine::CallbackList<>>;
     static constexpr float HALF_SECOND = 0.5f;
-    // A waited switch's scene that has not asked for its reveal by then is revealed anyway.
-    static constexpr double UNREVEALED_SCENE_TIMEOUT = 10.0;
+    static constexpr float REVEAL_WATCHDOG = 10.f;
 
     void SwitchScene(int sceneNo, Action behindLoading = {}, AfterReveal afterReveal = nullptr);
     void SwitchSceneAndWait(int sceneNo, bool showLoading, Action behindLoading = {});
@@ -36,6 +35,8 @@ class SceneHandler : public engine::Component {
         AfterReveal afterReveal;
     };
     void Enqueue(Request r);
+    void ArmRevealWatchdog(int sceneNo);
+    uint64_t waitedLoads_ = 0;
     engine::Routine RunSwitches();
     std::deque<Request> queue_;
     engine::RoutineHandle runner_;

@@ -2,16 +2,18 @@
 
 #include "engine/core/Log.hpp"
 #include "foundation/PluginManager.hpp"
+#include "services/analytics/AnalyticsHandler.hpp"
 
 namespace dialogs {
 
-void LogEvent(const std::string& eventName, const AnalyticsParameters& parameters) {
-    for (const auto& [name, value] : parameters)
-        engine::log::info("EV_EventName::" + eventName + "::Parameter::" + name + "::Value::" + value);
+void LogEvent(const std::string& eventName, const std::vector<EventParameter>& parameters) {
+    for (const EventParameter& p : parameters)
+        engine::log::info("EV_EventName::" + eventName + "::Parameter::" + p.name +
+                          "::Value::" + p.ToString());
     if (ServiceLocator::analytics)
         ServiceLocator::analytics->LogEvent(eventName, parameters);
     else
-        engine::log::info("Analytics missing; event " + eventName + " not sent");
+        AnalyticsHandler::LogEvent(eventName, parameters);
 }
 
 void PlayCommon(CommonSound sound) {

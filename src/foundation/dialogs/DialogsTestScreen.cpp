@@ -2,7 +2,9 @@
 
 #include "engine/core/Log.hpp"
 #include "engine/core/TypeRegistry.hpp"
+#include "engine/core/World.hpp"
 #include "foundation/PluginManager.hpp"
+#include "foundation/dialogs/RateUsDialogHandler.hpp"
 
 using namespace engine;
 
@@ -41,6 +43,12 @@ void DialogsTestScreen::ShowRateUsDialog() {
 void DialogsTestScreen::ShowStarRateUsDialog() {
     if (PluginManager* pm = facade()) pm->OpenRateUsDialog(0);
 }
+void DialogsTestScreen::ShowDefaultRateUsDialog() {
+    if (auto* r = World::get().findFirst<RateUsDialogHandler>())
+        r->OpenRateUsDialog();
+    else
+        log::warning("DialogsTestScreen: RateUsDialogHandler missing");
+}
 void DialogsTestScreen::ShowParentalGate() {
     if (PluginManager* pm = facade())
         pm->ShowParentalGate([] { log::info("Parental gate: access granted"); });
@@ -62,6 +70,7 @@ ENGINE_COMPONENT(DialogsTestScreen, "DialogsTestScreen") {
     t.op("ShowPopUpWithDoubleButton", &DialogsTestScreen::ShowPopUpWithDoubleButton);
     t.op("ShowRateUsDialog", &DialogsTestScreen::ShowRateUsDialog);
     t.op("ShowStarRateUsDialog", &DialogsTestScreen::ShowStarRateUsDialog);
+    t.op("ShowDefaultRateUsDialog", &DialogsTestScreen::ShowDefaultRateUsDialog);
     t.op("ShowParentalGate", &DialogsTestScreen::ShowParentalGate);
     t.op("ShowApplicationQuitPopup", &DialogsTestScreen::ShowApplicationQuitPopup);
     t.op("OpenPrivacyPolicy", &DialogsTestScreen::OpenPrivacyPolicy);

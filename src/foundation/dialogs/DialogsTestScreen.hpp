@@ -11,6 +11,7 @@ class DialogsTestScreen : public engine::Component {
     void ShowPopUpWithDoubleButton();
     void ShowRateUsDialog();
     void ShowStarRateUsDialog();
+    void ShowDefaultRateUsDialog();
     void ShowParentalGate();
     void ShowApplicationQuitPopup();
     void OpenPrivacyPolicy();

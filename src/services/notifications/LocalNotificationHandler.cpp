@@ -51,8 +51,7 @@ Routine LocalNotificationHandler::StartUp() {
     co_await RequestNotificationPermission();
     if (std::optional<int> id = Notifications::openedFromNotification()) {
         log::info("App is opened from notification.");
-        // An integer parameter, sent as its decimal text until the analytics service takes types.
-        dialogs::LogEvent("notification_clicked", {{"notification_id", std::to_string(*id)}});
+        dialogs::LogEvent("notification_clicked", {{"notification_id", *id}});
     }
     Notifications::cancelAllScheduled();
     Notifications::cancelAllDisplayed();

@@ -1,9 +1,13 @@
 #include "services/parents/ParentServicesSettings.hpp"
 
+#include "engine/core/ProjectSettings.hpp"
 #include "engine/core/World.hpp"
 #include "engine/platform/DeviceInfo.hpp"
+#include "foundation/PluginManager.hpp"
 
 std::string ParentServicesSettings::StoreAppPageLink() const {
+    if (!engine::ProjectSettings::get().setting(STORE_APP_PAGE_URL_SETTING).empty())
+        return PluginManager::StoreSetting(STORE_APP_PAGE_URL_SETTING);
     return storeAppPagePrefix + engine::DeviceInfo::packageId();
 }
 

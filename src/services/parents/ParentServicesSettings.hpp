@@ -4,7 +4,9 @@
 #include <string>
 
 struct ParentServicesSettings {
-    // The app's page in the store: this prefix followed by the package identifier.
+    // The project setting that, when set, holds the store page ("{packageId}" filled in).
+    static constexpr const char* STORE_APP_PAGE_URL_SETTING = "storeAppPageUrl";
+    // Otherwise the app's page in the store is this prefix followed by the package identifier.
     std::string storeAppPagePrefix = "https://play.example.com/store/apps/details?id=";
     std::string supportAddress = "support@example.com";
     // The gate's adult window, both bounds included.

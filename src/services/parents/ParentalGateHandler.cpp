@@ -2,10 +2,12 @@
 
 #include <charconv>
 
+#include "engine/core/Log.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/core/RefCodec.hpp"
 #include "engine/core/TextFormat.hpp"
 #include "engine/core/TypeRegistry.hpp"
+#include "engine/platform/OpenUrl.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Text.hpp"
 #include "foundation/Log.hpp"
@@ -74,8 +76,18 @@ void ParentalGateHandler::ShowParentalGate(Action onAccessGranted) {
 void ParentalGateHandler::HideParentalGate() {
     dialogs::PlayCommon(CommonSound::ButtonClick);
     _onAccessGranted = nullptr;
+    answered_ = true;
     slide(PanelVisibility::Hide, parentalGate.get());
     setPage(SystemBackHandler::Page::None);
+}
+
+void ParentalGateHandler::OpenLinkBehindGate(const std::string& url) {
+    PluginManager* pm = PluginManager::Instance();
+    if (!pm) {
+        log::warning("PluginManager missing; " + url + " not opened");
+        return;
+    }
+    pm->ShowParentalGate([url] { OpenUrl::open(url); });
 }
 
 bool ParentalGateHandler::Validate(const std::string& entry) {
@@ -92,7 +104,8 @@ bool ParentalGateHandler::Validate(const std::string& entry) {
 }
 
 void ParentalGateHandler::OnButtonClicked(int digit) {
-    if (answered_ || inputTexts.empty()) return;  // one answer per showing
+    // One answer per showing, and none while the gate is not shown.
+    if (answered_ || inputTexts.empty() || !parentalGate || !parentalGate->activeSelf()) return;
     dialogs::PlayCommon(CommonSound::ButtonClick);
     std::string entry;
     bool written = false, incomplete = false;

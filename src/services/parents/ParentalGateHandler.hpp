@@ -3,6 +3,7 @@
 // keypad; the waiting action runs once, 0.52 s after the last digit (just after the 0.5 s hide),
 // only when the age lies in the adult window. A wrong or unreadable year, the close button and
 // the back key all close the gate without running it.
+#include <string>
 #include <vector>
 
 #include "engine/core/Component.hpp"
@@ -31,6 +32,9 @@ class ParentalGateHandler : public engine::Component, public IParentalGateHandle
 
     // The keypad number of button i: 1 .. 9, then 0, then 1 again.
     static int KeypadNumber(int i) { return (i + 1) % 10; }
+    // Opens an outside link only once an adult passed the gate (shown through the facade); without
+    // a facade nothing is opened.
+    static void OpenLinkBehindGate(const std::string& url);
     // Whether a typed birth year passes (false, logged, for text that is not an integer).
     static bool Validate(const std::string& entry);
 

@@ -39,6 +39,11 @@ namespace fake {
 // Events as "name k=v k=v", in order.
 struct Analytics : IAnalyticsService {
     std::vector<std::string> events;
+    std::vector<std::vector<EventParameter>> typed;
+    void LogEvent(const std::string& name, const std::vector<EventParameter>& p) override {
+        typed.push_back(p);
+        IAnalyticsService::LogEvent(name, p);
+    }
     void LogEvent(const std::string& name, const AnalyticsParameters& p) override {
         std::string e = name;
         for (auto& [k, v] : p) e += " " + k + "=" + v;

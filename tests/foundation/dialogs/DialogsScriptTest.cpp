@@ -57,7 +57,7 @@ const char* kScript = R"({"wait": 1.0}
 {"capture": "three_stars.png"}
 {"back": true}
 {"wait": 0.8}
-{"tap": "DevCanvas/RateUs"}
+{"tap": "DevCanvas/DefaultRateUs"}
 {"wait": 0.7}
 {"capture": "rateus_shown.png"}
 {"back": true}

@@ -6,7 +6,9 @@
 #include "DialogsFixture.hpp"
 #include "engine/anim/Tweens.hpp"
 #include "engine/assets/Catalog.hpp"
+#include "engine/platform/DeviceInfo.hpp"
 #include "engine/platform/Preferences.hpp"
+#include "engine/render/Camera.hpp"
 #include "foundation/LocalizationManager.hpp"
 #include "foundation/PreferencesHandler.hpp"
 
@@ -253,7 +255,7 @@ TEST_F(DialogsTest, SettingsPagesVersionLineAndOutsideEntries) {
     seconds(0.4);
     settings->OnRateUsClicked();
     ASSERT_EQ(opened().size(), 1u);
-    EXPECT_EQ(opened()[0], "https://play.example.com/store/apps/details?id=coloring-pages");
+    EXPECT_EQ(opened()[0], "https://play.example.com/store/apps/details?id=" + DeviceInfo::packageId());
     EXPECT_EQ(analytics.events, std::vector<std::string>{"Rate_button_tap Rate_button_tap=Rate_button_tap"});
     settings->OnSupportClicked();
     ASSERT_EQ(opened().size(), 2u);
@@ -319,4 +321,17 @@ TEST_F(DialogsTest, AMissingPanelLinkIsLoggedAndSkipped) {
     frames(1);
     EXPECT_FALSE(blocked());
     EXPECT_EQ(page(), Page::Splash);
+}
+
+TEST_F(DialogsTest, TheSharedCanvasFollowsEachLoadedScenesMainCamera) {
+    for (const char* name : {"First Camera", "Second Camera"}) {
+        SCOPED_TRACE(name);
+        for (Camera* c : world().findAll<Camera>()) destroy(&c->object());
+        frames(1);
+        Object* cam = Object::create(name);
+        cam->setTag("MainCamera");
+        Camera* camera = cam->addComponent<Camera>();
+        world().sceneLoaded.raise(world().activeScene(), LoadSceneMode::Single);
+        EXPECT_EQ(overlay->getComponent<Canvas>()->worldCamera.get(), camera);
+    }
 }

@@ -6,7 +6,9 @@
 
 #include "DialogsFixture.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/platform/DeviceInfo.hpp"
 #include "engine/platform/InAppReview.hpp"
+#include "foundation/LoadingSceneHandler.hpp"
 #include "foundation/PreferencesHandler.hpp"
 #include "foundation/dialogs/AppDataHandler.hpp"
 
@@ -14,7 +16,9 @@ using namespace engine;
 using Page = SystemBackHandler::Page;
 
 namespace {
-const char* kStoreLink = "https://play.example.com/store/apps/details?id=coloring-pages";
+std::string storeLink() {
+    return "https://play.example.com/store/apps/details?id=" + engine::DeviceInfo::packageId();
+}
 
 std::string readFile(const std::filesystem::path& p) {
     std::ifstream in(p);
@@ -83,10 +87,10 @@ TEST_F(DialogsTest, StarsChooseBetweenTheFeedbackAndTheStoreRoadsBehindTheGate) 
     struct Case {
         int stars;
         bool pass;
-        const char* link;  // opened once the gate answered, "" for none
+        std::string link;  // opened once the gate answered, "" for none
     };
     const Case cases[] = {
-        {1, true, "mailto:"}, {2, false, ""}, {3, true, "mailto:"}, {4, true, kStoreLink}, {5, false, ""},
+        {1, true, "mailto:"}, {2, false, ""}, {3, true, "mailto:"}, {4, true, storeLink()}, {5, false, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stars);
@@ -112,7 +116,7 @@ TEST_F(DialogsTest, StarsChooseBetweenTheFeedbackAndTheStoreRoadsBehindTheGate) 
         seconds(0.5);
         typeYear(c.pass ? "1990" : "2020");
         seconds(0.6);
-        if (*c.link) {
+        if (!c.link.empty()) {
             ASSERT_EQ(opened().size(), 1u);
             EXPECT_EQ(opened()[0].rfind(c.link, 0), 0u);
         } else {
@@ -176,6 +180,28 @@ TEST_F(DialogsTest, StarDialogAnimatesItsStarsAndPopsTheCloseButtonIn) {
     EXPECT_FLOAT_EQ(starClose->transform().localScale().x, 1);
 }
 
+TEST_F(DialogsTest, StarDialogOpenedWhileTheOverlayClosesStartsFromTheCover) {
+    auto* loading = services->addComponent<LoadingSceneHandler>();
+    Object* cover = Object::create("Overlay", &services->transform());
+    cover->addComponent<TimedTransitionAnimation>()->closeDuration = 0.5f;
+    cover->setActive(false);
+    loading->transitionDictionary.push_back({LoadingTransitionType::DefaultTransition, cover});
+    frames(1);
+    loading->StartLoading(LoadingTransitionType::DefaultTransition);
+    ASSERT_EQ(loading->State(), LoadingSceneHandler::OverlayState::Closing);
+    rate->OpenRateUsDialog(0);
+    double waited = 0;
+    while (loading->State() == LoadingSceneHandler::OverlayState::Closing && waited < 2) {
+        frames(1);
+        waited += 1.0 / 60;
+    }
+    ASSERT_EQ(loading->State(), LoadingSceneHandler::OverlayState::Covered);
+    seconds(0.55);
+    EXPECT_FALSE(starImages[0]->object().activeSelf());
+    seconds(0.1);
+    EXPECT_TRUE(starImages[0]->object().activeSelf());
+}
+
 TEST_F(DialogsTest, AStarLightsTheStarsUpToItAndPlaysTheClipAtItsPitch) {
     rate->OpenRateUsDialog(0);
     seconds(2.0);
@@ -206,7 +232,7 @@ TEST_F(DialogsTest, TheRateButtonWithoutAStarMarksRatedAndOpensTheStoreBehindThe
     EXPECT_TRUE(opened().empty());
     typeYear("1980");
     seconds(0.6);
-    EXPECT_EQ(opened(), std::vector<std::string>{kStoreLink});
+    EXPECT_EQ(opened(), std::vector<std::string>{storeLink()});
 }
 
 TEST_F(DialogsTest, StarButtonsAndImagesOfDifferentCountsUseTheShorter) {

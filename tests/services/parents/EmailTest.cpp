@@ -1,6 +1,7 @@
 // The support e-mail: the escaping of subject and body, the whole mail link with a device report,
 // text that tries to add a recipient, and an unusable support address.
 #include "engine/core/Log.hpp"
+#include "engine/core/ProjectSettings.hpp"
 #include "engine/platform/DeviceInfo.hpp"
 #include "engine/platform/OpenUrl.hpp"
 #include "services/parents/EmailHandler.hpp"
@@ -99,4 +100,14 @@ TEST_F(Email, TheDeviceReport) {
         "~~~~~ SUPPORT INFORMATION ~~~~~\r\nApplication: Coloring\r\nApp Version: 1.2.3\r\nDevice Model: "
         "Pixel 7\r\nArchitecture: ARM64\r\nOS: Android OS 14\r\nMemory: 7812\r\n"
         "~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~~\r\n\r\n");
+}
+
+TEST_F(Email, TheStorePageComesFromTheProjectSettingWhenOneIsSet) {
+    EXPECT_EQ(ParentServicesSettings::get().StoreAppPageLink(),
+              "https://play.example.com/store/apps/details?id=" + DeviceInfo::packageId());
+    ProjectSettings::get().settings["storeAppPageUrl"] =
+        "https://store.example.org/app/{packageId}?ref=settings";
+    EXPECT_EQ(ParentServicesSettings::get().StoreAppPageLink(),
+              "https://store.example.org/app/" + DeviceInfo::packageId() + "?ref=settings");
+    ProjectSettings::get().restoreDefaults();
 }

@@ -66,6 +66,8 @@ TEST_F(Reminders, TheStartSequenceInOrder) {
     EXPECT_TRUE(logs.contains("Notification Permission Status: Denied"));
     EXPECT_TRUE(logs.contains("App is opened from notification."));
     EXPECT_EQ(analytics.events, std::vector<std::string>{"notification_clicked notification_id=41"});
+    ASSERT_EQ(analytics.typed.size(), 1u);
+    EXPECT_TRUE(analytics.typed[0].at(0).isInt());
     const std::vector<std::string> expected = {
         "register channel default_id \"Default Channel\" importance 3 \"Channel for General notifications\"",
         "request permission", "cancel all scheduled", "cancel all displayed"};

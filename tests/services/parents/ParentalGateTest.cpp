@@ -87,6 +87,7 @@ TEST_F(DialogsTest, ClosingTheGateNeverRunsTheAction) {
         typeYear("90");  // keys of a hidden gate answer nothing
         seconds(1.0);
         EXPECT_EQ(ran, 0);
+        EXPECT_TRUE(SystemBackHandler::AllowSystemBackPress);  // and leave touch free
     }
 }
 
@@ -121,4 +122,37 @@ TEST_F(GateWithoutSlots, AGateWithoutSlotsGrantsNothing) {
     typeYear("1990");
     seconds(1.0);
     EXPECT_EQ(ran, 0);
+}
+
+TEST_F(DialogsTest, OutsideLinksOpenOnlyOnceTheGatePasses) {
+    struct Road {
+        const char* name;
+        std::function<void()> open;
+        const char* link;
+    };
+    const Road roads[] = {
+        {"link behind the gate",
+         [] { ParentalGateHandler::OpenLinkBehindGate("https://www.example.com/terms_of_service.php"); },
+         "https://www.example.com/terms_of_service.php"},
+        {"privacy policy asking for the gate", [this] { pm->OpenPrivacyPolicy(true, false); },
+         "https://www.example.com/privacypolicy.php"},
+    };
+    for (const Road& r : roads) {
+        SCOPED_TRACE(r.name);
+        OpenUrl::clearOpened();
+        r.open();
+        seconds(0.6);
+        ASSERT_TRUE(gatePanel->activeSelf());
+        EXPECT_TRUE(opened().empty());
+        typeYear("2015");
+        seconds(1.0);
+        EXPECT_TRUE(opened().empty());
+        r.open();
+        seconds(0.6);
+        typeYear("1970");
+        seconds(0.4);
+        EXPECT_TRUE(opened().empty());
+        seconds(0.2);
+        EXPECT_EQ(opened(), std::vector<std::string>{r.link});
+    }
 }
