@@ -19,7 +19,7 @@ TEST(DesktopApp, QuittingSavesThePageBeingColouredBeforeTheProcessEnds) {
         "{\"tap\": \"ToolCanvas/ToolPanel/ColorPalette/Content/Orange\"}\n{\"wait\": 1}\n"
         "{\"tap\": [430, 190]}\n{\"wait\": 1}\n{\"quit\": true}\n";
     AppRun r = runApp("--scene scenes/ColoringTest.json --data-dir " + data.string(), script);
-    auto saved = engine::readPngFile((data / "SaveFiles/ColoringTest/Dinosaurs_1.png").string());
+    auto saved = engine::readPngFile((data / "SaveFiles/ColoringTest/Dinos_1.png").string());
     fs::remove_all(data);
     ASSERT_EQ(r.status, 0) << r.log;
     ASSERT_TRUE(saved.ok()) << saved.error << r.log;

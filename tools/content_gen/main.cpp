@@ -599,7 +599,7 @@ class Generator {
         for (const std::string& c : categories_) {
             sets.push_back({c, {}});
             for (const Page& p : pages_)
-                if (p.category == c) sets.back().pages.push_back(pageName(c, p.number));
+                if (p.category == c) sets.back().pages.push_back(pageAddress(c, p.number));
         }
         for (Location& l : writePageSetsContent(out_, sets, errors_)) authored_.push_back(std::move(l));
     }
