@@ -288,7 +288,8 @@ void PluginManager::OpenRateUsInStore() {
                    "\" is not set");
         return;
     }
-    OpenUrl::open(url);
+    // Store pages are for parents: the link opens only once the gate is passed.
+    ShowParentalGate([url] { OpenUrl::open(url); });
 }
 void PluginManager::ShowParentalGate(Action onAccessGranted) {
     if (auto* g = handler<IParentalGateHandler>(_parentalGateHandler, "ParentalGateHandler"))
@@ -297,10 +298,8 @@ void PluginManager::ShowParentalGate(Action onAccessGranted) {
 void PluginManager::openSitePage(const std::string& path, bool showParentalGate, bool playButtonClickSound) {
     if (playButtonClickSound) PlaySound(CommonSound::ButtonClick);
     std::string url = WebSiteBase() + path;
-    if (!showParentalGate) {
-        OpenUrl::open(url);
-        return;
-    }
+    // Outside pages always wait for the gate; the argument stays for scene data that passes it.
+    if (!showParentalGate) Log::Print("Opening " + url + " behind the parental gate all the same");
     ShowParentalGate([url] { OpenUrl::open(url); });
 }
 void PluginManager::OpenPrivacyPolicy(bool showParentalGate, bool playButtonClickSound) {

@@ -114,9 +114,12 @@ TEST_F(Facade, RateUsGoesToTheStoreReviewOnceRated) {
     EXPECT_EQ(review.calls, 1);
 }
 
-// The store's review address comes from the project settings, not from the code.
+// The store's review address comes from the project settings, not from the code; it opens behind the
+// parental gate.
 TEST_F(Facade, TheStoreReviewAddressIsAProjectSetting) {
     bringUp();
+    auto* gate = services->addComponent<fake::Gate>();
+    pm->start();
     struct Case {
         const char* setting;  // null: not set
         std::vector<std::string> opened;
@@ -131,7 +134,10 @@ TEST_F(Facade, TheStoreReviewAddressIsAProjectSetting) {
         if (c.setting) settings[PluginManager::STORE_REVIEW_URL_SETTING] = c.setting;
         OpenUrl::clearOpened();
         log::Capture cap;
+        gate->granted = nullptr;
         pm->OpenRateUsInStore();
+        EXPECT_TRUE(OpenUrl::opened().empty()) << "opened before the gate was passed";
+        if (gate->granted) gate->granted();
         EXPECT_EQ(OpenUrl::opened(), c.opened) << (c.setting ? c.setting : "unset");
         EXPECT_EQ(cap.contains(LogLevel::Error, "storeReviewUrl"), c.setting == nullptr);
     }
@@ -157,7 +163,12 @@ TEST_F(Facade, SitePagesOpenAtOnceOrAfterTheParentalGate) {
     gate->granted();
     EXPECT_EQ(OpenUrl::opened(),
               (std::vector<std::string>{PluginManager::WebSiteBase() + "/terms_of_service.php"}));
+    // Scene data that asks for no gate still gets one.
+    gate->granted = nullptr;
     pm->OpenPrivacyPolicy(false, false);
+    EXPECT_EQ(OpenUrl::opened().size(), 1u);
+    ASSERT_TRUE(gate->granted);
+    gate->granted();
     EXPECT_EQ(OpenUrl::opened().back(), PluginManager::WebSiteBase() + "/privacypolicy.php");
 }
 
