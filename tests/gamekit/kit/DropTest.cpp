@@ -131,3 +131,28 @@ TEST_F(KitTest, HoverEntersOnceThenStaysAndExitsByBounds) {
     // Two drag steps over the place: one enter, hover raised at each; exit once the bounds part.
     EXPECT_EQ(joinedNotes(), "enter hover stay hover stay exit");
 }
+
+TEST_F(KitTest, StorageAnimationRelayersAtItsEndAndOnlyWithAStorageParent) {
+    Draggable* animated = piece("Animated", {-3, 2}, "t");
+    Draggable* unparented = piece("Unparented", {-3, -2}, "u");
+    Container* withParent = place("WithParent", {2, 2}, "t");
+    withParent->storageParent = &withParent->transform();
+    Container* without = place("Without", {2, -2}, "u");
+    for (Container* c : {withParent, without}) {
+        c->animate = true;
+        c->setSortingLayer = true;
+        c->sortingLayer = "Foreground";
+        c->useFixedPositions = true;
+        c->fixedPositions = {{0, 0, 0}};
+    }
+    note(withParent->onHandleTweenCompletion, "stored");
+    frames(1);
+    dragTo({-3, 2}, {2, 2});
+    EXPECT_EQ(animated->SpriteRendererGroup()->SortingLayer(), "Selection");  // until the move ends
+    seconds(0.6);
+    EXPECT_EQ(animated->SpriteRendererGroup()->SortingLayer(), "Foreground");
+    EXPECT_EQ(joinedNotes(), "stored");
+    dragTo({-3, -2}, {2, -2});
+    seconds(0.6);
+    EXPECT_EQ(unparented->SpriteRendererGroup()->SortingLayer(), "Selection");
+}

@@ -4,6 +4,7 @@
 #include "KitFixture.hpp"
 #include "engine/core/Random.hpp"
 #include "engine/core/Time.hpp"
+#include "gamekit/kit/AnimationEventListHandler.hpp"
 #include "gamekit/kit/Counter.hpp"
 #include "gamekit/kit/SceneEvents.hpp"
 #include "gamekit/kit/ScreenBoundsManager.hpp"
@@ -165,4 +166,24 @@ TEST_F(KitTest, AspectRatioHiderHidesAtTheThresholdItself) {
         o->setActive(true);
         EXPECT_EQ(o->activeSelf(), c.shown) << c.w << "x" << c.h;
     }
+}
+
+TEST_F(KitTest, AnimationEventNamesKeepTheFirstOfARepeatedName) {
+    Object* o = Object::create("Clips");
+    auto* h = o->addComponent<AnimationEventListHandler>();
+    h->mAnimationEventList.resize(3);
+    h->mAnimationEventList[0].eventName = "pop";
+    h->mAnimationEventList[1].eventName = "pop";
+    h->mAnimationEventList[2].eventName = "end";
+    note(h->mAnimationEventList[0].callBackEvent, "first");
+    note(h->mAnimationEventList[1].callBackEvent, "second");
+    note(h->mAnimationEventList[2].callBackEvent, "end");
+    log::Capture cap;
+    frames(1);
+    EXPECT_TRUE(cap.contains(LogLevel::Error, "entry 1 repeats the name \"pop\""));
+    h->CallAnimationEventByName("pop");
+    h->CallAnimationEventByName("missing");
+    h->RemoveAnimationEventByName("end");
+    h->CallAnimationEventByName("end");
+    EXPECT_EQ(joinedNotes(), "first");
 }
