@@ -9,7 +9,7 @@ struct DeviceInfoValues {
     std::string productName = "Coloring";
     std::string versionName = "1.0.0";
     std::string packageId = "coloring-pages";  // also the data folder's name on the desktop
-    std::string installerName = "";  // empty when side-loaded
+    std::string installerName = "";            // empty when side-loaded
     std::string installMode = "Developer";
     std::string deviceModel;      // detected
     std::string processorType;    // detected
