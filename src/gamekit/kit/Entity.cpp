@@ -5,16 +5,31 @@
 #include "engine/core/ProjectSettings.hpp"
 #include "engine/core/Transform.hpp"
 #include "engine/core/TypeRegistry.hpp"
+#include "engine/core/World.hpp"
 #include "foundation/Extensions.hpp"
 #include "gamekit/kit/Container.hpp"
+#include "gamekit/kit/SortingLayers.hpp"
 
 using namespace engine;
 
 namespace {
-// A missing layer is a project error: said once per run, not once per entity.
-bool& layerReported() {
-    static bool reported = false;
-    return reported;
+// A missing layer is a project error: said once per run (or engine reset), not once per entity.
+bool& layersChecked() {
+    static bool checked = false;
+    return checked;
+}
+[[maybe_unused]] const bool kResetRegistered = (registerStaticReset([] { layersChecked() = false; }), true);
+
+void checkProjectLayers() {
+    if (layersChecked()) return;
+    layersChecked() = true;
+    const ProjectSettings& p = ProjectSettings::get();
+    if (p.layerIndex(Entity::InteractionLayerName) < 0)
+        log::error(std::string("Interaction kit: the project has no layer \"") +
+                   Entity::InteractionLayerName + "\"");
+    if (p.sortingLayerIndex(SortingLayers::Selection) < 0)
+        log::error(std::string("Interaction kit: the project has no sorting layer \"") +
+                   SortingLayers::Selection + "\"");
 }
 }  // namespace
 
@@ -22,11 +37,8 @@ void Entity::OnCreated() {
     thisTransform = &transform();
     _touchCollider2D = object().getComponent<Collider2D>();
 
+    checkProjectLayers();
     const int layer = ProjectSettings::get().layerIndex(InteractionLayerName);
-    if (layer < 0 && !layerReported()) {
-        layerReported() = true;
-        log::error(std::string("Entity: the project has no layer \"") + InteractionLayerName + "\"");
-    }
     _interactionLayer = layer >= 0 ? (1u << layer) : 0u;
     _filter = ContactFilter2D{};
     _filter.setLayerMask(_interactionLayer);

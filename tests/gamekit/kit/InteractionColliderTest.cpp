@@ -1,6 +1,7 @@
 // The generated interaction collider: its placement, kind, shape, layer; reuse; bad entities.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "KitFixture.hpp"
@@ -76,4 +77,23 @@ TEST_F(KitTest, AnEntityWithoutAColliderIsReportedAndTakesPartInNoOverlap) {
     EXPECT_EQ(o->transform().childCount(), 0);
     place("Home", {0, 0}, "");
     EXPECT_TRUE(d->OverlappingContainers().empty());
+}
+
+TEST_F(KitTest, MissingKitLayersAreReportedOnceEach) {
+    struct Restore {
+        ~Restore() { ProjectSettings::get().restoreDefaults(); }
+    } restore;
+    ProjectSettings::get().layers[9] = "";
+    auto& sorting = ProjectSettings::get().sortingLayers;
+    sorting.erase(std::remove(sorting.begin(), sorting.end(), "Selection"), sorting.end());
+    log::Capture cap;
+    place("A", {0, 0}, "t");
+    place("B", {3, 0}, "t");
+    int layerLines = 0, sortingLines = 0;
+    for (auto& l : cap.lines()) {
+        layerLines += l.text.find("no layer \"Interaction Layer\"") != std::string::npos;
+        sortingLines += l.text.find("no sorting layer \"Selection\"") != std::string::npos;
+    }
+    EXPECT_EQ(layerLines, 1);
+    EXPECT_EQ(sortingLines, 1);
 }
