@@ -31,14 +31,16 @@ ENGINE_RECORD(CounterValueEvent, "CounterValueEvent") {
     t.field("onValueReached", &CounterValueEvent::onValueReached);
 }
 
-ENGINE_COMPONENT(Counter, "OrvoBase.GameUtils.Scripts.Counter") {
-    t.field("currValue", &Counter::currValue);
-    t.field("targetValue", &Counter::targetValue);
-    t.field("targetReachedDelay", &Counter::targetReachedDelay);
-    t.field("onValueIncreased", &Counter::onValueIncreased);
-    t.field("onTargetReached", &Counter::onTargetReached);
-    t.field("onValueReachedEvents", &Counter::onValueReachedEvents);
-    t.op("IncreaseValueBy", &Counter::IncreaseValueBy);
-}
-
 }  // namespace OrvoBase::GameUtils::Scripts
+
+// Registered under its full name only: the short name "Counter" is too common to claim.
+using KitCounter = OrvoBase::GameUtils::Scripts::Counter;
+ENGINE_COMPONENT(KitCounter, "OrvoBase.GameUtils.Scripts.Counter") {
+    t.field("currValue", &KitCounter::currValue);
+    t.field("targetValue", &KitCounter::targetValue);
+    t.field("targetReachedDelay", &KitCounter::targetReachedDelay);
+    t.field("onValueIncreased", &KitCounter::onValueIncreased);
+    t.field("onTargetReached", &KitCounter::onTargetReached);
+    t.field("onValueReachedEvents", &KitCounter::onValueReachedEvents);
+    t.op("IncreaseValueBy", &KitCounter::IncreaseValueBy);
+}
