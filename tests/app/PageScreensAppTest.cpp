@@ -42,7 +42,7 @@ class PageScreensApp : public ::testing::Test {
 };
 
 TEST_F(PageScreensApp, BlankPageIsColouredPhotographedSavedAndReopened) {
-    const AppResult r = runScript(dir, R"({"wait": 2}
+    const AppResult r = runScript(dir, R"({"scene": 1}
 {"handOver": {"SelectedPageIndex": "3"}}
 {"load": 9}
 {"scene": 9}
@@ -76,7 +76,7 @@ TEST_F(PageScreensApp, BlankPageIsColouredPhotographedSavedAndReopened) {
 }
 
 TEST_F(PageScreensApp, NormalPagesOfBothSetsSaveWhereTheListsLook) {
-    const AppResult r = runScript(dir, R"({"wait": 2}
+    const AppResult r = runScript(dir, R"({"scene": 1}
 {"handOver": {"selectedCategory": "Birds", "selectedCategoryLevel": 3, "gamePrefabName": "NormalColoring_Sequence", "GameIndex": 0}}
 {"load": 4}
 {"scene": 4}
@@ -117,7 +117,7 @@ TEST_F(PageScreensApp, BadHandOverAndGalleryLinesFailTheScript) {
 }
 
 TEST_F(PageScreensApp, DeniedPermissionShowsThePopUpAndSavesNothing) {
-    const AppResult r = runScript(dir, R"({"wait": 2}
+    const AppResult r = runScript(dir, R"({"scene": 1}
 {"gallery": {"permission": "denied"}}
 {"handOver": {"SelectedPageIndex": "1"}}
 {"load": 9}

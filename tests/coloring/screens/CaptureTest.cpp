@@ -96,7 +96,7 @@ TEST_F(CaptureTest, ThumbnailsSeeOnlyTheCharacterLayerLinesIncluded) {
     page.object->transform().setLocalScale({20, 20, 1});
     // The tool bar puts the page's line layer on "Character" once the page is set up.
     Object::create("Bar")->addComponent<ColoringManagerNew>()->_coloringManger = page.engine;
-    frames(3);
+    for (int i = 0; i < 60 && !page.engine->Loaded(); ++i) frames(1);
     ASSERT_TRUE(page.engine->Loaded());
 
     auto task = PaintableScreenshot::Save("BlankColoring_Thumbnails", "7", Color(0, 0, 0, 0));

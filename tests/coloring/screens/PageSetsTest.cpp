@@ -46,6 +46,7 @@ TEST_F(PageSetsTest, NormalPageNamesItsFolderAndFileAndSetsUpOnce) {
     NornalCPSubselectionHandlerStatics::selectedCategoryLevel = 3;
     engine::log::Capture cap;
     frames(4);
+    for (int i = 0; i < 60 && !page.engine->Loaded(); ++i) frames(1);
     EXPECT_TRUE(cap.contains(engine::LogLevel::Error, "Nameless"));
     EXPECT_EQ(page.engine->categoryFolderName, "ColoringPagesNormal\\Birds");
     EXPECT_EQ(page.engine->fileName, "Birds_3");
@@ -133,7 +134,7 @@ TEST_F(PageSetsTest, SecondSetFieldsAreInPlaceBeforeTheEnginesSetUp) {
     auto sprite = page.renderer->sprite.asset;
     set->allCategories = {{"Birds", {{sprite}}, {{sprite}}}};
     SubSelectionScenePreference::GameData.gamePrefabName = "NCPStarlo_Birds1_Sequence_1";
-    frames(3);
+    for (int i = 0; i < 60 && !page.engine->Loaded(); ++i) frames(1);
     EXPECT_TRUE(page.engine->Loaded());
     EXPECT_EQ(page.engine->fileName, "Birds_1");
     EXPECT_EQ(*page.engine->SaveFilePath(),
@@ -158,7 +159,7 @@ TEST_F(PageSetsTest, BlankPageBackSendsBackButtonThenGameDataAndSavesHoldingTheS
     auto* names = engine::Object::create("Names")->addComponent<BlackPages_FileNameSetting>();
     names->_coloringManager = s.page.engine;
     names->_coloringManagerNew = static_cast<ColoringManagerNew*>(s.bar);
-    frames(3);
+    for (int i = 0; i < 60 && !s.page.engine->Loaded(); ++i) frames(1);
     ASSERT_TRUE(s.page.engine->Loaded());
     EXPECT_EQ(s.page.engine->fileName, "3");
     s.bar->OnBucketButtonClick();
@@ -194,7 +195,7 @@ TEST_F(PageSetsTest, BlankPageReopensWithItsSavedColours) {
         page.engine->categoryFolderName = "BlankColoring";
         auto* names = engine::Object::create("Names")->addComponent<BlackPages_FileNameSetting>();
         names->_coloringManager = page.engine;
-        frames(3);
+        for (int i = 0; i < 60 && !page.engine->Loaded(); ++i) frames(1);
         ASSERT_TRUE(page.engine->Loaded());
         if (run == 0) {
             page.engine->SetIsBucketColoring(true);

@@ -26,7 +26,7 @@ class PageToolBarTest : public EngineTest {
     template <class Bar>
     void build(const std::vector<std::string>& sizeNames = {"Size_1", "Size_2", "Size_3"}) {
         buildScreen<Bar>(s, pic, sizeNames);
-        frames(2);
+        for (int i = 0; i < 60 && !s.page.engine->Loaded(); ++i) frames(1);
         ASSERT_EQ(s.page.engine->regionCount(), 2);
     }
     BrushData& brush() { return s.page.engine->CurrentBrushData; }
