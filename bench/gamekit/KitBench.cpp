@@ -42,5 +42,3 @@ void BM_KitOverlapFrame(benchmark::State& state) {
 BENCHMARK(BM_KitOverlapFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-BENCHMARK_MAIN();
