@@ -17,8 +17,6 @@ constexpr int kBlankWidth = 2048, kBlankHeight = 922;
 constexpr int kStamp = 100, kLook = 96;
 constexpr int kRealisticCount = 4;
 constexpr int kRealisticSize = 128;
-const char* kStarloExample = "NCPStarlo_Birds3_Sequence_3";
-const char* kStarloCategory = "Birds";
 
 bool writeJsonFile(const fs::path& p, const ordered_json& j) {
     fs::create_directories(p.parent_path());
@@ -410,6 +408,7 @@ ordered_json pageObject(const std::string& sprite, bool active, double x, double
 
 std::vector<Location> writePageSetsContent(const fs::path& out,
                                            const std::vector<PageSetCategory>& categories,
+                                           const std::vector<PageSetCategory>& secondSet,
                                            std::vector<std::string>& errors) {
     std::vector<Location> cat;
     const std::vector<std::string> sprites = {"Sprites"};
@@ -461,11 +460,10 @@ std::vector<Location> writePageSetsContent(const fs::path& out,
         errors.push_back("cannot write the normal-page activity");
     cat.push_back({"templates/" + normal + ".json", normal, "template", {"GameAssets"}});
 
-    // An activity of the second page set: its own picture lists, named as the lists launch it.
-    const std::string starlo = kStarloExample;
+    // The second page set's activities: one per page, named as the list launches it
+    // ("NCPStarlo_<tab><N>_Sequence_<N>"); each holds every tab's pictures and picks its page by its name.
     ordered_json sets = ordered_json::array();
-    for (const PageSetCategory& c : categories) {
-        if (c.name != kStarloCategory) continue;
+    for (const PageSetCategory& c : secondSet) {
         ordered_json main = ordered_json::array(), borders = ordered_json::array();
         for (const std::string& p : c.pages) {
             main.push_back({{"asset", p}});
@@ -473,19 +471,27 @@ std::vector<Location> writePageSetsContent(const fs::path& out,
         }
         sets.push_back({{"categoryName", c.name}, {"sprites", main}, {"borderTextures", borders}});
     }
-    ordered_json starloRoot = {
-        {"name", starlo},
-        {"components",
-         {{{"type", "NormalColoring_Starlo_DataSet"},
-           {"fields", {{"_coloringManager", {{"ref", starlo + "/Page"}}}, {"allCategories", sets}}}},
-          {{"type", "PageSaveOnGameBack"}, {"fields", {{"_coloringManager", {{"ref", starlo + "/Page"}}}}}},
-          {{"type", "RevealSceneOnStart"}}}},
-        {"children",
-         {pageObject("", true, 0.9, 0.45, "", "", starlo + "/"),
-          toolBarCanvas(starlo + "/", starlo + "/Page", starlo, "PageSaveOnGameBack", "OnBackButtonClick")}}};
-    if (!writeJsonFile(out / ("templates/" + starlo + ".json"), {{"format", 1}, {"objects", {starloRoot}}}))
-        errors.push_back("cannot write the second page set's activity");
-    cat.push_back({"templates/" + starlo + ".json", starlo, "template", {"GameAssets"}});
+    for (const PageSetCategory& c : secondSet)
+        for (size_t n = 1; n <= c.pages.size(); ++n) {
+            const std::string starlo =
+                "NCPStarlo_" + c.name + std::to_string(n) + "_Sequence_" + std::to_string(n);
+            ordered_json starloRoot = {
+                {"name", starlo},
+                {"components",
+                 {{{"type", "NormalColoring_Starlo_DataSet"},
+                   {"fields", {{"_coloringManager", {{"ref", starlo + "/Page"}}}, {"allCategories", sets}}}},
+                  {{"type", "PageSaveOnGameBack"},
+                   {"fields", {{"_coloringManager", {{"ref", starlo + "/Page"}}}}}},
+                  {{"type", "RevealSceneOnStart"}}}},
+                {"children",
+                 {pageObject("", true, 0.9, 0.45, "", "", starlo + "/"),
+                  toolBarCanvas(starlo + "/", starlo + "/Page", starlo, "PageSaveOnGameBack",
+                                "OnBackButtonClick")}}};
+            const std::string id = "templates/Starlo/" + starlo + ".json";
+            if (!writeJsonFile(out / id, {{"format", 1}, {"objects", {starloRoot}}}))
+                errors.push_back("cannot write the second page set's activity " + starlo);
+            cat.push_back({id, starlo, "template", {"GameAssets"}});
+        }
 
     // Scene 9: the blank page with ColoringManagerNew; the file is named after the chosen page index and
     // both backs (key and button) go through BlackPages_FileNameSetting.

@@ -15,9 +15,11 @@ struct PageSetCategory {
     std::vector<std::string> pages;  // sprite addresses, page 1 first
 };
 
-// Writes under out; returns the catalogue entries of what it wrote; problems go to errors.
+// Writes under out; returns the catalogue entries of what it wrote; problems go to errors. categories are
+// the normal list's, secondSet the second page set's tabs (one activity per page, as the list launches it).
 std::vector<Location> writePageSetsContent(const std::filesystem::path& out,
                                            const std::vector<PageSetCategory>& categories,
+                                           const std::vector<PageSetCategory>& secondSet,
                                            std::vector<std::string>& errors);
 
 }  // namespace content_gen

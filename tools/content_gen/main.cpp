@@ -625,7 +625,16 @@ class Generator {
             for (const Page& p : pages_)
                 if (p.category == c) sets.back().pages.push_back(pageAddress(c, p.number));
         }
-        for (Location& l : writePageSetsContent(out_, sets, errors_)) authored_.push_back(std::move(l));
+        std::vector<PageSetCategory> second;
+        for (const SetTab& t : secondSet_) {
+            second.push_back({t.name, {}});
+            for (const std::string& name : t.pages)
+                for (const Page& p : pages_)
+                    if (pageName(p.category, p.number) == name)
+                        second.back().pages.push_back(pageAddress(p.category, p.number));
+        }
+        for (Location& l : writePageSetsContent(out_, sets, second, errors_))
+            authored_.push_back(std::move(l));
     }
 
     std::vector<Location> buildCatalog() const {
