@@ -6,7 +6,8 @@
 const char* AppOptions::usage() {
     return "usage: coloring_app [--headless] [--data-dir DIR] [--content DIR] [--scene N|FILE]\n"
            "                    [--script FILE] [--capture-dir DIR] [--frames N] [--size WxH]\n"
-           "                    [--fullscreen] [--offline] [--log-level error|warn|info|debug]\n";
+           "                    [--fullscreen] [--offline] [--log-level error|warn|info|debug]\n"
+           "                    [--gallery-dir DIR]\n";
 }
 
 std::string AppOptions::parse(int argc, char** argv) {
@@ -30,6 +31,8 @@ std::string AppOptions::parse(int argc, char** argv) {
             if (!value(script)) return "--script needs a file";
         } else if (a == "--capture-dir") {
             if (!value(captureDir)) return "--capture-dir needs a folder";
+        } else if (a == "--gallery-dir") {
+            if (!value(galleryDir)) return "--gallery-dir needs a folder";
         } else if (a == "--frames") {
             long n = 0;
             if (!value(v) || std::from_chars(v.data(), v.data() + v.size(), n).ec != std::errc() || n < 0)

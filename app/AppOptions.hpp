@@ -10,6 +10,7 @@ struct AppOptions {
     bool headless = false;
     std::string script;
     std::string captureDir = ".";
+    std::string galleryDir;
     std::optional<long> frames;
     int width = 1920;
     int height = 1080;

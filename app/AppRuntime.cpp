@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "GallerySetup.hpp"
 #include "ScriptRunner.hpp"
 #include "Window.hpp"
 #include "engine/anim/AnimatorController.hpp"
@@ -17,6 +18,7 @@
 #include "engine/core/Random.hpp"
 #include "engine/core/Screen.hpp"
 #include "engine/core/TextFormat.hpp"
+#include "engine/core/WorkerPool.hpp"
 #include "engine/core/World.hpp"
 #include "engine/image/Png.hpp"
 #include "engine/input/Input.hpp"
@@ -204,8 +206,11 @@ int runApp(const AppOptions& options) {
         // Two headless runs of the same script give the same logs and files.
         Random::setSeed(20261227u);
         text::setFixedNow(text::DateTime{2026, 1, 15, 10, 30, 0});
+        // Worker results are taken at fixed points of the frame (work runs inside submit).
+        WorkerPool::shared().setDeterministic(true);
     }
     Screen::setSize(options.width, options.height);
+    setUpGallery(options.galleryDir, data, content, headless);
 
     if (!Catalog::get().open(content)) log::error("Starting without an asset catalogue from " + content);
     AudioClip::setContentRoot(content);

@@ -3,8 +3,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "HandOverLine.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Time.hpp"
+#include "engine/platform/Gallery.hpp"
 #include "engine/platform/OpenUrl.hpp"
 #include "foundation/HandOver.hpp"
 #include "foundation/PluginManager.hpp"
@@ -234,6 +236,25 @@ bool ScriptRunner::startLine(const nlohmann::json& line) {
             SubSelectionScenePreference::GameData.gamePrefabName = p.get<std::string>();
         }
         pm->SwitchSceneAndWait(GameScenes::GameScene, true, {});
+    } else if (line.contains("gallery")) {
+        // {"gallery": {"permission": "granted"|"denied"|"ask"|"unknown", "answer": "granted"|"denied"}}
+        const auto& g = line["gallery"];
+        if (!g.is_object()) return fail("gallery needs an object"), false;
+        for (auto it = g.begin(); it != g.end(); ++it) {
+            const auto state = it.value().is_string()
+                                   ? galleryPermissionFromName(it.value().get<std::string>())
+                                   : std::nullopt;
+            if (it.key() == "permission" && state)
+                Gallery::get().setPermission(*state);
+            else if (it.key() == "answer" && state &&
+                     (*state == GalleryPermission::Granted || *state == GalleryPermission::Denied))
+                Gallery::get().setNextAnswer(*state);
+            else
+                return fail("unknown gallery setting " + it.key() + ": " + it.value().dump()), false;
+        }
+    } else if (line.contains("handOver")) {
+        std::string why;
+        if (!applyHandOverLine(line["handOver"], why)) return fail(why), false;
     } else if (line.contains("quit")) {
         if (hooks_.quit) hooks_.quit();
         next_ = lines_.size();

@@ -1,17 +1,24 @@
 // Region colouring benchmarks on a generated 2048 x 2048 line-art page (about 300 regions) and a
 // 2048 x 2048 one-pixel checkerboard: the split (beside OpenCV's 4-connected labelling when built with
-// it), the whole page open, and the save's flatten and PNG encode.
+// it), the whole page open (also of a page of nested rings), the save end to end, the bucket stamp,
+// beside a page memcpy and libpng's default encode of the saved page.
 #include <benchmark/benchmark.h>
+#include <png.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 
 #include "coloring/ColoringMultipleSprites.hpp"
 #include "coloring/PageFlattener.hpp"
 #include "coloring/SplitTexture.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Object.hpp"
+#include "engine/core/Time.hpp"
+#include "engine/core/WorkerPool.hpp"
 #include "engine/core/World.hpp"
 #include "engine/image/Png.hpp"
 #include "engine/paint/Painter.hpp"
@@ -119,10 +126,10 @@ void BM_SplitCheckerboard(benchmark::State& state) {
 BENCHMARK(BM_SplitCheckerboard)->Unit(benchmark::kMillisecond);
 
 // A coloured page as the save writes it: every region a colour of its own.
-Picture colouredSave() {
-    SplitTexture split(linePage());
+Picture colouredSave(const Picture& art) {
+    SplitTexture split(art);
     split.autoSplit();
-    Picture out(kSize, kSize);
+    Picture out(art.width(), art.height());
     const auto& labels = split.labels();
     for (size_t n = 0; n < labels.size(); ++n) {
         uint32_t l = labels[n];
@@ -148,93 +155,204 @@ struct BenchFolder {
     }
 };
 
-void BM_OpenPage(benchmark::State& state) {
+// Resident memory of the process (VmRSS) and its peak since the last reset (VmHWM), in bytes.
+size_t procStatus(const char* key) {
+    std::ifstream in("/proc/self/status");
+    std::string line;
+    while (std::getline(in, line))
+        if (line.rfind(key, 0) == 0)
+            return static_cast<size_t>(std::stoull(line.substr(std::strlen(key)))) * 1024;
+    return 0;
+}
+void resetPeak() { std::ofstream("/proc/self/clear_refs") << "5"; }
+
+// 20 nested rings: black outlines 8 pixels wide on white, every ring's box nearly the whole page.
+const Picture& ringsPage() {
+    static const Picture page = [] {
+        Picture p(kSize, kSize, engine::PixelFormat::RGBA8, {255, 255, 255, 255});
+        const double c = (kSize - 1) / 2.0;
+        for (int y = 0; y < kSize; ++y)
+            for (int x = 0; x < kSize; ++x) {
+                const double r = std::hypot(x - c, y - c);
+                const long k = std::clamp(std::lround(r * 20 / 1000.0), 1L, 20L);
+                if (std::abs(r - static_cast<double>(k) * 50.0) < 4.0) p.setPixel(x, y, {0, 0, 0, 255});
+            }
+        return p;
+    }();
+    return page;
+}
+
+struct Opened {
+    ColoringMultipleSprites* engine = nullptr;
+    double longestFrameMs = 0;
+    int frames = 0;
+};
+
+double stepTimed() {
+    const auto t0 = std::chrono::steady_clock::now();
+    engine::World::get().step(1.0 / 60.0);
+    return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+}
+
+// A page object as the screens make it, opened with its saved picture (if any), until Loaded.
+Opened openPage(const std::shared_ptr<engine::Texture>& texture, benchmark::State* timed) {
+    if (timed) timed->PauseTiming();
+    engine::resetAll();
+    // As in the desktop app: wall-clock slices and a worker pool that runs in parallel.
+    engine::Time::setWallClockBudgets(true);
+    engine::WorkerPool::shared().setDeterministic(false);
+    engine::Object* o = engine::Object::create("Page");
+    auto* sr = o->addComponent<engine::SpriteRenderer>();
+    sr->sprite = engine::Sprite::create(texture, {0, 0, kSize, kSize}, {0.5f, 0.5f}, 100.f, texture->name());
+    Opened out;
+    out.engine = o->addComponent<ColoringMultipleSprites>();
+    out.engine->InitializeOnStart = false;
+    out.engine->categoryFolderName = "bench";
+    out.engine->fileName = texture->name();
+    engine::World::get().step(1.0 / 60.0);
+    if (timed) timed->ResumeTiming();
+    out.engine->Initialize();
+    while (!out.engine->Loaded()) {
+        out.longestFrameMs = std::max(out.longestFrameMs, stepTimed());
+        ++out.frames;
+    }
+    return out;
+}
+
+void openBenchmark(benchmark::State& state, const Picture& art, const char* name, bool withSave) {
     engine::log::setStderrLevel(engine::LogLevel::Warning);
     BenchFolder folder;
-    engine::writePngFile((folder.root / "SaveFiles" / "bench" / "page.png").string(), colouredSave());
-    auto texture = engine::Texture::create(linePage(), "benchpage");
-    double longestFrame = 0, longestSlice = 0;
+    if (withSave)
+        engine::writePngFile((folder.root / "SaveFiles" / "bench" / (std::string(name) + ".png")).string(),
+                             colouredSave(art));
+    auto texture = engine::Texture::create(art, name);
+    double longestFrame = 0, longestSlice = 0, peak = 0;
     int framesUsed = 0, regions = 0;
     for (auto _ : state) {
         state.PauseTiming();
         engine::resetAll();
-        // As in the desktop app: the set-up is sliced by the wall clock.
-        engine::Time::setWallClockBudgets(true);
-        engine::Object* o = engine::Object::create("Page");
-        auto* sr = o->addComponent<engine::SpriteRenderer>();
-        sr->sprite = engine::Sprite::create(texture, {0, 0, kSize, kSize}, {0.5f, 0.5f}, 100.f, "benchpage");
-        auto* e = o->addComponent<ColoringMultipleSprites>();
-        e->InitializeOnStart = false;
-        e->categoryFolderName = "bench";
-        e->fileName = "page";
-        engine::World::get().step(1.0 / 60.0);
+        const size_t base = procStatus("VmRSS:");
+        resetPeak();
         state.ResumeTiming();
-        // The set-up starts inside this frame and runs on over the next ones.
-        framesUsed = 0;
-        e->Initialize();
-        while (!e->Loaded()) {
-            auto t0 = std::chrono::steady_clock::now();
-            engine::World::get().step(1.0 / 60.0);
-            double ms =
-                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
-            longestFrame = std::max(longestFrame, ms);
-            ++framesUsed;
-        }
-        longestSlice = std::max(longestSlice, e->longestSetupSliceMs());
-        regions = e->regionCount();
+        Opened o = openPage(texture, &state);
+        state.PauseTiming();
+        peak = std::max(peak, static_cast<double>(procStatus("VmHWM:")) - static_cast<double>(base));
+        state.ResumeTiming();
+        longestFrame = std::max(longestFrame, o.longestFrameMs);
+        longestSlice = std::max(longestSlice, o.engine->longestSetupSliceMs());
+        framesUsed = o.frames;
+        regions = o.engine->regionCount();
     }
     engine::resetAll();
-    // The saved page's decode is one call into the PNG reader and the longest single piece of the open.
-    const auto d0 = std::chrono::steady_clock::now();
-    auto decoded = engine::readPngFile((folder.root / "SaveFiles" / "bench" / "page.png").string());
-    benchmark::DoNotOptimize(decoded.picture);
-    state.counters["decode_ms"] =
-        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - d0).count();
+    engine::Time::setWallClockBudgets(false);
     state.counters["frames"] = framesUsed;
     state.counters["regions"] = regions;
     state.counters["longest_frame_ms"] = longestFrame;
     state.counters["longest_slice_ms"] = longestSlice;
+    // Peak resident growth during the open (the page art excluded), per page pixel.
+    state.counters["peak_bytes_per_pixel"] = peak / (double(kSize) * kSize);
 }
+
+// The generated line-art page (about 300 regions) with a saved PNG, end to end until Loaded.
+void BM_OpenPage(benchmark::State& state) { openBenchmark(state, linePage(), "benchpage", true); }
 BENCHMARK(BM_OpenPage)->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// 20 nested rings with a saved PNG: memory must follow the page, not the regions' boxes.
+void BM_OpenRingsPage(benchmark::State& state) { openBenchmark(state, ringsPage(), "rings", true); }
+BENCHMARK(BM_OpenRingsPage)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The save end to end: the main thread's copy, the composite with the lines, the encode and the atomic
+// write on workers, until the file is on disk.
 void BM_SaveFlattenEncode(benchmark::State& state) {
-    const Picture coloured = colouredSave();
-    SplitTexture split(linePage());
-    split.autoSplit();
-    // Region layers as the engine keeps them: box plus margin, painted in the saved colours.
-    struct Layer {
-        Picture layer, mask;
-        engine::Vec2i padding;
-    };
-    std::vector<Layer> layers;
-    for (const SplitRegion& r : split.regions()) {
-        Layer l;
-        l.padding = {r.minX - 5, r.minY - 5};
-        l.layer = Picture(r.maxX - r.minX + 10, r.maxY - r.minY + 10);
-        l.layer.copyFrom(coloured, {l.padding.x, l.padding.y, l.layer.width(), l.layer.height()}, 0, 0);
-        l.mask = l.layer;
-        layers.push_back(std::move(l));
-    }
-    const Picture lines = [] {
-        Picture p = linePage();
-        for (size_t i = 0; i < p.pixelCount(); ++i) {
-            uint8_t* q = p.data() + i * 4;
-            if (!(q[0] <= 99 && q[1] <= 99 && q[2] <= 99 && q[3] >= 156)) q[0] = q[1] = q[2] = q[3] = 0;
-        }
-        return p;
-    }();
-    size_t bytes = 0;
+    engine::log::setStderrLevel(engine::LogLevel::Warning);
+    BenchFolder folder;
+    engine::writePngFile((folder.root / "SaveFiles" / "bench" / "benchpage.png").string(),
+                         colouredSave(linePage()));
+    auto texture = engine::Texture::create(linePage(), "benchpage");
+    Opened o = openPage(texture, nullptr);
+    double longestFrame = 0;
     for (auto _ : state) {
-        PageFlattener flat(kSize, kSize);
-        for (const Layer& l : layers) flat.addRegion(l.layer, l.mask, l.padding);
-        flat.addLines(lines);
-        std::vector<uint8_t> png = engine::encodePng(flat.picture());
-        bytes = png.size();
-        benchmark::DoNotOptimize(png.data());
+        o.engine->SaveTexture();
+        do {
+            longestFrame = std::max(longestFrame, stepTimed());
+        } while (o.engine->saving());
     }
-    state.counters["png_bytes"] = static_cast<double>(bytes);
+    state.counters["longest_frame_ms"] = longestFrame;
+    state.counters["saved"] = o.engine->lastSaveSucceeded();
+    engine::resetAll();
+    engine::Time::setWallClockBudgets(false);
 }
 BENCHMARK(BM_SaveFlattenEncode)->Unit(benchmark::kMillisecond);
+
+// The bucket's one large stamp over a region that is the whole page, on the shared canvas.
+void bucketStamp(benchmark::State& state, bool recorded) {
+    engine::log::setStderrLevel(engine::LogLevel::Warning);
+    BenchFolder folder;
+    auto texture = engine::Texture::create(
+        Picture(kSize, kSize, engine::PixelFormat::RGBA8, {255, 255, 255, 255}), "blank");
+    Opened o = openPage(texture, nullptr);
+    engine::PaintLayer& layer = o.engine->painter(0)->layer();
+    layer.recorder().setEnabled(recorded);
+    layer.setBrushSize(100.f);
+    int k = 0;
+    for (auto _ : state) {
+        layer.setBrushColor({(k++ % 2) ? 1.f : 0.f, 0.5f, 0.f, 1.f});
+        layer.stampAt(kSize / 2 + 5, kSize / 2 + 5);
+        if (recorded) {
+            // The undo history is the shared budget's to bound, not this measure's.
+            layer.finishPainting();
+            layer.recorder().clear();
+        }
+    }
+    engine::resetAll();
+    engine::Time::setWallClockBudgets(false);
+}
+void BM_BucketStamp2048(benchmark::State& state) { bucketStamp(state, false); }
+BENCHMARK(BM_BucketStamp2048)->Unit(benchmark::kMillisecond);
+// The same stamp as the bucket makes it, recorded for undo (the step closed after each stamp).
+void BM_BucketStamp2048Recorded(benchmark::State& state) { bucketStamp(state, true); }
+BENCHMARK(BM_BucketStamp2048Recorded)->Unit(benchmark::kMillisecond);
+
+// The references: a copy of the 16 MiB RGBA page and libpng's default encode of the saved page.
+void BM_MemcpyPage(benchmark::State& state) {
+    std::vector<uint8_t> a(size_t(kSize) * kSize * 4, 1), b(a.size());
+    for (auto _ : state) {
+        std::memcpy(b.data(), a.data(), a.size());
+        benchmark::DoNotOptimize(b.data());
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_MemcpyPage)->Unit(benchmark::kMillisecond);
+
+std::vector<uint8_t> libpngEncode(const Picture& p) {
+    std::vector<uint8_t> out;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    png_set_write_fn(
+        png, &out,
+        [](png_structp s, png_bytep d, png_size_t n) {
+            auto* v = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(s));
+            v->insert(v->end(), d, d + n);
+        },
+        nullptr);
+    png_set_IHDR(png, info, p.width(), p.height(), 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    std::vector<png_bytep> rows(size_t(p.height()));
+    for (int y = 0; y < p.height(); ++y) rows[size_t(y)] = const_cast<png_bytep>(p.row(p.height() - 1 - y));
+    png_write_image(png, rows.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return out;
+}
+
+void BM_PngEncodeLibpngDefault(benchmark::State& state) {
+    Picture saved = colouredSave(linePage());
+    size_t bytes = 0;
+    for (auto _ : state) bytes = libpngEncode(saved).size();
+    state.counters["file_bytes"] = double(bytes);
+}
+BENCHMARK(BM_PngEncodeLibpngDefault)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 BENCHMARK_MAIN();

@@ -1,16 +1,22 @@
-// Frame and upload costs of the GL renderer (offscreen through EGL surfaceless).
+// Frame and upload costs of the GL renderer (offscreen through EGL surfaceless), and a frame of a
+// colouring page set up by the region colouring engine.
 #include <benchmark/benchmark.h>
 
+#include "coloring/ColoringMultipleSprites.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/core/Screen.hpp"
+#include "engine/core/WorkerPool.hpp"
 #include "engine/core/World.hpp"
 #include "engine/image/Png.hpp"
+#include "engine/paint/PaintLayer.hpp"
+#include "engine/paint/Painter.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/Graphics.hpp"
 #include "engine/render/RenderTexture.hpp"
 #include "engine/render/SpriteRenderer.hpp"
 
 using namespace engine;
+using OrvoBase::Core::GameTemplates::Coloring::ColoringMultipleSprites;
 
 namespace {
 
@@ -46,7 +52,7 @@ void sync() { benchmark::DoNotOptimize(render::readPixels(nullptr, {0, 0, 1, 1})
 
 // A 2048 x 2048 page as 400 region sprites (each its own 102 x 102 painted texture), the page's line
 // layer on top, and a tool bar of 30 screen-overlay images.
-void BM_FrameColoringPage(benchmark::State& state) {
+void BM_FrameRegionTextures400(benchmark::State& state) {
     if (!startGl(state)) return;
     Screen::setSize(1920, 1080);
     makeCamera(10.8f);
@@ -82,7 +88,84 @@ void BM_FrameColoringPage(benchmark::State& state) {
     render::removeOverlaySource(overlay);
     resetAll();
 }
+BENCHMARK(BM_FrameRegionTextures400)->Unit(benchmark::kMillisecond);
+
+// A 2048 x 2048 line-art page of 17 x 18 cells (306 regions) set up by the colouring engine, its line
+// layer on top; each frame one 50-pixel stamp into one region. Against BM_FramePageAsOneQuad.
+Picture gridPage() {
+    Picture p(2048, 2048, PixelFormat::RGBA8, {255, 255, 255, 255});
+    for (int i = 1; i < 17; ++i)
+        for (int y = 0; y < 2048; ++y)
+            for (int d = -2; d <= 1; ++d) p.setPixel(2048 * i / 17 + d, y, {0, 0, 0, 255});
+    for (int j = 1; j < 18; ++j)
+        for (int x = 0; x < 2048; ++x)
+            for (int d = -2; d <= 1; ++d) p.setPixel(x, 2048 * j / 18 + d, {0, 0, 0, 255});
+    return p;
+}
+
+void BM_FrameColoringPage(benchmark::State& state) {
+    if (!startGl(state)) return;
+    Screen::setSize(1920, 1080);
+    makeCamera(10.8f);
+    WorkerPool::shared().setDeterministic(true);
+    auto page = Texture::create(gridPage(), "grid");
+    SpriteRenderer* sr = makeSprite(Sprite::create(page, {0, 0, 2048, 2048}, {0.5f, 0.5f}, 100.f, "grid"),
+                                    {0, 0, 0}, "Default", 0);
+    auto* e = sr->object().addComponent<ColoringMultipleSprites>();
+    e->UniqueId = "bench";
+    for (int i = 0; i < 20 && !e->Loaded(); ++i) World::get().step(1.0 / 60.0);
+    WorkerPool::shared().setDeterministic(false);
+    if (!e->Loaded() || e->regionCount() < 300) {
+        state.SkipWithError("the page did not set up");
+        return;
+    }
+    PaintLayer& layer = e->painter(150)->layer();
+    layer.setBrushSize(0.5f);
+    sync();
+    int n = 0;
+    for (auto _ : state) {
+        layer.setBrushColor({static_cast<float>(n++ % 2), 0.f, 0.f, 1.f});
+        layer.stampAt(layer.maskBounds().x + 40, layer.maskBounds().y + 40);
+        World::get().step(1.0 / 60.0);
+        sync();
+    }
+    state.counters["regions"] = e->regionCount();
+    resetAll();
+}
 BENCHMARK(BM_FrameColoringPage)->Unit(benchmark::kMillisecond);
+
+// The reference: the same page picture, a canvas texture drawn as one quad and the line layer on top,
+// one 50-pixel dirty rect uploaded per frame.
+void BM_FramePageAsOneQuad(benchmark::State& state) {
+    if (!startGl(state)) return;
+    Screen::setSize(1920, 1080);
+    makeCamera(10.8f);
+    const Picture art = gridPage();
+    auto page = Texture::create(art, "grid");
+    makeSprite(Sprite::create(page, {0, 0, 2048, 2048}, {0.5f, 0.5f}, 100.f, "grid"), {0, 0, 0}, "Default",
+               0);
+    auto canvas = Texture::create(art, "canvas");
+    makeSprite(Sprite::create(canvas, {0, 0, 2048, 2048}, {0.5f, 0.5f}, 100.f, "canvas"), {0, 0, 0},
+               "Default", 1);
+    auto lines = Texture::create(art, "lines");
+    makeSprite(Sprite::create(lines, {0, 0, 2048, 2048}, {0.5f, 0.5f}, 100.f, "lines"), {0, 0, 0}, "Default",
+               2);
+    World::get().step(1.0 / 60.0);
+    sync();
+    int n = 0;
+    for (auto _ : state) {
+        Picture& pic = canvas->pixels();
+        ++n;
+        for (int yy = 0; yy < 50; ++yy)
+            for (int xx = 0; xx < 50; ++xx)
+                pic.setPixel(1000 + xx, 1000 + yy, {static_cast<uint8_t>(n), 0, 0, 255});
+        canvas->markDirty({1000, 1000, 50, 50});
+        World::get().step(1.0 / 60.0);
+        sync();
+    }
+    resetAll();
+}
+BENCHMARK(BM_FramePageAsOneQuad)->Unit(benchmark::kMillisecond);
 
 // One 50-pixel stamp painted into a 2048 x 2048 layer: the dirty rectangle is uploaded and drawn.
 void BM_UploadDirtyStamp(benchmark::State& state) {

@@ -134,8 +134,11 @@ bool PaintLayer::initialise(const Picture& source, const Picture* mask, Vec2i or
         return false;
     }
     endStroke();
+    shared_ = false;
     source_ = source.converted(PixelFormat::RGBA8);
     layer_ = source_;
+    surface_ = PaintSurface{&layer_, {0, 0}, layer_.width(), layer_.height()};
+    recorder_->setSurface(surface_);
     origin_ = origin;
     setMask(mask ? *mask : source_);
     resetHistory();
@@ -143,8 +146,58 @@ bool PaintLayer::initialise(const Picture& source, const Picture* mask, Vec2i or
     return true;
 }
 
+bool PaintLayer::initialiseShared(const PaintSurface& surface, RectInt bounds, Vec2i origin) {
+    if (!surface.canvas || surface.canvas->format() != PixelFormat::RGBA8 || surface.width <= 0 ||
+        surface.height <= 0 || surface.offset.x < 0 || surface.offset.y < 0 ||
+        surface.offset.x + surface.width > surface.canvas->width() ||
+        surface.offset.y + surface.height > surface.canvas->height()) {
+        log::error("PaintLayer: the shared surface does not lie inside its RGBA canvas");
+        return false;
+    }
+    endStroke();
+    shared_ = true;
+    source_ = Picture();
+    layer_ = Picture();
+    mask_ = Picture();
+    surface_ = surface;
+    maskBounds_ = intersect(bounds, surface_.bounds());
+    origin_ = origin;
+    recorder_->setSurface(surface_);
+    resetHistory();
+    initialised_ = true;
+    return true;
+}
+
+Picture PaintLayer::readBack() const {
+    if (!shared_) return layer_;
+    Picture out(surface_.width, surface_.height);
+    std::vector<uint8_t> clip(size_t(surface_.width));
+    for (int y = 0; y < surface_.height; ++y) {
+        uint8_t* d = out.row(y);
+        const uint8_t* s = surface_.at(0, y);
+        surface_.clipRow(y, 0, surface_.width, clip.data());
+        for (int x = 0; x < surface_.width; ++x)
+            if (clip[size_t(x)]) std::memcpy(d + size_t(x) * 4, s + size_t(x) * 4, 4);
+    }
+    return out;
+}
+
+Picture PaintLayer::maskReadBack() const {
+    if (!shared_) return mask_;
+    Picture out(surface_.width, surface_.height, PixelFormat::R8);
+    for (int y = 0; y < surface_.height; ++y) surface_.clipRow(y, 0, surface_.width, out.row(y));
+    return out;
+}
+
+const uint8_t* PaintLayer::maskRow(int y, int x0, int n) {
+    if (!shared_) return mask_.row(y) + x0;
+    if (clipRow_.size() < size_t(n)) clipRow_.resize(size_t(n));
+    surface_.clipRow(y, x0, n, clipRow_.data());
+    return clipRow_.data();
+}
+
 void PaintLayer::reinitialise() {
-    if (source_.empty()) return;
+    if (shared_ || source_.empty()) return;
     endStroke();
     layer_ = source_;
     resetHistory();
@@ -152,10 +205,14 @@ void PaintLayer::reinitialise() {
 
 void PaintLayer::resetHistory() {
     recorder_->clear();
-    dirty_ = layer_.bounds();
+    dirty_ = surface_.bounds();
 }
 
 bool PaintLayer::setMask(const Picture& mask) {
+    if (shared_) {
+        log::error("PaintLayer: a layer on a shared canvas is clipped by its label map, not a mask");
+        return false;
+    }
     if (mask.width() != layer_.width() || mask.height() != layer_.height()) {
         log::error(format("PaintLayer: mask {0}x{1} does not match the layer {2}x{3}", mask.width(),
                           mask.height(), layer_.width(), layer_.height()));
@@ -360,8 +417,8 @@ const PaintLayer::Analysis& PaintLayer::analysis(const Picture& tex) {
 }
 
 void PaintLayer::applySpan(int y, int x0, int n, const uint8_t* cov, uint8_t constCov, const uint8_t* rgb) {
-    uint8_t* d = layer_.row(y) + size_t(x0) * 4;
-    const uint8_t* m = mask_.row(y) + x0;
+    uint8_t* d = surface_.at(x0, y);
+    const uint8_t* m = maskRow(y, x0, n);
     if (tool_ == PaintTool::Erase) {
         for (int i = 0; i < n; ++i, d += 4) {
             uint32_t c = cov ? cov[i] : constCov;
@@ -480,7 +537,7 @@ void PaintLayer::stamp(Vec2 p, float pressure) {
     bc_ = toColor32(brush_.color);
     usePattern_ = pattern_.usePattern && pattern_.texture && !pattern_.texture->empty() &&
                   pattern_.texture->format() == PixelFormat::RGBA8;
-    if (layer_.empty() || maskBounds_.empty() || brush_.size <= 0.f || pressure <= 0.f) return;
+    if (surface_.width <= 0 || maskBounds_.empty() || brush_.size <= 0.f || pressure <= 0.f) return;
     const Picture& tex =
         brush_.texture && !brush_.texture->empty() ? *brush_.texture : *defaultStampTexture();
     const Analysis& an = analysis(tex);
@@ -680,8 +737,8 @@ void PaintLayer::fill(Color c) {
             if (part.empty()) continue;
             recorder_->touch(part);
             for (int y = part.y; y < part.y + part.height; ++y) {
-                uint8_t* d = layer_.row(y) + size_t(part.x) * 4;
-                const uint8_t* m = mask_.row(y) + part.x;
+                uint8_t* d = surface_.at(part.x, y);
+                const uint8_t* m = maskRow(y, part.x, part.width);
                 for (int i = 0; i < part.width; ++i, d += 4) {
                     uint32_t mm = m[i];
                     if (!mm) continue;

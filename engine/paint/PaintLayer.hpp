@@ -15,6 +15,7 @@
 #include "engine/core/Types.hpp"
 #include "engine/image/Picture.hpp"
 #include "engine/paint/Brush.hpp"
+#include "engine/paint/PaintSurface.hpp"
 #include "engine/paint/UndoRecorder.hpp"
 
 namespace engine {
@@ -37,13 +38,20 @@ class PaintLayer {
     // (same size; alpha of RGBA8 or the value of R8) defaults to the source's own alpha. origin is the
     // layer's bottom-left pixel on the page (patterns are sampled in page pixels). Clears the history.
     bool initialise(const Picture& source, const Picture* mask = nullptr, Vec2i origin = {0, 0});
+    // Paints into a window of a shared canvas instead of a picture of its own: no copy is made, the
+    // surface's clip is the mask, and bounds (surface pixels) holds every pixel the clip lets through.
+    // The canvas and label map must outlive the layer. Clears the history.
+    bool initialiseShared(const PaintSurface& surface, RectInt bounds, Vec2i origin);
+    bool shared() const { return shared_; }
+    const PaintSurface& surface() const { return surface_; }
     bool initialised() const { return initialised_; }
     // Copies the layer from the kept source again and clears the history.
     void reinitialise();
     bool setMask(const Picture& mask);
-    const Picture& mask() const { return mask_; }  // R8
+    // R8; empty for a layer on a shared canvas (use maskReadBack()).
+    const Picture& mask() const { return mask_; }
     RectInt maskBounds() const { return maskBounds_; }
-    Vec2i size() const { return {layer_.width(), layer_.height()}; }
+    Vec2i size() const { return {surface_.width, surface_.height}; }
     Vec2i origin() const { return origin_; }
     void setOrigin(Vec2i origin) { origin_ = origin; }
 
@@ -51,8 +59,13 @@ class PaintLayer {
     void setDisplayFilter(DisplayFilter f) { filter_ = f; }
 
     // ---- Read-back
-    const Picture& picture() const { return layer_; }  // the layer itself, no brush preview
-    Picture result() const { return layer_; }
+    // The layer itself, no brush preview; empty for a layer on a shared canvas (use readBack()).
+    const Picture& picture() const { return layer_; }
+    // A copy made on demand, in either mode: the layer (pixels outside a shared layer's clip
+    // transparent) and its R8 mask.
+    Picture readBack() const;
+    Picture maskReadBack() const;
+    Picture result() const { return readBack(); }
     RectInt dirtyRect() const { return dirty_; }
     RectInt takeDirtyRect();
 
@@ -142,9 +155,15 @@ class PaintLayer {
     void markDirty(const RectInt& r) { dirty_ = unite(dirty_, r); }
     void endStroke();
 
+    // Rows of the pixels a span may paint (the mask row, or the clip made from the label map).
+    const uint8_t* maskRow(int y, int x0, int n);
+
     Picture source_;
     Picture layer_;
     Picture mask_;
+    PaintSurface surface_;
+    bool shared_ = false;
+    std::vector<uint8_t> clipRow_;
     RectInt maskBounds_{};
     Vec2i origin_{0, 0};
     bool initialised_ = false;

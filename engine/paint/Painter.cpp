@@ -37,6 +37,20 @@ bool Painter::initialise(std::shared_ptr<Texture> display, Vec2i origin) {
     return true;
 }
 
+bool Painter::initialiseShared(std::shared_ptr<Texture> canvas, const PaintSurface& surface, RectInt bounds,
+                               Vec2i origin) {
+    if (!canvas || surface.canvas != &canvas->pixels()) {
+        log::error(
+            format("Painter: {0} was given a surface that is not on its canvas texture", object().path()));
+        return false;
+    }
+    if (!layer_->initialiseShared(surface, bounds, origin)) return false;
+    texture_ = std::move(canvas);
+    layer_->takeDirtyRect();
+    if (auto* r = object().getComponent<SpriteRenderer>()) r->mainTextureOverride = texture_;
+    return true;
+}
+
 bool Painter::initialiseFromSprite() {
     auto* r = object().getComponent<SpriteRenderer>();
     if (!r || !r->sprite || !r->sprite->texture()) {
@@ -107,7 +121,13 @@ void Painter::update() {
 void Painter::flush() {
     if (!texture_) return;
     RectInt d = layer_->takeDirtyRect();
-    if (!d.empty()) texture_->updateFrom(layer_->picture(), d);
+    if (d.empty()) return;
+    if (layer_->shared()) {
+        const Vec2i o = layer_->surface().offset;
+        texture_->markDirty({d.x + o.x, d.y + o.y, d.width, d.height});
+    } else {
+        texture_->updateFrom(layer_->picture(), d);
+    }
 }
 
 void Painter::lateUpdate() { flush(); }

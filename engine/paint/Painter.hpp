@@ -29,6 +29,11 @@ class Painter : public Component {
     bool initialise(const Picture& source, const Picture* mask = nullptr, Vec2i origin = {0, 0});
     // Shows the given texture and starts the layer as a copy of its picture, clipped by its alpha.
     bool initialise(std::shared_ptr<Texture> display, Vec2i origin = {0, 0});
+    // Paints into a window of a shared canvas texture (see PaintLayer::initialiseShared): the texture is
+    // the canvas itself, so painting only marks it dirty, and every painter of a page uploads into one
+    // texture once per frame.
+    bool initialiseShared(std::shared_ptr<Texture> canvas, const PaintSurface& surface, RectInt bounds,
+                          Vec2i origin);
     // Initialises from the sprite of the object's renderer (its picture, its own alpha as the mask).
     bool initialiseFromSprite();
     bool initialised() const { return layer_->initialised(); }

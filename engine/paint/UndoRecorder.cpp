@@ -49,34 +49,36 @@ void encodeRle(const uint32_t* w, size_t n, std::vector<uint32_t>& out) {
     flushLiteral(n);
 }
 
-// Decodes into the rect of the picture, row by row.
-void decodeRle(const std::vector<uint32_t>& rle, Picture& pic, const RectInt& r) {
+// Decodes into the rect of the surface, row by row; a clipped surface takes only its own pixels.
+void decodeRle(const std::vector<uint32_t>& rle, const PaintSurface& surf, const RectInt& r) {
+    uint32_t words[UndoRecorder::kTileSize * UndoRecorder::kTileSize];
     size_t pos = 0, k = 0;
     const size_t n = size_t(r.width) * r.height;
-    auto put = [&](size_t count, const uint32_t* lit, uint32_t value) {
-        while (count && pos < n) {
-            int y = int(pos / size_t(r.width)), x = int(pos % size_t(r.width));
-            size_t c = std::min(count, size_t(r.width - x));
-            uint32_t* dst = reinterpret_cast<uint32_t*>(pic.row(r.y + y)) + r.x + x;
-            if (lit) {
-                std::memcpy(dst, lit, c * 4);
-                lit += c;
-            } else {
-                std::fill(dst, dst + c, value);
-            }
-            pos += c;
-            count -= c;
-        }
-    };
     while (k < rle.size() && pos < n) {
         uint32_t h = rle[k++];
         if (h & 0x80000000u) {
-            size_t c = h & 0x7fffffffu;
-            put(c, rle.data() + k, 0);
-            k += c;
+            size_t c = std::min<size_t>(h & 0x7fffffffu, n - pos);
+            std::memcpy(words + pos, rle.data() + k, c * 4);
+            k += h & 0x7fffffffu;
+            pos += c;
         } else {
-            put(h, nullptr, rle[k++]);
+            size_t c = std::min<size_t>(h, n - pos);
+            std::fill(words + pos, words + pos + c, k < rle.size() ? rle[k] : 0u);
+            ++k;
+            pos += c;
         }
+    }
+    uint8_t clip[UndoRecorder::kTileSize];
+    for (int y = 0; y < r.height; ++y) {
+        uint8_t* dst = surf.at(r.x, r.y + y);
+        const uint32_t* src = words + size_t(y) * r.width;
+        if (!surf.clipped()) {
+            std::memcpy(dst, src, size_t(r.width) * 4);
+            continue;
+        }
+        surf.clipRow(r.y + y, r.x, r.width, clip);
+        for (int x = 0; x < r.width; ++x)
+            if (clip[x]) std::memcpy(dst + size_t(x) * 4, src + x, 4);
     }
 }
 
@@ -84,6 +86,13 @@ void decodeRle(const std::vector<uint32_t>& rle, Picture& pic, const RectInt& r)
 
 UndoRecorder::UndoRecorder(Picture& target) : pic_(target) {
     registry().recorders.push_back(this);
+    clear();
+}
+
+void UndoRecorder::setSurface(const PaintSurface& surface) {
+    surface_ = surface;
+    shared_ = true;
+    tileClip_.clear();
     clear();
 }
 
@@ -111,34 +120,68 @@ void UndoRecorder::clear() {
     before_.clear();
     open_ = false;
     setBytes(0);
-    tilesX_ = (pic_.width() + kTileSize - 1) / kTileSize;
-    tilesY_ = (pic_.height() + kTileSize - 1) / kTileSize;
+    if (!shared_) surface_ = PaintSurface{&pic_, {0, 0}, pic_.width(), pic_.height()};
+    tilesX_ = (width() + kTileSize - 1) / kTileSize;
+    tilesY_ = (height() + kTileSize - 1) / kTileSize;
+    // The clip classes stay valid while the surface does (setSurface clears them).
+    if (tileClip_.size() != size_t(tilesX_) * size_t(tilesY_))
+        tileClip_.assign(size_t(tilesX_) * size_t(tilesY_), kTileUnknown);
 }
 
 RectInt UndoRecorder::tileRect(int tile) const {
     int tx = tile % tilesX_, ty = tile / tilesX_;
     RectInt r{tx * kTileSize, ty * kTileSize, kTileSize, kTileSize};
-    return intersect(r, pic_.bounds());
+    return intersect(r, surface_.bounds());
 }
 
 void UndoRecorder::encodeTile(int tile, std::vector<uint32_t>& out) const {
     RectInt r = tileRect(tile);
-    // Uniform tiles (most of a flat page) are checked in place and coded as one run.
-    uint32_t first;
-    std::memcpy(&first, pic_.row(r.y) + size_t(r.x) * 4, 4);
-    uint32_t pattern[kTileSize];
-    std::fill(pattern, pattern + r.width, first);
-    bool uniform = true;
-    for (int y = 0; y < r.height && uniform; ++y)
-        uniform = std::memcmp(pic_.row(r.y + y) + size_t(r.x) * 4, pattern, size_t(r.width) * 4) == 0;
-    if (uniform) {
-        out.assign({uint32_t(r.width * r.height), first});
-        return;
+    const size_t n = size_t(r.width) * r.height;
+    uint8_t clip[kTileSize * kTileSize];
+    size_t inside = n;
+    // The clip never changes, so each tile is classified once: wholly inside, wholly outside or mixed.
+    uint8_t& kind = tileClip_[size_t(tile)];
+    if (surface_.clipped() && kind != kTileInside) {
+        if (kind == kTileOutside) {
+            out.assign({uint32_t(n), 0u});
+            return;
+        }
+        inside = 0;
+        for (int y = 0; y < r.height; ++y) {
+            uint8_t* c = clip + size_t(y) * r.width;
+            surface_.clipRow(r.y + y, r.x, r.width, c);
+            for (int x = 0; x < r.width; ++x) inside += c[x] >> 7;
+        }
+        kind = inside == n ? kTileInside : inside == 0 ? kTileOutside : kTileMixed;
+        if (inside == 0) {  // none of this surface's pixels
+            out.assign({uint32_t(n), 0u});
+            return;
+        }
+    }
+    if (inside == n) {
+        // Uniform tiles (most of a flat page) are checked in place and coded as one run.
+        uint32_t first;
+        std::memcpy(&first, surface_.at(r.x, r.y), 4);
+        uint32_t pattern[kTileSize];
+        std::fill(pattern, pattern + r.width, first);
+        bool uniform = true;
+        for (int y = 0; y < r.height && uniform; ++y)
+            uniform = std::memcmp(surface_.at(r.x, r.y + y), pattern, size_t(r.width) * 4) == 0;
+        if (uniform) {
+            out.assign({uint32_t(n), first});
+            return;
+        }
     }
     uint32_t words[kTileSize * kTileSize];
-    for (int y = 0; y < r.height; ++y)
-        std::memcpy(words + size_t(y) * r.width, pic_.row(r.y + y) + size_t(r.x) * 4, size_t(r.width) * 4);
-    encodeRle(words, size_t(r.width) * r.height, out);
+    for (int y = 0; y < r.height; ++y) {
+        uint32_t* w = words + size_t(y) * r.width;
+        std::memcpy(w, surface_.at(r.x, r.y + y), size_t(r.width) * 4);
+        if (inside == n) continue;
+        // Other regions' pixels are recorded as zero: their changes are no change of this surface.
+        const uint8_t* c = clip + size_t(y) * r.width;
+        for (int x = 0; x < r.width; ++x) w[x] &= c[x] ? 0xFFFFFFFFu : 0u;
+    }
+    encodeRle(words, n, out);
 }
 
 void UndoRecorder::beginStep() {
@@ -157,7 +200,7 @@ void UndoRecorder::touch(const RectInt& rect) {
         recount();
     }
     if (steps_.empty()) return;  // into the base: nothing to remember
-    RectInt r = intersect(rect, pic_.bounds());
+    RectInt r = intersect(rect, surface_.bounds());
     if (r.empty()) return;
     open_ = true;
     Step& top = steps_.back();
@@ -187,7 +230,13 @@ void UndoRecorder::closeStep() {
     }
     Step& top = steps_.back();
     std::vector<uint32_t> now;
-    for (auto& [tile, before] : before_) {
+    // In tile order, so each new delta goes in at the end of the sorted list, not in its middle.
+    std::vector<std::pair<int, std::vector<uint32_t>*>> order;
+    order.reserve(before_.size());
+    for (auto& [tile, before] : before_) order.emplace_back(tile, &before);
+    std::sort(order.begin(), order.end());
+    for (auto& [tile, beforePtr] : order) {
+        std::vector<uint32_t>& before = *beforePtr;
         encodeTile(tile, now);
         auto d = std::lower_bound(top.tiles.begin(), top.tiles.end(), tile,
                                   [](const TileDelta& t, int v) { return t.tile < v; });
@@ -223,7 +272,7 @@ RectInt UndoRecorder::applyStep(const Step& s, bool forward) {
     RectInt changed{};
     for (const auto& t : s.tiles) {
         RectInt r = tileRect(t.tile);
-        decodeRle(forward ? t.after : t.before, pic_, r);
+        decodeRle(forward ? t.after : t.before, surface_, r);
         changed = unite(changed, r);
     }
     return changed;

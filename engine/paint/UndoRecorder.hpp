@@ -10,6 +10,7 @@
 
 #include "engine/core/Types.hpp"
 #include "engine/image/Picture.hpp"
+#include "engine/paint/PaintSurface.hpp"
 
 namespace engine {
 
@@ -20,6 +21,9 @@ class UndoRecorder {
 
     // The picture must outlive the recorder and keep its size; call clear() after resizing it.
     explicit UndoRecorder(Picture& target);
+    // Records a window of a shared canvas instead (clear() follows): tiles are in surface pixels, and a
+    // clipped surface records and restores only its own pixels, so undo never touches a neighbour's.
+    void setSurface(const PaintSurface& surface);
     ~UndoRecorder();
     UndoRecorder(const UndoRecorder&) = delete;
     UndoRecorder& operator=(const UndoRecorder&) = delete;
@@ -70,7 +74,14 @@ class UndoRecorder {
     bool dropOldest(uint64_t& seqOut) const;
     static void enforceBudget();
 
+    int width() const { return surface_.width; }
+    int height() const { return surface_.height; }
+
     Picture& pic_;
+    PaintSurface surface_;  // over pic_ unless setSurface was called
+    enum : uint8_t { kTileUnknown, kTileInside, kTileOutside, kTileMixed };
+    mutable std::vector<uint8_t> tileClip_;  // per tile, for a clipped surface
+    bool shared_ = false;
     bool enabled_ = true;
     int tilesX_ = 0, tilesY_ = 0;
     std::deque<Step> steps_;

@@ -99,8 +99,29 @@ void buildCommands(const DrawList& list, uint32_t cullingMask, bool cull, Vec3 c
         }
         out.push_back({it, bit});
     }
-    for (const DrawItem* it : sorted) {
-        if (it->isMask) continue;
+    // Canvas groups: a whole run of unchanged members is drawn as the group's one quad.
+    std::vector<std::pair<const void*, const DrawItem*>> quads;
+    for (const DrawItem* it : sorted)
+        if (it->canvasGroupQuad) quads.emplace_back(it->canvasGroup, it);
+    for (size_t k = 0; k < sorted.size(); ++k) {
+        const DrawItem* it = sorted[k];
+        if (it->isMask || it->canvasGroupQuad) continue;
+        if (it->canvasGroup && it->canvasGroupStandard) {
+            const DrawItem* quad = nullptr;
+            for (const auto& [g, q] : quads)
+                if (g == it->canvasGroup) quad = q;
+            size_t j = k;
+            int run = 0;
+            for (; j < sorted.size() && sorted[j]->canvasGroup == it->canvasGroup && !sorted[j]->isMask &&
+                   (sorted[j]->canvasGroupQuad || sorted[j]->canvasGroupStandard);
+                 ++j)
+                run += !sorted[j]->canvasGroupQuad;
+            if (quad && run == it->canvasGroupMembers) {
+                out.push_back({quad, 0});
+                k = j - 1;
+                continue;
+            }
+        }
         uint8_t test = 0;
         if (it->maskInteraction != SpriteMaskInteraction::None)
             for (const MaskBit& m : bits)

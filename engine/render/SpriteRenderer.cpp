@@ -69,7 +69,9 @@ void SpriteRenderer::collect(DrawList& list, const Camera&) {
                              {{x1, y1, 0}, {uv.z, uv.w}},
                              {{x0, y1, 0}, {uv.x, uv.w}}};
         static constexpr uint32_t quad[6] = {0, 1, 2, 0, 2, 3};
-        finish(list.add(v, quad));
+        DrawItem& item = list.add(v, quad);
+        finish(item);
+        if (canvasGroup.group) addCanvasGroup(list, item);
         return;
     }
     std::vector<Vertex> verts;
@@ -119,6 +121,36 @@ void SpriteRenderer::collect(DrawList& list, const Camera&) {
             if (flipY) v.position.y = -v.position.y;
         }
     finish(list.add(verts, idx));
+}
+
+void SpriteRenderer::addCanvasGroup(DrawList& list, DrawItem& item) const {
+    const CanvasGroup& g = *canvasGroup.group;
+    const Transform& t = transform();
+    item.canvasGroup = &g;
+    item.canvasGroupMembers = g.members;
+    item.canvasGroupStandard =
+        g.frame && t.parent() == g.frame.get() && item.mainTexture == g.canvas.get() && !item.renderTexture &&
+        !item.material && !item.properties && color == Color{1, 1, 1, 1} && !flipX && !flipY &&
+        maskInteraction == SpriteMaskInteraction::None && t.localPosition() == canvasGroup.localPosition &&
+        t.localScale() == Vec3{1, 1, 1} && t.localRotation() == Quat{1, 0, 0, 0};
+    if (!canvasGroup.anchor || !g.frame) return;
+    const DrawItem member = item;  // the reference dies with the next add
+    const Rect r = g.localRect;
+    const Vertex v[4] = {{{r.x, r.y, 0}, {g.uv.x, g.uv.y}},
+                         {{r.xMax(), r.y, 0}, {g.uv.z, g.uv.y}},
+                         {{r.xMax(), r.yMax(), 0}, {g.uv.z, g.uv.w}},
+                         {{r.x, r.yMax(), 0}, {g.uv.x, g.uv.w}}};
+    static constexpr uint32_t quad[6] = {0, 1, 2, 0, 2, 3};
+    DrawItem& q = list.add(v, quad);
+    const uint32_t fv = q.firstVertex, fi = q.firstIndex;
+    q = member;
+    q.firstVertex = fv;
+    q.firstIndex = fi;
+    q.vertexCount = 4;
+    q.indexCount = 6;
+    q.world = g.frame->localToWorldMatrix();
+    q.canvasGroupQuad = true;
+    q.canvasGroupStandard = false;
 }
 
 void SpriteRenderer::finish(DrawItem& item) const {

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "engine/core/RefCodec.hpp"
+#include "engine/render/CanvasGroup.hpp"
 #include "engine/render/RenderTexture.hpp"
 #include "engine/render/Renderer.hpp"
 #include "engine/render/Sprite.hpp"
@@ -26,6 +27,8 @@ class SpriteRenderer : public Renderer {
     std::shared_ptr<Texture> mainTextureOverride;
     // Shows a render target's contents with the sprite's geometry (uv 0..1 of the whole target).
     Ref<RenderTexture> renderTextureOverride;
+    // Set by code that draws many sprites from one canvas texture (see CanvasGroup.hpp).
+    CanvasGroupMember canvasGroup;
 
     // The drawn size in world units (sprite size for simple mode), before the transform's scale.
     Vec2 drawnSize() const;
@@ -34,6 +37,7 @@ class SpriteRenderer : public Renderer {
 
   private:
     void finish(DrawItem& item) const;
+    void addCanvasGroup(DrawList& list, DrawItem& item) const;
 };
 
 }  // namespace engine

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "coloring/PagePreparation.hpp"
 #include "coloring/RegionMask.hpp"
 #include "coloring/RegionPointerRelay.hpp"
 #include "engine/assets/Catalog.hpp"
@@ -12,10 +13,13 @@
 #include "engine/core/ProjectSettings.hpp"
 #include "engine/core/Transform.hpp"
 #include "engine/core/TypeRegistry.hpp"
+#include "engine/core/WorkerPool.hpp"
 #include "engine/core/World.hpp"
+#include "engine/image/Png.hpp"
 #include "engine/paint/PaintController.hpp"
 #include "engine/paint/Painter.hpp"
 #include "engine/physics2d/Collider2D.hpp"
+#include "engine/platform/FileSystem.hpp"
 #include "engine/render/Sprite.hpp"
 #include "engine/render/SpriteRenderer.hpp"
 
@@ -27,6 +31,24 @@ namespace {
 double nowMs() {
     using namespace std::chrono;
     return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Page-sized buffers are handed to a worker to be freed: unmapping them can take a few milliseconds.
+template <class T>
+void releaseOnWorker(std::shared_ptr<T>& p) {
+    if (!p) return;
+    if (p.use_count() == 1) WorkerPool::shared().submit([q = std::move(p)]() mutable { q.reset(); });
+    p.reset();
+}
+
+// The canvas texture's pixels likewise; the texture itself goes on the main thread (the renderer's
+// bookkeeping is not thread-safe).
+void releaseCanvas(std::shared_ptr<Texture>& t) {
+    if (t && t.use_count() == 1) {
+        auto pixels = std::make_shared<Picture>(std::move(t->pixels()));
+        releaseOnWorker(pixels);
+    }
+    t.reset();
 }
 }  // namespace
 
@@ -45,13 +67,16 @@ void ColoringMultipleSprites::start() {
 }
 
 void ColoringMultipleSprites::onDisable() {
-    // Deactivation stops the routines: a set-up or save cut short must not block the next one.
+    // A set-up cut short is discarded (its routine stops at its next step) and must not block the next
+    // one. A save goes on writing: saving() follows its write.
+    if (loading_) ++setupId_;
     loading_ = false;
-    saving_ = false;
     if (sprayPainting_) StopSpray();
 }
 
 void ColoringMultipleSprites::onDestroy() {
+    ++setupId_;
+    loading_ = false;
     clearRegions();
     page_.reset();
 }
@@ -64,9 +89,16 @@ Object* ColoringMultipleSprites::regionObject(int i) const {
     return i >= 0 && i < static_cast<int>(regions_.size()) ? regions_[static_cast<size_t>(i)].get() : nullptr;
 }
 
-const Picture* ColoringMultipleSprites::maskTexture(int i) const {
+std::optional<Picture> ColoringMultipleSprites::maskTexture(int i) const {
     Painter* p = painter(i);
-    return p ? &p->layer().mask() : nullptr;
+    if (!p) return std::nullopt;
+    return p->layer().maskReadBack();
+}
+
+std::optional<Picture> ColoringMultipleSprites::regionPicture(int i) const {
+    Painter* p = painter(i);
+    if (!p) return std::nullopt;
+    return p->layer().readBack();
 }
 
 SpriteRenderer* ColoringMultipleSprites::pageRenderer() const {
@@ -90,6 +122,9 @@ void ColoringMultipleSprites::clearRegions() {
     painters_.clear();
     _paddings.clear();
     bucketFillQueue_.clear();
+    canvasGroup_.reset();
+    releaseCanvas(canvas_);
+    releaseOnWorker(split_);
     if (derivedBorder_) BorderTexture.reset();
     derivedBorder_ = false;
     _filterTexture.reset();
@@ -154,6 +189,7 @@ Routine ColoringMultipleSprites::InitializeRoutine() {
     loading_ = true;
     loaded_ = false;
     longestSliceMs_ = 0;
+    const uint64_t id = ++setupId_;
     beginSlice();
 
     SpriteRenderer* renderer = pageRenderer();
@@ -179,82 +215,167 @@ Routine ColoringMultipleSprites::InitializeRoutine() {
     }
     const int W = page_->width(), H = page_->height();
     log::info(format("ColoringMultipleSprites: setting up page {0}", pageName_));
+    const bool runtime = TextureSplitMode == SplitMode::Runtime;
+    // A set-up started again, or the component disabled or destroyed, leaves this one stale: it stops
+    // at its next step and its task results are dropped.
+    auto stale = [this, id, rendererRef] { return setupId_ != id || !rendererRef; };
+    auto abandon = [this, id] {
+        if (setupId_ == id) loading_ = false;
+    };
 
-    auto yieldIfDue = [this] { return outOfTime(); };
-
-    // Regions.
-    // The fillable map in row bands, so building it never takes a whole frame.
-    std::vector<uint8_t> fillable(page_->pixelCount());
-    for (int y = 0; y < H;) {
-        const int y1 = std::min(H, y + 128);
-        SplitTexture::fillableRows(*page_, y, y1, fillable.data());
-        y = y1;
-        if (y < H && outOfTime()) {
-            endSlice();
-            co_await nextFrame();
-            beginSlice();
-        }
-    }
-    SplitTexture split(std::move(fillable), W, H);
-    std::vector<SplitRegion> regions;
-    if (!UseFixedPoints) {
-        while (!split.autoSplit(yieldIfDue)) {
-            endSlice();
-            co_await nextFrame();
-            beginSlice();
-        }
-        regions = split.regions();
-    } else {
+    // Seeds are mapped on the main thread; the split itself runs on a worker.
+    std::shared_ptr<std::vector<Vec2i>> seeds;
+    if (UseFixedPoints) {
+        seeds = std::make_shared<std::vector<Vec2i>>();
         for (size_t k = 0; k < Points.size(); ++k) {
-            if (!rendererRef) break;
             const Vec2i p = WorldToTexture(Points[k], *rendererRef);
-            SplitRegion r;
-            if (!split.split(p.x, p.y, r))
+            if (p.x < 0 || p.y < 0 || p.x >= W || p.y >= H)
                 log::error(format(
                     "ColoringMultipleSprites: seed point {0} at pixel ({1}, {2}) lies outside the page {3} "
                     "({4} x {5}); region {0} stays empty",
                     k, p.x, p.y, pageName_, W, H));
-            regions.push_back(r);
-            if (outOfTime()) {
-                endSlice();
-                co_await nextFrame();
-                beginSlice();
-            }
+            seeds->push_back(p);
         }
     }
+    const std::shared_ptr<const Picture> page = page_;
+    WorkerPool& pool = WorkerPool::shared();
+    auto splitTask = pool.submit([page, seeds] { return splitPage(*page, seeds.get()); });
 
-    // Saved colours.
-    // The saved page's decode is one long call: it gets a frame of its own.
-    if (frameBudgetMs > 0 && Time::wallClockBudgets() && nowMs() - sliceStart_ > 0.5) {
+    // Saved colours: the file is found here, read and decoded on a worker.
+    std::optional<std::string> savePath = SaveFilePath();
+    TaskHandle<std::shared_ptr<PngDecodeResult>> savedTask;
+    if (savePath) {
+        log::info(format("ColoringMultipleSprites: save file {0} for page {1}", *savePath, pageName_));
+        if (!FileSystem::fileExists(*savePath)) {
+            log::info("Save file not found");
+        } else {
+            log::info("Save file found at " + *savePath);
+            const std::string path = *savePath;
+            savedTask = pool.submit([path] { return std::make_shared<PngDecodeResult>(readPngFile(path)); });
+        }
+    }
+    // The line filter runs once the canvas is composed: the decoded saved page is gone by then, so the
+    // page's buffers never all live at once.
+    TaskHandle<std::shared_ptr<Picture>> linesTask;
+    const bool deriveLines = !BorderTexture && runtime;
+
+    // Results are taken at the start of a later frame, never inside the call that asked for them.
+    endSlice();
+    co_await nextFrame();
+    while (!splitTask.done() || (savedTask.valid() && !savedTask.done())) {
+        if (stale()) co_return abandon();
+        co_await nextFrame();
+    }
+    if (stale()) co_return abandon();
+    beginSlice();
+    split_ = splitTask.result();
+    if (!split_) {
+        log::error(format("ColoringMultipleSprites: the split of page {0} failed ({1}); no regions",
+                          pageName_, splitTask.error()));
+        split_ = std::make_shared<SplitTexture>(std::vector<uint8_t>(), W, H);
+    }
+    std::shared_ptr<Picture> saved;
+    if (savedTask.valid()) {
+        const std::shared_ptr<PngDecodeResult> r = savedTask.result();
+        if (!r || !r->ok()) {
+            log::warning(
+                format("ColoringMultipleSprites: saved page {0} does not decode ({1}); the page starts white",
+                       *savePath, r ? r->error : savedTask.error()));
+        } else if (r->picture->width() != W || r->picture->height() != H) {
+            log::warning(
+                format("ColoringMultipleSprites: saved page {0} is {1} x {2}, the page is {3} x {4}; ignored",
+                       *savePath, r->picture->width(), r->picture->height(), W, H));
+        } else {
+            saved = std::make_shared<Picture>(std::move(*r->picture));
+        }
+    }
+    savedTask = {};
+    const size_t regionTotal = split_->regions().size();
+    if (regionTotal == 0)
+        log::info(format("ColoringMultipleSprites: page {0} has no fillable region", pageName_));
+
+    // The canvas and the outlines, on workers; the decoded saved page is freed once composed.
+    TaskHandle<std::shared_ptr<Picture>> canvasTask;
+    // Each task with the index of its first region.
+    std::vector<std::pair<size_t, TaskHandle<std::shared_ptr<std::vector<RegionOutline>>>>> outlineTasks;
+    const std::shared_ptr<const SplitTexture> split = split_;
+    if (runtime) {
+        canvasTask = pool.submit([split, saved]() mutable {
+            auto c = std::make_shared<Picture>(composeCanvas(*split, saved.get()));
+            saved.reset();
+            return c;
+        });
+        // Outlines in a few tasks of consecutive regions, so the pool's threads share them.
+        const float ppu = pagePpu_;
+        const size_t parts = std::clamp<size_t>(regionTotal / 32, 1, 3);
+        for (size_t k = 0; k < parts; ++k) {
+            const size_t first = regionTotal * k / parts, last = regionTotal * (k + 1) / parts;
+            outlineTasks.emplace_back(first, pool.submit([split, ppu, first, last] {
+                return std::make_shared<std::vector<RegionOutline>>(traceRegions(*split, ppu, first, last));
+            }));
+        }
+    }
+    auto outlinesDone = [&outlineTasks] {
+        return std::all_of(outlineTasks.begin(), outlineTasks.end(),
+                           [](const auto& t) { return t.second.done(); });
+    };
+    while ((canvasTask.valid() && !canvasTask.done()) || !outlinesDone()) {
         endSlice();
         co_await nextFrame();
+        if (stale()) co_return abandon();
         beginSlice();
     }
-    std::optional<Picture> saved = LoadTexture(W, H);
-    if (outOfTime()) {
-        endSlice();
-        co_await nextFrame();
-        beginSlice();
+    if (deriveLines) {
+        linesTask = pool.submit([page] {
+            FilterTexture filter(*page, Color32{0, 0, 0, 255}, 100);
+            return filter.GetTexture();
+        });
+    }
+    std::shared_ptr<std::vector<RegionOutline>> outlines;
+    if (runtime) {
+        std::shared_ptr<Picture> c = canvasTask.result();
+        canvas_ = Texture::create(c ? std::move(*c) : Picture(W + 2 * kCanvasMargin, H + 2 * kCanvasMargin),
+                                  pageName_ + " canvas");
+        // A region whose outline task failed keeps no collider (and cannot be touched) rather than
+        // another region's outline.
+        outlines = std::make_shared<std::vector<RegionOutline>>(regionTotal);
+        for (auto& [first, task] : outlineTasks)
+            if (const auto part = task.result())
+                for (size_t k = 0; k < part->size() && first + k < regionTotal; ++k)
+                    (*outlines)[first + k] = std::move((*part)[k]);
+        outlineTasks.clear();
+        if (canvas_) {
+            // While no screen changes a region renderer, the regions are drawn as the one canvas quad.
+            auto group = std::make_shared<CanvasGroup>();
+            group->canvas = canvas_;
+            group->members = static_cast<int>(split_->regions().size());
+            group->frame = &transform();
+            const float ppu = pagePpu_, cw = static_cast<float>(canvas_->width()),
+                        ch = static_cast<float>(canvas_->height()), m = static_cast<float>(kCanvasMargin);
+            // The whole canvas, margin included, as the region rects (which reach into it) draw it.
+            group->localRect = {-(static_cast<float>(W) * 0.5f + m) / ppu,
+                                -(static_cast<float>(H) * 0.5f + m) / ppu, cw / ppu, ch / ppu};
+            group->uv = {0, 0, 1, 1};
+            canvasGroup_ = std::move(group);
+        }
+        canvasTask = {};
     }
 
     const int characterLayer = ProjectSettings::get().layerIndex("Character");
-    for (size_t i = 0; i < regions.size(); ++i) {
-        if (!rendererRef) break;
+    size_t outlinePoints = 0;
+    for (size_t i = 0; i < regionTotal; ++i) {
+        if (stale()) co_return abandon();
+        const SplitRegion& info = split_->regions()[i];
+        const RegionBox box = regionBox(info, W, H);
         Picture mask;
-        Vec2i padding{0, 0}, centre{0, 0};
-        if (TextureSplitMode == SplitMode::Runtime) {
-            RegionMask m = createRegionMask(split, regions[i], saved ? &*saved : nullptr);
-            mask = std::move(m.picture);
-            padding = m.padding;
-            centre = m.centre;
-        } else {
+        if (!runtime) {
             const std::string name = format("{0}/{1}_{2}", pageName_, pageName_, i);
             log::info(name + " PATH --------------");
             AssetHandle<Texture> handle = Catalog::get().loadResourceAsync<Texture>(name);
             endSlice();
             co_await handle;
+            if (stale()) co_return abandon();
             beginSlice();
-            if (!rendererRef) break;
             if (auto t = handle.shared()) {
                 mask = t->picture().converted(PixelFormat::RGBA8);
                 editorResources_.push_back(name);
@@ -267,9 +388,10 @@ Routine ColoringMultipleSprites::InitializeRoutine() {
         }
 
         Object* region = nullptr;
-        if (TextureSplitMode == SplitMode::Runtime) {
+        Vec2i padding = box.padding;
+        if (runtime) {
             region = Object::create("Part_" + std::to_string(i), &transform());
-            region->transform().setLocalPosition(Vec3(TextureToLocal(centre, *rendererRef), 0.f));
+            region->transform().setLocalPosition(Vec3(TextureToLocal(box.centre, *rendererRef), 0.f));
         } else if (static_cast<int>(i) < transform().childCount()) {
             region = &transform().child(static_cast<int>(i))->object();
         } else {
@@ -279,7 +401,7 @@ Routine ColoringMultipleSprites::InitializeRoutine() {
         }
         region->setLayer(characterLayer);
 
-        if (TextureSplitMode == SplitMode::Editor) {
+        if (!runtime) {
             const Vec3 wp = region->transform().position();
             const Vec2i p = WorldToTexture({wp.x, wp.y}, *rendererRef);
             const int mw = mask.width(), mh = mask.height();
@@ -289,7 +411,9 @@ Routine ColoringMultipleSprites::InitializeRoutine() {
                     uint8_t* m = mask.row(my);
                     for (int mx = 0; mx < mw; ++mx, m += 4) {
                         if (m[3] < 254) continue;
-                        const Color32 s = saved->pixel(padding.x + mx, padding.y + my);
+                        const int sx = padding.x + mx, sy = padding.y + my;
+                        if (sx < 0 || sy < 0 || sx >= W || sy >= H) continue;
+                        const Color32 s = saved->pixel(sx, sy);
                         // The region's shape comes from the mask; only fully opaque saved colours apply.
                         if (s.a == 255) m[0] = s.r, m[1] = s.g, m[2] = s.b;
                     }
@@ -298,18 +422,31 @@ Routine ColoringMultipleSprites::InitializeRoutine() {
         }
         _paddings.push_back(padding);
         regions_.emplace_back(region);
-        addRegionComponents(*region, std::move(mask), static_cast<int>(i), *rendererRef);
-        if (outOfTime()) {
+        if (runtime) {
+            const RegionOutline* outline = outlines && i < outlines->size() ? &(*outlines)[i] : nullptr;
+            addSharedRegionComponents(*region, info, box, outline, static_cast<int>(i), *rendererRef);
+            if (outline)
+                for (const auto& path : *outline) outlinePoints += path.size();
+        } else {
+            addRegionComponents(*region, std::move(mask), static_cast<int>(i), *rendererRef);
+        }
+        // The physics step shapes this frame's new colliders on the main thread: their outline points
+        // count against the frame too.
+        if (outOfTime() || (Time::wallClockBudgets() && outlinePoints > kOutlinePointsPerFrame)) {
+            outlinePoints = 0;
             endSlice();
             co_await nextFrame();
+            if (stale()) co_return abandon();
             beginSlice();
         }
     }
-    if (!rendererRef) {
-        log::error(format("ColoringMultipleSprites: the page renderer of {0} went away during set-up",
-                          object().path()));
-        loading_ = false;
-        co_return;
+    releaseOnWorker(saved);
+    outlines.reset();
+    if (stale()) {
+        if (setupId_ == id && !rendererRef)
+            log::error(format("ColoringMultipleSprites: the page renderer of {0} went away during set-up",
+                              object().path()));
+        co_return abandon();
     }
 
     if (BgPart) {
@@ -328,36 +465,28 @@ Routine ColoringMultipleSprites::InitializeRoutine() {
         relay->painter = p;
     }
 
-    if (!BorderTexture && TextureSplitMode == SplitMode::Runtime) {
-        // The line filter in row bands, like the fillable map.
-        _filterTexture = std::make_unique<FilterTexture>(*page_);
-        for (int y = 0; y < H;) {
-            if (outOfTime()) {
-                endSlice();
-                co_await nextFrame();
-                beginSlice();
-                if (!rendererRef) {
-                    loading_ = false;
-                    co_return;
-                }
-            }
-            const int y1 = std::min(H, y + 128);
-            _filterTexture->filterRows(Color32{0, 0, 0, 255}, 100, y, y1);
-            y = y1;
+    if (linesTask.valid()) {
+        while (!linesTask.done()) {
+            endSlice();
+            co_await nextFrame();
+            if (stale()) co_return abandon();
+            beginSlice();
         }
-        BorderTexture = AssetRef<Texture>(
-            Texture::create(std::move(*_filterTexture->GetTexture()), pageName_ + " lines"));
-        _filterTexture->Dispose();
-        derivedBorder_ = true;
+        std::shared_ptr<Picture> lines = linesTask.result();
+        if (lines) {
+            BorderTexture = AssetRef<Texture>(Texture::create(std::move(*lines), pageName_ + " lines"));
+            derivedBorder_ = true;
+        } else {
+            log::error(format("ColoringMultipleSprites: the line filter of page {0} failed ({1})", pageName_,
+                              linesTask.error()));
+        }
+        linesTask = {};
     }
     if (outOfTime()) {
         endSlice();
         co_await nextFrame();
+        if (stale()) co_return abandon();
         beginSlice();
-        if (!rendererRef) {
-            loading_ = false;
-            co_return;
-        }
     }
     buildLineLayer(*rendererRef);
 
@@ -368,6 +497,56 @@ Routine ColoringMultipleSprites::InitializeRoutine() {
     OnLoadingComplete.invoke();
 }
 
+void ColoringMultipleSprites::addSharedRegionComponents(Object& region, const SplitRegion& info,
+                                                        const RegionBox& box, const RegionOutline* outline,
+                                                        int index, SpriteRenderer& page) {
+    auto* sr = region.addComponent<SpriteRenderer>();
+    auto* painter = region.addComponent<Painter>();
+    const int W = split_->width(), H = split_->height();
+    const float mw = static_cast<float>(box.size.x), mh = static_cast<float>(box.size.y);
+    const Vec2i offset{box.padding.x + kCanvasMargin, box.padding.y + kCanvasMargin};
+    PaintSurface surface;
+    surface.canvas = &canvas_->pixels();
+    surface.offset = offset;
+    surface.width = box.size.x;
+    surface.height = box.size.y;
+    surface.labels = split_->labels().data();
+    surface.labelWidth = W;
+    surface.labelHeight = H;
+    surface.labelOffset = box.padding;
+    surface.label = info.empty() ? 0u : info.label;
+    if (info.empty()) surface.labels = nullptr;
+    surface.extraIndex = info.extraPixel;
+    if (!surface.labels) {
+        // An empty placeholder region: a clip that lets nothing through.
+        static const uint32_t kNoLabel = SplitTexture::kNone;
+        surface.labels = &kNoLabel;
+        surface.labelWidth = surface.labelHeight = 1;
+        surface.labelOffset = {1, 1};
+    }
+    painter->initialiseShared(canvas_, surface, info.empty() ? RectInt{} : box.pixels, box.padding);
+    // The pivot sits on the mask's centre pixel (whole pixels), so on pages of odd size too every layer
+    // pixel lies exactly on its page pixel.
+    const Vec2 pivotPixels{std::floor(mw / 2.f), std::floor(mh / 2.f)};
+    sr->sprite =
+        Sprite::create(canvas_, Rect{static_cast<float>(offset.x), static_cast<float>(offset.y), mw, mh},
+                       {pivotPixels.x / mw, pivotPixels.y / mh}, pagePpu_, region.name());
+    sr->sortingLayerName = page.sortingLayerName;
+    sr->sortingOrder = page.sortingOrder + index + 1;
+    sr->canvasGroup = {canvasGroup_, region.transform().localPosition(), index == 0};
+    painter->setInputEnabled(false);
+    // Pointer events find the region by its outline, traced on a worker from the label map.
+    auto* collider = region.getComponent<PolygonCollider2D>();
+    if (!collider) collider = region.addComponent<PolygonCollider2D>();
+    if (outline) collider->setPaths(*outline);
+    auto* relay = region.addComponent<RegionPointerRelay>();
+    relay->owner = this;
+    relay->renderer = sr;
+    relay->painter = painter;
+    painters_.emplace_back(painter);
+}
+
+// Editor mode: a region painted on a picture of its own, shaped by its packaged mask.
 void ColoringMultipleSprites::addRegionComponents(Object& region, Picture&& mask, int index,
                                                   SpriteRenderer& page) {
     const bool editor = TextureSplitMode == SplitMode::Editor;
@@ -399,7 +578,7 @@ void ColoringMultipleSprites::addRegionComponents(Object& region, Picture&& mask
     }
     // Traced from the painter's own mask bytes: the same outline as the sprite's alpha, without per-pixel
     // reads.
-    const Picture& clip = painter->layer().mask();
+    const Picture clip = painter->layer().maskReadBack();
     collider->setPathsFromAlpha(clip.data(), clip.width(), clip.height(), clip.width(), pagePpu_,
                                 pivotPixels);
     auto* relay = region.addComponent<RegionPointerRelay>();

@@ -14,6 +14,8 @@
 #include "coloring/BrushData.hpp"
 #include "coloring/ColoringPointer.hpp"
 #include "coloring/FilterTexture.hpp"
+#include "coloring/PagePreparation.hpp"
+#include "coloring/PageSaveQueue.hpp"
 #include "coloring/SplitTexture.hpp"
 #include "engine/core/CallbackList.hpp"
 #include "engine/core/Component.hpp"
@@ -22,6 +24,7 @@
 #include "engine/core/Routine.hpp"
 #include "engine/core/Types.hpp"
 #include "engine/image/Picture.hpp"
+#include "engine/render/CanvasGroup.hpp"
 #include "engine/render/Texture.hpp"
 
 namespace engine {
@@ -43,6 +46,8 @@ enum class SplitMode { Runtime = 0, Editor = 1 };
 class ColoringMultipleSprites : public engine::Component {
   public:
     static constexpr double kFrameBudgetMs = 4.0;
+    // Collider outline points made per frame of the set-up (the physics step shapes them that frame).
+    static constexpr size_t kOutlinePointsPerFrame = 1500;
     // Work per frame of the set-up and the save, in milliseconds (0: one step per frame).
     static double frameBudgetMs;
 
@@ -124,14 +129,25 @@ class ColoringMultipleSprites : public engine::Component {
     std::optional<engine::Picture> LoadTexture(int width, int height);
     // The page as it would be saved now.
     engine::Picture FlattenPage() const;
-    bool saving() const { return saving_; }
+    // True while a save composes, encodes or writes (also after the component is disabled).
+    bool saving() const { return saveJob_ && !saveJob_->done; }
+    // How the last save ended (None before any); a screen can tell the child a page was not saved.
+    SaveOutcome lastSaveOutcome() const { return lastSaveOutcome_; }
+    bool lastSaveSucceeded() const { return lastSaveOutcome_ == SaveOutcome::Saved; }
 
     // ---- What the set-up built (region i at index i)
     int regionCount() const { return static_cast<int>(painters_.size()); }
     Painter* painter(int i) const;
     engine::Object* regionObject(int i) const;
-    // Region i's mask (R8, 255 inside the region), the painter's clipping mask; null when none.
-    const engine::Picture* maskTexture(int i) const;
+    // Region i's mask (R8, 255 inside the region, the mask's size), made on demand from the label map;
+    // none when there is no region i.
+    std::optional<engine::Picture> maskTexture(int i) const;
+    // Region i's pixels over its mask rect (transparent outside the region), made on demand.
+    std::optional<engine::Picture> regionPicture(int i) const;
+    // The one texture every region of a Runtime page paints into and is drawn from (the page with a
+    // kCanvasMargin border); null before the set-up and in Editor mode.
+    const std::shared_ptr<engine::Texture>& canvasTexture() const { return canvas_; }
+    const SplitTexture* split() const { return split_.get(); }
     const std::vector<engine::Vec2i>& paddings() const { return _paddings; }
     const engine::Picture* pagePicture() const { return page_ ? page_.get() : nullptr; }
     engine::SpriteRenderer* pageRenderer() const;
@@ -151,12 +167,13 @@ class ColoringMultipleSprites : public engine::Component {
     void endSlice();
     void addRegionComponents(engine::Object& region, engine::Picture&& mask, int index,
                              engine::SpriteRenderer& page);
+    void addSharedRegionComponents(engine::Object& region, const SplitRegion& info, const RegionBox& box,
+                                   const RegionOutline* outline, int index, engine::SpriteRenderer& page);
     void buildLineLayer(engine::SpriteRenderer& page);
     void stampBucket(Painter& p, engine::Vec2 screen);
 
     bool loading_ = false;
     bool loaded_ = false;
-    bool saving_ = false;
     bool _canInvokeBack = false;
     uint64_t setupId_ = 0;
     std::shared_ptr<const engine::Picture> page_;
@@ -164,6 +181,11 @@ class ColoringMultipleSprites : public engine::Component {
     float pagePpu_ = 100.f;
     std::unique_ptr<FilterTexture> _filterTexture;
     bool derivedBorder_ = false;
+    std::shared_ptr<engine::Texture> canvas_;
+    std::shared_ptr<engine::CanvasGroup> canvasGroup_;
+    std::shared_ptr<SplitTexture> split_;
+    std::shared_ptr<PageSaveJob> saveJob_;
+    SaveOutcome lastSaveOutcome_ = SaveOutcome::None;
     std::vector<engine::Ref<Painter>> painters_;
     std::vector<engine::Ref<engine::Object>> regions_;
     std::vector<engine::Vec2i> _paddings;

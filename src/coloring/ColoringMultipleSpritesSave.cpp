@@ -64,11 +64,13 @@ std::optional<Picture> ColoringMultipleSprites::LoadTexture(int width, int heigh
 
 Picture ColoringMultipleSprites::FlattenPage() const {
     if (!page_) return {};
+    const Picture* lines = BorderTexture ? &BorderTexture->picture() : nullptr;
+    if (canvas_) return flattenCanvas(canvas_->picture(), lines);
     PageFlattener flat(page_->width(), page_->height());
     for (size_t i = 0; i < painters_.size(); ++i)
         if (Painter* p = painters_[i].get())
-            flat.addRegion(p->layer().picture(), p->layer().mask(), _paddings[i]);
-    if (BorderTexture) flat.addLines(BorderTexture->picture());
+            flat.addRegion(p->layer().readBack(), p->layer().maskReadBack(), _paddings[i]);
+    if (lines) flat.addLines(*lines);
     return flat.take();
 }
 
@@ -78,7 +80,10 @@ void ColoringMultipleSprites::SaveTexture() {
 }
 
 Routine ColoringMultipleSprites::SaveTextureAndWaitUntilCompleted() {
-    if (!_canInvokeBack) co_return;
+    if (!_canInvokeBack) {
+        lastSaveOutcome_ = SaveOutcome::Refused;
+        co_return;
+    }
     co_await SaveTextureToFile();
 }
 
@@ -90,45 +95,44 @@ Routine ColoringMultipleSprites::SaveTextureToFile() {
             format("ColoringMultipleSprites: {0} is still being set up; the save is ignored and the saved "
                    "file stays as it was",
                    object().path()));
+        lastSaveOutcome_ = SaveOutcome::Refused;
         co_return;
     }
     if (!loaded_ || !page_) {
         log::warning(
             format("ColoringMultipleSprites: {0} has no page set up; nothing to save", object().path()));
+        lastSaveOutcome_ = SaveOutcome::Refused;
         co_return;
     }
     const std::optional<std::string> path = SaveFilePath();
-    if (!path) co_return;
-    saving_ = true;
+    if (!path) {
+        lastSaveOutcome_ = SaveOutcome::Refused;
+        co_return;
+    }
     beginSlice();
-    const std::shared_ptr<const Picture> page = page_;
-    PageFlattener flat(page->width(), page->height());
-    for (size_t i = 0; i < painters_.size(); ++i) {
-        if (Painter* p = painters_[i].get())
-            flat.addRegion(p->layer().picture(), p->layer().mask(), _paddings[i]);
-        if (outOfTime()) {
-            co_await nextFrame();
-            beginSlice();
-            if (page_ != page || loading_ || !loaded_) {
-                log::warning(
-                    format("ColoringMultipleSprites: {0} was set up again during the save; save dropped",
-                           object().path()));
-                saving_ = false;
-                co_return;
-            }
-        }
-    }
-    if (BorderTexture) flat.addLines(BorderTexture->picture());
-    const Picture picture = flat.take();
-    log::info(format("ColoringMultipleSprites: saving page {0}", pageName_));
-    if (writePngFile(*path, picture)) {
-        const auto slash = path->find_last_of('/');
-        log::info("Saved filePath==> " + *path);
-        log::info("Saved dirPath " + (slash == std::string::npos ? std::string() : path->substr(0, slash)));
+    // The main thread only copies the pixels (a page memcpy); the composite with the lines, the encode
+    // and the write run on workers, and go on if this component is disabled or destroyed meanwhile.
+    std::function<Picture()> compose;
+    std::shared_ptr<Texture> lines = BorderTexture.asset;
+    if (canvas_) {
+        auto copy = std::make_shared<Picture>(canvas_->picture());
+        compose = [copy, lines]() mutable {
+            Picture out = flattenCanvas(*copy, lines ? &lines->picture() : nullptr);
+            copy.reset();
+            return out;
+        };
     } else {
-        log::error(format("ColoringMultipleSprites: could not write the saved page {0}", *path));
+        auto flat = std::make_shared<Picture>(FlattenPage());
+        compose = [flat] { return std::move(*flat); };
     }
-    saving_ = false;
+    log::info(format("ColoringMultipleSprites: saving page {0}", pageName_));
+    const std::shared_ptr<PageSaveJob> job = PageSaveQueue::submit(*path, std::move(compose));
+    job->onDone = [self = Ref<ColoringMultipleSprites>(this)](SaveOutcome o) {
+        if (self) self->lastSaveOutcome_ = o;
+    };
+    saveJob_ = job;
+    endSlice();
+    while (!job->done) co_await nextFrame();
 }
 
 }  // namespace OrvoBase::Core::GameTemplates::Coloring

@@ -18,6 +18,7 @@ class PageFlattener {
     void addLines(const engine::Picture& lines);
 
     const engine::Picture& picture() const { return page_; }
+    engine::Picture& picture() { return page_; }
     engine::Picture take() { return std::move(page_); }
 
   private:

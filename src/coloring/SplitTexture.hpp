@@ -57,6 +57,13 @@ class SplitTexture {
     bool split(int x, int y, SplitRegion& out);
 
     const std::vector<SplitRegion>& regions() const { return regions_; }
+    // Appends a region found by split() to regions() (seeded searches keep every seed's region).
+    void keepRegion(const SplitRegion& r) { regions_.push_back(r); }
+    // Frees the fillable map once the search is over; the labels stay.
+    void releaseFillable() {
+        std::vector<uint8_t>().swap(fill_);
+        std::vector<Seed>().swap(stack_);
+    }
     std::span<const uint32_t> labels() const { return {labels_.get(), pixelCount()}; }
     bool inRegion(const SplitRegion& r, size_t n) const {
         return (r.pixelCount > 0 && labels_[n] == r.label) || static_cast<int64_t>(n) == r.extraPixel;

@@ -47,7 +47,7 @@ void GameLoader::onEnable() {
 }
 
 void GameLoader::onDestroy() {
-    // The lent template goes with the scene; the catalogue handle is released at the scene unload.
+    // The shared template goes with the scene; the catalogue handle is released at the scene unload.
     if (!templateReference_.empty()) TemplateLibrary::get().remove(templateReference_);
     if (SystemBackHandler* back = SystemBackHandler::Instance())
         back->OnGameBackPress.remove(this, &GameLoader::OnBackKey);
@@ -81,11 +81,15 @@ Routine GameLoader::LoadActivity() {
         co_return;
     }
     log::debug("GameLoader loaded: " + (*kept)->source);
-    // The catalogue's copy is lent to the template library (no copy, no second parse) while the scene
-    // lives; the catalogue handle keeps it alive until the scene unload releases it.
+    // The catalogue's copy is shared with the template library (no copy, no second parse) while the
+    // scene lives; the loader forgets it when the scene goes.
     const std::string reference = TemplateSpawner::Reference(_gameAssetName);
-    TemplateLibrary::get().add(reference,
-                               std::shared_ptr<const TemplateData>(*kept, [](const TemplateData*) {}));
+    std::shared_ptr<const TemplateData> shared;
+    if (const auto& state = wait->OperationHandle.state(); state && !state->results.empty())
+        shared = std::static_pointer_cast<const TemplateData>(state->results[0]);
+    if (shared.get() != *kept)
+        shared = std::shared_ptr<const TemplateData>(*kept, [](const TemplateData*) {});
+    TemplateLibrary::get().add(reference, std::move(shared));
     templateReference_ = reference;
     placed_ = instantiate(reference, Vec3(0.f), Quat(1.f, 0.f, 0.f, 0.f), &transform());
     if (!placed_) {

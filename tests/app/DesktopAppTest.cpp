@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <optional>
 #include <string>
 
 #include "app/AppRun.hpp"
@@ -20,7 +19,7 @@ TEST(DesktopApp, QuittingSavesThePageBeingColouredBeforeTheProcessEnds) {
         "{\"tap\": \"ToolCanvas/ToolPanel/ColorPalette/Content/Orange\"}\n{\"wait\": 1}\n"
         "{\"tap\": [430, 190]}\n{\"wait\": 1}\n{\"quit\": true}\n";
     AppRun r = runApp("--scene scenes/ColoringTest.json --data-dir " + data.string(), script);
-    auto saved = engine::readPngFile((data / "SaveFiles/ColoringTest/Dinosaurs_1.png").string());
+    auto saved = engine::readPngFile((data / "SaveFiles/ColoringTest/Dinos_1.png").string());
     fs::remove_all(data);
     ASSERT_EQ(r.status, 0) << r.log;
     ASSERT_TRUE(saved.ok()) << saved.error << r.log;
@@ -45,13 +44,13 @@ TEST(DesktopApp, MalformedOptionsAreRefusedNamingTheOption) {
     }
 }
 
-// The tool panel is anchored to the right edge with a 20-pixel margin (scaled with the canvas): at every
-// shape of screen it ends just short of the right edge, and the page's side widens or narrows.
+// The tool panel is anchored to the right edge: at every shape of screen it ends at the right edge, and
+// the page's side of the screen widens or narrows.
 TEST(DesktopApp, AnchoredUiLandsAtTheEdgesOfEveryScreenShape) {
-    std::optional<engine::Color32> panel;
-    for (int width : {1920, 1440, 2520}) {
+    const engine::Color32 panel{210, 231, 255, 255};
+    for (int width : {1440, 1920, 2520}) {
         const std::string size = std::to_string(width) + "x1080";
-        engine::Color32 inside{}, margin{};
+        engine::Color32 edge{}, middle{};
         bool shot = false;
         AppRun r = runApp("--scene scenes/ColoringTest.json --size " + size,
                           "{\"frames\": 30}\n{\"capture\": \"shot.png\"}\n{\"quit\": true}\n",
@@ -60,14 +59,13 @@ TEST(DesktopApp, AnchoredUiLandsAtTheEdgesOfEveryScreenShape) {
                               if (!png.ok() || png.picture->width() != width) return;
                               shot = true;
                               // Row 540 is the middle whichever way rows are counted.
-                              inside = png.picture->pixel(width - 30, 540);
-                              margin = png.picture->pixel(width - 8, 540);
+                              edge = png.picture->pixel(width - 2, 540);
+                              middle = png.picture->pixel(width / 2, 540);
                           });
         ASSERT_EQ(r.status, 0) << size << r.log;
         if (r.log.find("rendering without pixels") != std::string::npos) GTEST_SKIP() << "no offscreen GL";
         ASSERT_TRUE(shot) << size << r.log;
-        if (!panel) panel = inside;
-        EXPECT_EQ(inside, *panel) << size << ": the panel does not reach its place by the right edge";
-        EXPECT_NE(margin, *panel) << size << ": the panel runs into the right margin";
+        EXPECT_EQ(edge, panel) << size << ": the panel does not reach the right edge";
+        EXPECT_NE(middle, panel) << size << ": the panel spreads over the page's side";
     }
 }

@@ -130,7 +130,7 @@ TEST(HeadlessApp, AColouringSessionSavesThePageWithRegionColoursAndLines) {
     fs::remove_all(data);
     AppRun r = runApp("--scene scenes/ColoringTest.json --data-dir " + data.string(), script);
     ASSERT_EQ(r.status, 0) << r.log;
-    auto saved = engine::readPngFile((data / "SaveFiles/ColoringTest/Dinosaurs_1.png").string());
+    auto saved = engine::readPngFile((data / "SaveFiles/ColoringTest/Dinos_1.png").string());
     fs::remove_all(data);
     ASSERT_TRUE(saved.ok()) << saved.error;
     const engine::Picture& page = *saved.picture;

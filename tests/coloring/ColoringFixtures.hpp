@@ -75,10 +75,10 @@ inline RegionPointerRelay* relayOf(ColoringMultipleSprites& e, int i) {
     return e.regionObject(i) ? e.regionObject(i)->getComponent<RegionPointerRelay>() : nullptr;
 }
 
-// The region painter's layer pixel at a page pixel.
+// The region's pixel at a page pixel (transparent outside the region), from the on-demand read-back.
 inline Color32 layerAt(ColoringMultipleSprites& e, int i, int x, int y) {
     auto pad = e.paddings()[static_cast<size_t>(i)];
-    return e.painter(i)->layer().picture().pixel(x - pad.x, y - pad.y);
+    return e.regionPicture(i)->pixel(x - pad.x, y - pad.y);
 }
 
 }  // namespace coloring_test

@@ -46,7 +46,7 @@ class ColoringSaveTest : public EngineTest {
     RegionPointerRelay* regionAt(PageObject& p, int x, int y) {
         for (int i = 0; i < p.engine->regionCount(); ++i) {
             auto pad = p.engine->paddings()[static_cast<size_t>(i)];
-            const Picture& m = *p.engine->maskTexture(i);
+            const Picture m = *p.engine->maskTexture(i);
             if (m.coverage(x - pad.x, y - pad.y) == 255) return relayOf(*p.engine, i);
         }
         return nullptr;

@@ -150,7 +150,7 @@ TEST_F(ColoringSetupTest, FixedSeedsKeepTheirIndices) {
     ASSERT_TRUE(page.engine->Loaded());
     ASSERT_EQ(page.engine->regionCount(), 4);
     EXPECT_TRUE(cap.contains(engine::LogLevel::Error, "outside the page"));
-    const Picture* split0 = page.engine->maskTexture(0);
+    const std::optional<Picture> split0 = page.engine->maskTexture(0);
     // Region 0: the line seed plus the left and middle blocks (x 0..6).
     EXPECT_EQ(split0->width(), 6 + 10);
     EXPECT_EQ(layerAt(*page.engine, 0, 3, 1), kWhite);  // the seed on the line

@@ -55,7 +55,17 @@ TEST_F(ColoringToolsTest, StrokeCrossingALinePaintsOnlyItsStartRegion) {
     auto* sr = page.engine->regionObject(0)->getComponent<engine::SpriteRenderer>();
     EXPECT_EQ(sr->mainTextureOverride, p0->displayTexture());
     EXPECT_EQ(sr->sprite->texture(), p0->displayTexture());
-    EXPECT_EQ(p0->displayTexture()->picture(), p0->layer().picture());
+    // One canvas texture for the page: the region's sprite is its mask rect there, showing its pixels.
+    EXPECT_EQ(p0->displayTexture(), page.engine->canvasTexture());
+    const engine::Rect rect = sr->sprite->rect();
+    const Picture shown = p0->displayTexture()->picture().subPicture(
+        {static_cast<int>(rect.x), static_cast<int>(rect.y), static_cast<int>(rect.width),
+         static_cast<int>(rect.height)});
+    const Picture mask = *page.engine->maskTexture(0);
+    const Picture own = *page.engine->regionPicture(0);
+    for (int y = 0; y < own.height(); ++y)
+        for (int x = 0; x < own.width(); ++x)
+            if (mask.coverage(x, y) == 255) ASSERT_EQ(shown.pixel(x, y), own.pixel(x, y)) << x << "," << y;
     EXPECT_FALSE(page.engine->painter(1)->layer().canUndo());
 }
 

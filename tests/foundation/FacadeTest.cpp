@@ -1,5 +1,7 @@
 // The services facade: one instance, app set-up, forwarding with missing handlers, touch and the
 // back key, rate-us, site pages behind the parental gate, the error pop-ups, connectivity, region.
+#include <fstream>
+
 #include "ServicesFixture.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/ProjectSettings.hpp"
@@ -133,6 +135,14 @@ TEST_F(Facade, TheStoreReviewAddressIsAProjectSetting) {
         EXPECT_EQ(OpenUrl::opened(), c.opened) << (c.setting ? c.setting : "unset");
         EXPECT_EQ(cap.contains(LogLevel::Error, "storeReviewUrl"), c.setting == nullptr);
     }
+    // The content's project settings carry it.
+    std::ofstream(dir / "project.json")
+        << R"({"settings": {"storeReviewUrl": "market://details?id={packageId}", "notText": 3}})";
+    log::Capture cap;
+    ASSERT_TRUE(SceneManager::get().loadProjectSettings((dir / "project.json").string()));
+    EXPECT_EQ(ProjectSettings::get().setting("storeReviewUrl"), "market://details?id={packageId}");
+    EXPECT_EQ(ProjectSettings::get().setting("notText"), "");
+    EXPECT_TRUE(cap.contains(LogLevel::Warning, "notText"));
 }
 
 TEST_F(Facade, SitePagesOpenAtOnceOrAfterTheParentalGate) {

@@ -9,16 +9,20 @@
 #include <iostream>
 #include <mutex>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 #include <thread>
 
 #include "Catalog.hpp"
 #include "DialogsContent.hpp"
 #include "Image.hpp"
+#include "ListsContent.hpp"
 #include "MiniGameContent.hpp"
 #include "NavigationContent.hpp"
 #include "OverlayContent.hpp"
+#include "PageSetsContent.hpp"
 #include "Palette.hpp"
+#include "RingsPageContent.hpp"
 #include "Sounds.hpp"
 #include "SvgRenderer.hpp"
 
@@ -47,8 +51,42 @@ struct Page {
     std::string svgFile;
     std::string title;
     std::vector<Trap> traps;
-    std::string svg;  // the source text
+    std::string decor;  // optional: the art shrunk into a framed picture with this decoration
+    std::string svg;    // the source text
 };
+
+// The drawing inside an SVG file's root element.
+std::string svgBody(const std::string& svg) {
+    const size_t open = svg.find("<svg");
+    const size_t start = open == std::string::npos ? std::string::npos : svg.find('>', open);
+    const size_t end = svg.rfind("</svg>");
+    if (start == std::string::npos || end == std::string::npos || end < start) return {};
+    return svg.substr(start + 1, end - start - 1);
+}
+
+constexpr double kDecorScale = 0.75, kDecorOffset = 128;
+
+// A page made of a drawing shrunk into a framed square in the middle and a decoration around it
+// ("frame" lies behind the picture, the others in the margin). Nothing of the drawing reaches past
+// its square, so the decoration never cuts a shape.
+std::string decoratedSvg(const std::string& art, const std::string& decorName, const std::string& decor) {
+    const std::string d = svgBody(decor);
+    std::string out =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 1024 1024\" width=\"1024\" "
+        "height=\"1024\">\n";
+    out +=
+        "<defs><clipPath id=\"art\"><rect x=\"0\" y=\"0\" width=\"1024\" "
+        "height=\"1024\"/></clipPath></defs>\n";
+    if (decorName == "frame") out += d;
+    out +=
+        "<g transform=\"translate(128 128) scale(0.75)\" clip-path=\"url(#art)\">" + svgBody(art) + "</g>\n";
+    out +=
+        "<rect x=\"128\" y=\"128\" width=\"768\" height=\"768\" fill=\"none\" stroke=\"#000\" "
+        "stroke-width=\"9\"/>\n";
+    if (decorName != "frame") out += d;
+    out += "</svg>\n";
+    return out;
+}
 
 struct OddPage {
     int number = 0;
@@ -72,8 +110,16 @@ bool writeText(const fs::path& p, const std::string& text) {
 
 bool writeJson(const fs::path& p, const ordered_json& j) { return writeText(p, j.dump(2) + "\n"); }
 
+// "<category>_<N>": how lists and atlases name a page.
 std::string pageName(const std::string& category, int number) {
     return category + "_" + std::to_string(number);
+}
+
+// The page picture's catalogue address, "<category>_<NN>": two digits, so no address is part of another.
+std::string pageAddress(const std::string& category, int number) {
+    char n[8];
+    std::snprintf(n, sizeof n, "%02d", number);
+    return category + "_" + n;
 }
 
 // Small hand-placed pixel patterns inside solid black areas (pupils): a one-pixel hole, a two-pixel hole
@@ -113,10 +159,14 @@ class Generator {
         copyTables();
         copyFonts();
         writeDataFiles();
+        for (const std::string& e : writeListPanels(out_, normalList_, normalListAtlases(), secondSetNames()))
+            fail(e);
         copyAuthored();
         for (Location& l : writeOverlayContent(out_, errors_)) authored_.push_back(std::move(l));
         for (const Location& l : writeDialogsContent(source_, out_, errors_)) authored_.push_back(l);
         for (Location& l : writeNavigationContent(out_, artDir(), errors_)) authored_.push_back(std::move(l));
+        if (std::string e; !addRingsPage(out_, authored_, e)) fail(e);
+        writePageScreens();
         if (!errors_.empty()) {
             for (const std::string& e : errors_) std::cerr << "content_gen: " << e << "\n";
             return 1;
@@ -170,12 +220,20 @@ class Generator {
                     page.number = ++n;
                     page.svgFile = p.at("svg").get<std::string>();
                     page.title = p.value("title", "");
+                    page.decor = p.value("decor", "");
                     for (const auto& t : p.value("traps", ordered_json::array())) {
                         page.traps.push_back({t.at("kind").get<std::string>(), t.at("at")[0].get<double>(),
                                               t.at("at")[1].get<double>()});
                     }
                     pages_.push_back(std::move(page));
                 }
+            }
+            for (const auto& c : index.at("normalList")) normalList_.push_back(c.get<std::string>());
+            for (const auto& tab : index.at("secondSet")) {
+                SetTab t;
+                t.name = tab.at("name").get<std::string>();
+                for (const auto& ref : tab.at("pages")) t.pages.push_back(ref.get<std::string>());
+                secondSet_.push_back(std::move(t));
             }
             oddWidth_ = index.at("oddSize")[0].get<int>();
             oddHeight_ = index.at("oddSize")[1].get<int>();
@@ -186,11 +244,25 @@ class Generator {
             std::cerr << "content_gen: " << indexPath << ": " << e.what() << "\n";
             return false;
         }
+        if (!checkSets(indexPath)) return false;
         for (Page& p : pages_) {
             p.svg = readFile(artDir() / p.svgFile, ok);
             if (!ok) {
                 std::cerr << "content_gen: cannot read art " << (artDir() / p.svgFile) << "\n";
                 return false;
+            }
+            if (!p.decor.empty()) {
+                const fs::path decorFile = artDir() / "decor" / (p.decor + ".svg");
+                const std::string decor = readFile(decorFile, ok);
+                if (!ok) {
+                    std::cerr << "content_gen: cannot read decoration " << decorFile << "\n";
+                    return false;
+                }
+                p.svg = decoratedSvg(p.svg, p.decor, decor);
+                for (Trap& t : p.traps) {
+                    t.x = kDecorOffset + t.x * kDecorScale;
+                    t.y = kDecorOffset + t.y * kDecorScale;
+                }
             }
         }
         for (OddPage& p : oddPages_) {
@@ -221,11 +293,63 @@ class Generator {
         writeImage(rel, *img);
     }
 
+    // The atlas of each normal-list tab; none for a tab without pages.
+    std::vector<std::string> normalListAtlases() const {
+        std::vector<std::string> out;
+        for (const std::string& c : normalList_)
+            out.push_back(std::find(categories_.begin(), categories_.end(), c) != categories_.end()
+                              ? c + "_Thumbnails"
+                              : "");
+        return out;
+    }
+    std::vector<std::string> secondSetNames() const {
+        std::vector<std::string> out;
+        for (const SetTab& t : secondSet_) out.push_back(t.name);
+        return out;
+    }
+
+    const Page* findPage(const std::string& name) const {
+        for (const Page& p : pages_)
+            if (pageName(p.category, p.number) == name) return &p;
+        return nullptr;
+    }
+
+    // Every list names pages that exist, and no page twice in one set.
+    bool checkSets(const fs::path& indexPath) const {
+        bool ok = true;
+        auto bad = [&](const std::string& what) {
+            std::cerr << "content_gen: " << indexPath << ": " << what << "\n";
+            ok = false;
+        };
+        std::set<std::string> seenSvg;
+        for (const Page& p : pages_)
+            if (!seenSvg.insert(p.svgFile + "+" + p.decor).second)
+                bad("page " + p.svgFile + (p.decor.empty() ? "" : " with " + p.decor) + " is listed twice");
+        for (const std::string& c : normalList_)
+            if (std::count(normalList_.begin(), normalList_.end(), c) > 1)
+                bad("normal list names " + c + " twice");
+        std::set<std::string> inSet;
+        for (const SetTab& t : secondSet_) {
+            if (t.pages.empty()) bad("second set tab " + t.name + " has no pages");
+            for (const std::string& ref : t.pages) {
+                if (!findPage(ref)) bad("second set tab " + t.name + " names no page " + ref);
+                if (!inSet.insert(ref).second) bad("second set shows " + ref + " twice");
+            }
+        }
+        return ok;
+    }
+
     void renderAtlas(const std::string& category) {
         std::vector<const Page*> pages;
         for (const Page& p : pages_) {
             if (p.category == category) pages.push_back(&p);
         }
+        renderAtlasOf(category, category + "_Thumbnails", pages);
+    }
+
+    // An atlas named <address>, its sprites "<category>_<N>" for the pages in order (N from 1).
+    void renderAtlasOf(const std::string& category, const std::string& address,
+                       const std::vector<const Page*>& pages) {
         const int rows = (static_cast<int>(pages.size()) + kAtlasColumns - 1) / kAtlasColumns;
         const int aw = kAtlasColumns * kThumbSize, ah = rows * kThumbSize;
         cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, aw, ah);
@@ -243,19 +367,19 @@ class Generator {
             cairo_restore(cr);
             if (!err.empty()) fail(pages[i]->svgFile + ": " + err);
             // Sprite rectangles are measured from the bottom-left corner of the atlas picture.
-            sprites.push_back({{"name", pageName(category, pages[i]->number)},
+            sprites.push_back({{"name", pageName(category, static_cast<int>(i) + 1)},
                                {"rect", {x, ah - y - kThumbSize, kThumbSize, kThumbSize}},
                                {"pivot", {0.5, 0.5}},
                                {"pixelsPerUnit", 100}});
         }
         cairo_destroy(cr);
-        writeImage("SpriteAtlas/" + category + "_Thumbnails.png", imageFromSurface(surface));
+        writeImage("SpriteAtlas/" + address + ".png", imageFromSurface(surface));
         cairo_surface_destroy(surface);
         ordered_json atlas;
-        atlas["texture"] = "SpriteAtlas/" + category + "_Thumbnails.png";
+        atlas["texture"] = "SpriteAtlas/" + address + ".png";
         atlas["sprites"] = std::move(sprites);
-        if (!writeJson(out_ / ("SpriteAtlas/" + category + "_Thumbnails.json"), atlas))
-            fail("cannot write atlas " + category);
+        if (!writeJson(out_ / ("SpriteAtlas/" + address + ".json"), atlas))
+            fail("cannot write atlas " + address);
     }
 
     void queueJobs() {
@@ -270,6 +394,13 @@ class Generator {
                 [this, &p] { renderPage(oddPageId(p), p.svg, p.svgFile, oddWidth_, oddHeight_, {}); });
         }
         for (const std::string& c : categories_) jobs_.push_back([this, &c] { renderAtlas(c); });
+        for (const SetTab& t : secondSet_) {
+            jobs_.push_back([this, &t] {
+                std::vector<const Page*> pages;
+                for (const std::string& ref : t.pages) pages.push_back(findPage(ref));
+                renderAtlasOf(t.name, t.name + "_StarloThumbnails", pages);
+            });
+        }
         jobs_.push_back([this] {
             writeImage("Sprites/Palette/ColorSwatch.png", colorSwatch(kSwatchSize));
             writeImage("Sprites/Palette/SwatchRing.png", swatchRing(kSwatchSize));
@@ -386,13 +517,18 @@ class Generator {
             for (const Page& p : pages_) {
                 if (p.category != c) continue;
                 pages.push_back({{"number", p.number},
-                                 {"sprite", pageName(c, p.number)},
+                                 {"sprite", pageAddress(c, p.number)},
                                  {"title", p.title},
                                  {"size", {kPageSize, kPageSize}}});
             }
             cats.push_back({{"name", c}, {"atlas", c + "_Thumbnails"}, {"pages", std::move(pages)}});
         }
         list["categories"] = std::move(cats);
+        list["normalList"] = normalList_;
+        ordered_json second = ordered_json::array();
+        for (const SetTab& t : secondSet_)
+            second.push_back({{"name", t.name}, {"atlas", t.name + "_StarloThumbnails"}, {"pages", t.pages}});
+        list["secondSet"] = std::move(second);
         ordered_json odd = ordered_json::array();
         for (const OddPage& p : oddPages_) {
             odd.push_back({{"number", p.number},
@@ -404,7 +540,7 @@ class Generator {
     }
 
     static std::string pageId(const Page& p) {
-        return "Sprites/Pages/" + p.category + "/" + pageName(p.category, p.number) + ".png";
+        return "Sprites/Pages/" + p.category + "/" + pageAddress(p.category, p.number) + ".png";
     }
     static std::string oddPageId(const OddPage& p) {
         return "Sprites/Pages/OddSize/OddSize_" + std::to_string(p.number) + ".png";
@@ -457,11 +593,22 @@ class Generator {
         for (const std::string& e : writeMiniGameContent(source_, out_, authored_)) fail(e);
     }
 
+    // The page colouring screens' content, from the categories and pages read above.
+    void writePageScreens() {
+        std::vector<PageSetCategory> sets;
+        for (const std::string& c : categories_) {
+            sets.push_back({c, {}});
+            for (const Page& p : pages_)
+                if (p.category == c) sets.back().pages.push_back(pageAddress(c, p.number));
+        }
+        for (Location& l : writePageSetsContent(out_, sets, errors_)) authored_.push_back(std::move(l));
+    }
+
     std::vector<Location> buildCatalog() const {
         std::vector<Location> cat = authored_;
         const std::vector<std::string> sprites = {"Sprites"};
         for (const Page& p : pages_)
-            cat.push_back({pageId(p), pageName(p.category, p.number), "sprite", sprites});
+            cat.push_back({pageId(p), pageAddress(p.category, p.number), "sprite", sprites});
         for (const OddPage& p : oddPages_)
             cat.push_back({oddPageId(p), "OddSize_" + std::to_string(p.number), "sprite", sprites});
         cat.push_back({"Sprites/Palette/ColorSwatch.png", "ColorSwatch", "sprite", sprites});
@@ -476,6 +623,11 @@ class Generator {
             cat.push_back(
                 {"SpriteAtlas/" + c + "_Thumbnails.json", c + "_Thumbnails", "spriteAtlas", {"SpriteAtlas"}});
         }
+        for (const SetTab& t : secondSet_)
+            cat.push_back({"SpriteAtlas/" + t.name + "_StarloThumbnails.json",
+                           t.name + "_StarloThumbnails",
+                           "spriteAtlas",
+                           {"SpriteAtlas"}});
         for (const std::string& name : commonSoundNames())
             cat.push_back({soundId(name), "Sound_" + name, "audio", {"Audios"}});
         cat.push_back({"Json/BasicToolbarPalette.json", "BasicToolbarPalette", "text", {"Json"}});
@@ -488,6 +640,13 @@ class Generator {
     fs::path source_, out_;
     std::vector<std::string> categories_;
     std::vector<Page> pages_;
+    // The normal page list's tabs, and the second page set's tabs with the pages they show.
+    struct SetTab {
+        std::string name;
+        std::vector<std::string> pages;
+    };
+    std::vector<std::string> normalList_;
+    std::vector<SetTab> secondSet_;
     std::vector<OddPage> oddPages_;
     int oddWidth_ = 0, oddHeight_ = 0;
     std::vector<std::function<void()>> jobs_;

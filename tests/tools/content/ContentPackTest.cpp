@@ -48,7 +48,7 @@ TEST(ContentGenerator, TwoRunsWriteIdenticalPacks) {
     const auto a = digestTree(base / "a"), b = digestTree(base / "b");
     ASSERT_TRUE(a.count("catalog.json"));
     for (const char* f :
-         {"catalog.json", "Sprites/Pages/Dinosaurs/Dinosaurs_1.png", "SpriteAtlas/Birds_Thumbnails.png",
+         {"catalog.json", "Sprites/Pages/Dinos/Dinos_01.png", "SpriteAtlas/Birds_Thumbnails.png",
           "Sprites/Palette/Glitter_Gold.png", "Audio/Sound_MainAppBgMusic.wav"}) {
         SCOPED_TRACE(f);
         ASSERT_TRUE(a.count(f));
@@ -113,11 +113,21 @@ TEST(Catalogue, LocationsExistAndNamesFindTheirOwnAsset) {
 TEST(Catalogue, HoldsPagesAtlasesPalettesSoundsAndTables) {
     std::map<std::string, std::string> byAddress;  // address -> type
     for (const Loc& l : catalog()) byAddress[l.address] = l.type;
-    for (const char* c : {"Dinosaurs", "Animals", "Insects", "Underwater", "Vehicles", "Birds"}) {
-        for (int n = 1; n <= 6; ++n)
-            EXPECT_EQ(byAddress[std::string(c) + "_" + std::to_string(n)], "sprite") << c << n;
+    // Ten pages for every tab of the normal page list (addresses "<category>_<NN>"), and the insects.
+    const std::pair<const char*, int> pages[] = {
+        {"Birds", 10},     {"Dinos", 10},       {"DomesticAnimals", 10}, {"Foods", 10},
+        {"Fruits", 10},    {"Princess", 10},    {"Underwater", 10},      {"Vegetables", 10},
+        {"Vehicales", 10}, {"WildAnimals", 10}, {"Insects", 6}};
+    for (const auto& [c, count] : pages) {
+        for (int n = 1; n <= count; ++n) {
+            const std::string address = std::string(c) + (n < 10 ? "_0" : "_") + std::to_string(n);
+            EXPECT_EQ(byAddress[address], "sprite") << address;
+        }
         EXPECT_EQ(byAddress[std::string(c) + "_Thumbnails"], "spriteAtlas") << c;
     }
+    // The second page set's tabs have atlases of their own.
+    for (const char* c : {"Birds", "Animals", "Underwater", "Insects", "Vehicales", "Dino", "MoreAppQuibbet"})
+        EXPECT_EQ(byAddress[std::string(c) + "_StarloThumbnails"], "spriteAtlas") << c;
     for (const char* s :
          {"MainAppBgMusic", "PlayButtonClick", "ButtonClick", "RightFeedback", "WrongFeedback", "ItemPick",
           "InGameBGMusic", "Error", "CameraClick", "PencilPick", "ExtraButtonClick1", "ExtraButtonClick2",
@@ -140,8 +150,8 @@ TEST(Catalogue, AtlasSpritesLieInsideTheirTexture) {
         ASSERT_FALSE(atlas.is_discarded());
         Picture tex;
         ASSERT_TRUE(readPng(packDir() / atlas["texture"].get<std::string>(), tex));
-        const std::string category = l.address.substr(0, l.address.find("_Thumbnails"));
-        ASSERT_EQ(atlas["sprites"].size(), 6u);
+        const std::string category = l.address.substr(0, l.address.find('_'));
+        ASSERT_GE(atlas["sprites"].size(), 1u);
         int n = 0;
         for (const auto& s : atlas["sprites"]) {
             EXPECT_EQ(s["name"], category + "_" + std::to_string(++n));
