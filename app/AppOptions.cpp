@@ -7,7 +7,7 @@ const char* AppOptions::usage() {
     return "usage: coloring_app [--headless] [--data-dir DIR] [--content DIR] [--scene N|FILE]\n"
            "                    [--script FILE] [--capture-dir DIR] [--frames N] [--size WxH]\n"
            "                    [--fullscreen] [--offline] [--log-level error|warn|info|debug]\n"
-           "                    [--gallery-dir DIR]\n";
+           "                    [--gallery-dir DIR] [--services FILE]\n";
 }
 
 std::string AppOptions::parse(int argc, char** argv) {
@@ -38,6 +38,8 @@ std::string AppOptions::parse(int argc, char** argv) {
             if (!value(v) || std::from_chars(v.data(), v.data() + v.size(), n).ec != std::errc() || n < 0)
                 return "--frames needs a count";
             frames = n;
+        } else if (a == "--services") {
+            if (!value(servicesFile)) return "--services needs a file";
         } else if (a == "--size") {
             if (!value(v)) return "--size needs WxH";
             auto x = v.find('x');

@@ -21,6 +21,7 @@ struct AppOptions {
     bool offline = false;
     // "error", "warn", "info" or "debug"; empty: info in the window, warn headless.
     std::string logLevel;
+    std::string servicesFile;  // settings of the outside services' stand-ins for this run
 
     // Returns an error text, or empty when the arguments are good.
     std::string parse(int argc, char** argv);

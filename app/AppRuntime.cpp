@@ -9,6 +9,7 @@
 
 #include "GallerySetup.hpp"
 #include "ScriptRunner.hpp"
+#include "ServicesFile.hpp"
 #include "Window.hpp"
 #include "engine/anim/AnimatorController.hpp"
 #include "engine/assets/Catalog.hpp"
@@ -28,6 +29,7 @@
 #include "engine/platform/OpenUrl.hpp"
 #include "engine/platform/Paths.hpp"
 #include "engine/platform/Preferences.hpp"
+#include "engine/platform/ServiceStandIn.hpp"
 #include "engine/render/Graphics.hpp"
 #include "engine/scene/SceneManager.hpp"
 #include "foundation/LoadingSceneHandler.hpp"
@@ -174,6 +176,8 @@ ScriptRunner::Hooks scriptHooks() {
     h.fileExists = [](const std::string& rel) { return FileSystem::fileExists(rel); };
     h.setScreen = [](int w, int h) { Screen::setSize(w, h); };
     h.quit = [] { World::get().requestQuit(); };
+    h.pause = [](bool paused) { World::get().raisePause(paused); };
+    h.focus = [](bool focused) { World::get().raiseFocus(focused); };
     return h;
 }
 
@@ -211,6 +215,10 @@ int runApp(const AppOptions& options) {
     }
     Screen::setSize(options.width, options.height);
     setUpGallery(options.galleryDir, data, content, headless);
+    // The outside services' stand-ins: headless defaults (consent not required, cards close
+    // themselves) in headless runs, then this run's settings.
+    ServiceStandIn::setHeadless(headless);
+    if (!options.servicesFile.empty()) applyServicesFile(options.servicesFile);
 
     if (!Catalog::get().open(content)) log::error("Starting without an asset catalogue from " + content);
     AudioClip::setContentRoot(content);

@@ -148,6 +148,12 @@ bool ScriptRunner::startLine(const nlohmann::json& line) {
         std::string file = line["load"].get<std::string>();
         if (file.find("..") != std::string::npos || !hooks_.switchSceneFile || !hooks_.switchSceneFile(file))
             return fail("cannot load scene file " + file), false;
+    } else if (line.contains("pause") || line.contains("focus")) {
+        const char* key = line.contains("pause") ? "pause" : "focus";
+        if (!line[key].is_boolean()) return fail(std::string(key) + " needs true or false"), false;
+        auto& hook = line.contains("pause") ? hooks_.pause : hooks_.focus;
+        if (!hook) return fail(std::string(key) + " is not available"), false;
+        hook(line[key].get<bool>());
     } else if (line.contains("load")) {
         int n = line["load"].is_number() ? line["load"].get<int>() : -1;
         if (!hooks_.switchScene || !hooks_.switchScene(n))

@@ -28,6 +28,8 @@ class ScriptRunner {
         std::function<bool(const std::string& relativePath)> fileExists;
         std::function<void(int w, int h)> setScreen;
         std::function<void()> quit;
+        std::function<void(bool paused)> pause;   // the application pause event
+        std::function<void(bool focused)> focus;  // the application focus event
     };
 
     ScriptRunner(Hooks hooks, std::string captureDir);

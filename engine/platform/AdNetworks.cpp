@@ -90,6 +90,8 @@ void BannerView::load() {
         self->redraw();
         if (self->onLoaded) self->onLoaded(a.value.empty() ? "house banner " + self->unitId_ : a.value);
         if (self->visible_ && self->onImpression) self->onImpression();
+        // House ads earn nothing; the event still comes, as a network's would.
+        if (self->visible_ && self->onPaid) self->onPaid(0, "USD");
     });
 }
 
@@ -152,7 +154,8 @@ void BannerView::redraw() {
         Rect r = screenRect();
         ServiceOverlay::setStrip(stripName_, r, {0.16f, 0.45f, 0.85f, 1},
                                  "Ad " + std::to_string(static_cast<int>(r.width)) + " x " +
-                                     std::to_string(static_cast<int>(r.height)));
+                                     std::to_string(static_cast<int>(r.height)),
+                                 "AdsHouseBanner");
     } else {
         ServiceOverlay::removeStrip(stripName_);
     }
@@ -215,13 +218,16 @@ void FullScreenAd::show() {
         self->open_ = true;
         state().showing = self;
         // The card holds the ad alive until it closes.
-        ServiceOverlay::showCard(cardName(self->rewarded_),
-                                 self->rewarded_ ? Color{0.35f, 0.2f, 0.6f, 1} : Color{0.1f, 0.55f, 0.4f, 1},
-                                 self->rewarded_ ? "Watch and win" : "House ad",
-                                 self->rewarded_ ? "A rewarded house card" : "An interstitial house card",
-                                 {{"Close", "X"}}, [self](const std::string&) { self->close(); });
+        ServiceOverlay::showCard(
+            cardName(self->rewarded_),
+            self->rewarded_ ? Color{0.35f, 0.2f, 0.6f, 1} : Color{0.1f, 0.55f, 0.4f, 1},
+            self->rewarded_ ? "Watch and win" : "House ad",
+            self->rewarded_ ? "A rewarded house card" : "An interstitial house card", {{"Close", "X"}},
+            [self](const std::string&) { self->close(); },
+            self->rewarded_ ? "AdsHouseRewarded" : "AdsHouseInterstitial");
         if (self->onOpened) self->onOpened();
         if (self->onImpression) self->onImpression();
+        if (self->onPaid) self->onPaid(0, "USD");
         if (ServiceStandIn::headless() && state().autoClose >= 0)
             ServiceStandIn::later(state().autoClose, [weak] {
                 if (auto s = weak.lock()) s->close();
@@ -341,9 +347,9 @@ void showInterstitial() {
     state().ready = false;
     ServiceStandIn::answer(ServiceStandIn::next("Regional.show"), [] {
         state().showing = true;
-        ServiceOverlay::showCard("RegionalInterstitial", {0.85f, 0.35f, 0.2f, 1}, "House ad",
-                                 "A card of the second network", {{"Close", "X"}},
-                                 [](const std::string&) { close(); });
+        ServiceOverlay::showCard(
+            "RegionalInterstitial", {0.85f, 0.35f, 0.2f, 1}, "House ad", "A card of the second network",
+            {{"Close", "X"}}, [](const std::string&) { close(); }, "AdsHouseRegional");
         raise([](Listener& l) {
             if (l.opened) l.opened();
         });

@@ -76,10 +76,12 @@ void openForm(const std::string& call, const std::string& card, const std::strin
     s.formDone = std::move(done);
     ServiceOverlay::showCard(
         card, {0.12f, 0.16f, 0.3f, 1}, title, "We and our partners use data to show ads. Do you agree?",
-        {{"Consent", "Consent"}, {"DoNotConsent", "Do not consent"}}, [card](const std::string& button) {
+        {{"Consent", "Consent"}, {"DoNotConsent", "Do not consent"}},
+        [card](const std::string& button) {
             decide(button == "Consent");
             closeForm(card, "");
-        });
+        },
+        "AdsConsentForm");
     if (a.value == "consent" || a.value == "decline") {
         const bool yes = a.value == "consent";
         ServiceStandIn::answer(a, [card, yes] {

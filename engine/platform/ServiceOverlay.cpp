@@ -2,10 +2,12 @@
 
 #include <cstdio>
 
+#include "engine/assets/Catalog.hpp"
 #include "engine/core/Handle.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/core/Screen.hpp"
 #include "engine/core/World.hpp"
+#include "engine/render/Sprite.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/Image.hpp"
@@ -50,6 +52,19 @@ Text* addText(Transform* parent, const std::string& name, const std::string& s, 
     t->setRaycastTarget(false);
     return t;
 }
+// The picture arrives asynchronously from the catalogue; the image may be gone by then.
+void applyArt(Image* image, const std::string& address) {
+    if (address.empty() || !Catalog::get().isOpen()) return;
+    Ref<Image> ref(image);
+    AssetHandle<Sprite> h = Catalog::get().load<Sprite>(address);
+    h.onCompleted([ref, h] {
+        Image* img = ref.get();
+        std::shared_ptr<Sprite> sprite = h.shared();
+        if (!img || !sprite) return;
+        img->setSprite(sprite);
+        img->setColor(Color::white());
+    });
+}
 }  // namespace
 
 Object* root() {
@@ -64,13 +79,15 @@ Object* root() {
 }
 
 Object* showCard(const std::string& name, Color background, const std::string& title, const std::string& text,
-                 const std::vector<CardButton>& buttons, std::function<void(const std::string&)> onButton) {
+                 const std::vector<CardButton>& buttons, std::function<void(const std::string&)> onButton,
+                 const std::string& art) {
     hideCard(name);
     Object* top = root();
     RectTransform* card = makeRect(name, &top->transform());
     stretch(card);
     auto* bg = card->object().addComponent<Image>();
     bg->setColor(background);  // blocks taps to everything below
+    applyArt(bg, art);
     addText(card, "Title", title, 56, {0.05f, 0.7f}, {0.95f, 0.9f}, Color::white());
     addText(card, "Text", text, 32, {0.1f, 0.4f}, {0.9f, 0.7f}, Color::white());
     const float n = static_cast<float>(buttons.size());
@@ -127,7 +144,8 @@ bool pressCardButton(const std::string& card, const std::string& button) {
     return false;
 }
 
-void setStrip(const std::string& name, Rect px, Color color, const std::string& label) {
+void setStrip(const std::string& name, Rect px, Color color, const std::string& label,
+              const std::string& art) {
     Object* top = root();
     Transform* t = top->transform().findChild(name);
     RectTransform* r = nullptr;
@@ -137,6 +155,8 @@ void setStrip(const std::string& name, Rect px, Color color, const std::string& 
         r = makeRect(name, &top->transform());
         auto* img = r->object().addComponent<Image>();
         img->setRaycastTarget(false);
+        img->setColor(color);
+        applyArt(img, art);
         addText(r, "Label", "", 20, {0, 0}, {1, 1}, Color::white());
     }
     r->setAnchorMin({0, 1});
@@ -144,7 +164,6 @@ void setStrip(const std::string& name, Rect px, Color color, const std::string& 
     r->setPivot({0, 1});
     r->setAnchoredPosition({px.x, -px.y});
     r->setSizeDelta({px.width, px.height});
-    r->object().getComponent<Image>()->setColor(color);
     if (Transform* l = r->findChild("Label")) l->object().getComponent<Text>()->setText(label);
 }
 

@@ -73,7 +73,7 @@ struct DrawItem {
     int layer = 0;                  // object layer, tested against the camera's culling mask
     const Object* owner = nullptr;  // for diagnostics and tests
 
-    // Canvas groups (CanvasGroup.hpp): a member's rect, drawn unless a whole unchanged run of its group
+    // Canvas groups (SpriteCanvasGroup.hpp): a member's rect, drawn unless a whole unchanged run of its group
     // is drawn as the group quad; the group quad itself is drawn only in place of such a run.
     const void* canvasGroup = nullptr;
     int canvasGroupMembers = 0;

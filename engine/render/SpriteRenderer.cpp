@@ -124,7 +124,7 @@ void SpriteRenderer::collect(DrawList& list, const Camera&) {
 }
 
 void SpriteRenderer::addCanvasGroup(DrawList& list, DrawItem& item) const {
-    const CanvasGroup& g = *canvasGroup.group;
+    const SpriteCanvasGroup& g = *canvasGroup.group;
     const Transform& t = transform();
     item.canvasGroup = &g;
     item.canvasGroupMembers = g.members;

@@ -4,10 +4,10 @@
 #include <memory>
 
 #include "engine/core/RefCodec.hpp"
-#include "engine/render/CanvasGroup.hpp"
 #include "engine/render/RenderTexture.hpp"
 #include "engine/render/Renderer.hpp"
 #include "engine/render/Sprite.hpp"
+#include "engine/render/SpriteCanvasGroup.hpp"
 
 namespace engine {
 
@@ -27,8 +27,8 @@ class SpriteRenderer : public Renderer {
     std::shared_ptr<Texture> mainTextureOverride;
     // Shows a render target's contents with the sprite's geometry (uv 0..1 of the whole target).
     Ref<RenderTexture> renderTextureOverride;
-    // Set by code that draws many sprites from one canvas texture (see CanvasGroup.hpp).
-    CanvasGroupMember canvasGroup;
+    // Set by code that draws many sprites from one canvas texture (see SpriteCanvasGroup.hpp).
+    SpriteCanvasGroupMember canvasGroup;
 
     // The drawn size in world units (sprite size for simple mode), before the transform's scale.
     Vec2 drawnSize() const;

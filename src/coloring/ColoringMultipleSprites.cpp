@@ -346,7 +346,7 @@ Routine ColoringMultipleSprites::InitializeRoutine() {
         outlineTasks.clear();
         if (canvas_) {
             // While no screen changes a region renderer, the regions are drawn as the one canvas quad.
-            auto group = std::make_shared<CanvasGroup>();
+            auto group = std::make_shared<SpriteCanvasGroup>();
             group->canvas = canvas_;
             group->members = static_cast<int>(split_->regions().size());
             group->frame = &transform();

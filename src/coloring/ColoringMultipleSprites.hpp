@@ -24,7 +24,7 @@
 #include "engine/core/Routine.hpp"
 #include "engine/core/Types.hpp"
 #include "engine/image/Picture.hpp"
-#include "engine/render/CanvasGroup.hpp"
+#include "engine/render/SpriteCanvasGroup.hpp"
 #include "engine/render/Texture.hpp"
 
 namespace engine {
@@ -182,7 +182,7 @@ class ColoringMultipleSprites : public engine::Component {
     std::unique_ptr<FilterTexture> _filterTexture;
     bool derivedBorder_ = false;
     std::shared_ptr<engine::Texture> canvas_;
-    std::shared_ptr<engine::CanvasGroup> canvasGroup_;
+    std::shared_ptr<engine::SpriteCanvasGroup> canvasGroup_;
     std::shared_ptr<SplitTexture> split_;
     std::shared_ptr<PageSaveJob> saveJob_;
     SaveOutcome lastSaveOutcome_ = SaveOutcome::None;

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <string>
 
@@ -96,4 +98,24 @@ TEST(ColoringRuns, TheNestedRingsPageTakesAColourPerRingAndKeepsItsLines) {
     EXPECT_EQ(corner.a, 255);
     colours.insert(key(corner));
     EXPECT_EQ(colours.size(), 14u);
+}
+
+// The tool bar slides its panel back to x = 0 after a stroke, so the scene places it there (its margin
+// from the screen edge is in its pivot): it must not jump on the first stroke.
+TEST(ColoringRuns, TheToolPanelStartsWhereTheToolBarReturnsIt) {
+    for (const char* scene : {"ColoringTest.json", "ColoringRingsTest.json"}) {
+        SCOPED_TRACE(scene);
+        const auto j = nlohmann::json::parse(readAll(fs::path(ENGINE_SOURCE_DIR) / "content/scenes" / scene));
+        std::function<const nlohmann::json*(const nlohmann::json&)> find =
+            [&](const nlohmann::json& o) -> const nlohmann::json* {
+            if (o.is_object() && o.value("name", "") == "ToolPanel") return &o;
+            if (o.is_object() || o.is_array())
+                for (const auto& v : o)
+                    if (const nlohmann::json* f = find(v)) return f;
+            return nullptr;
+        };
+        const nlohmann::json* panel = find(j);
+        ASSERT_TRUE(panel);
+        EXPECT_EQ(panel->at("rectTransform").at("anchoredPosition")[0].get<double>(), 0.0);
+    }
 }

@@ -295,3 +295,21 @@ TEST(CrashReportingDeathTest, AnUncaughtExceptionLeavesTheFatalLine) {
     EXPECT_EQ(j["text"], "paint bucket exploded");
     EXPECT_EQ(j["fatal"], true);
 }
+
+TEST_F(Analytics_, TheEventLogRollsOverAtFourMebibytes) {
+    startModule();
+    ASSERT_TRUE(stepUntil([&] { return module->IsInitialized(); }));
+    const std::string filler(1000, 'x');
+    const auto log = folders.data / "analytics" / "events.jsonl";
+    const auto rolled = folders.data / "analytics" / "events.1.jsonl";
+    int n = 0;
+    while (!std::filesystem::exists(rolled) && n < 6000)
+        AnalyticsHandler::LogEvent("filler", {{"f", filler}}), ++n;
+    ASSERT_TRUE(std::filesystem::exists(rolled));
+    EXPECT_GE(std::filesystem::file_size(rolled), Analytics::kRollOverBytes);
+    EXPECT_LT(std::filesystem::file_size(rolled), Analytics::kRollOverBytes + 2000);
+    AnalyticsHandler::LogEvent("after", {});
+    auto lines = logLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0]["event"], "after");
+}

@@ -13,6 +13,7 @@
 #include <sstream>
 #include <thread>
 
+#include "AdsContent.hpp"
 #include "Catalog.hpp"
 #include "DialogsContent.hpp"
 #include "Image.hpp"
@@ -164,6 +165,7 @@ class Generator {
         copyAuthored();
         for (Location& l : writeOverlayContent(out_, errors_)) authored_.push_back(std::move(l));
         for (const Location& l : writeDialogsContent(source_, out_, errors_)) authored_.push_back(l);
+        for (const Location& l : writeAdsContent(source_, out_, errors_)) authored_.push_back(l);
         for (Location& l : writeNavigationContent(out_, artDir(), errors_)) authored_.push_back(std::move(l));
         if (std::string e; !addRingsPage(out_, authored_, e)) fail(e);
         writePageScreens();

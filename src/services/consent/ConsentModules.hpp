@@ -46,7 +46,6 @@ class MainNetworkInitializer : public ModuleInitializerSingleton<MainNetworkInit
     }
     void OnSuccess(const Action& onSuccessCallback) override;
     void OnFailure(const std::string& failureReason, const Action& onFailureCallback) override;
-    bool needsSceneData() const { return true; }
 
   private:
     engine::Routine InitializeRoutine(Action onSuccess, Action onFailure);

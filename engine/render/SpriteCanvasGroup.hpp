@@ -14,7 +14,7 @@ namespace engine {
 class Texture;
 class Transform;
 
-struct CanvasGroup {
+struct SpriteCanvasGroup {
     std::shared_ptr<Texture> canvas;
     int members = 0;       // the member count; a run of fewer is drawn member by member
     Ref<Transform> frame;  // the quad lies in this transform's local space (the page object)
@@ -23,8 +23,8 @@ struct CanvasGroup {
 };
 
 // What a member renderer holds: its group and the local position it was given there.
-struct CanvasGroupMember {
-    std::shared_ptr<const CanvasGroup> group;
+struct SpriteCanvasGroupMember {
+    std::shared_ptr<const SpriteCanvasGroup> group;
     Vec3 localPosition{0, 0, 0};
     bool anchor = false;  // the member that adds the group quad to the frame
 };
