@@ -129,7 +129,11 @@ struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T
                 ctx.warn("integer " + j.dump() + " out of range; clamped");
         } else if (j.is_number_integer()) {
             int64_t i = j.get<int64_t>();
-            if (!checkedToInt(static_cast<double>(i), v))
+            // Unsigned fields (bit masks) take negative integers of their width as two's complement.
+            using S = std::make_signed_t<T>;
+            if (std::is_unsigned_v<T> && i >= std::numeric_limits<S>::min() && i < 0)
+                v = static_cast<T>(static_cast<S>(i));
+            else if (!checkedToInt(static_cast<double>(i), v))
                 ctx.warn("integer " + j.dump() + " out of range; clamped");
             else
                 v = static_cast<T>(i);
