@@ -3,14 +3,19 @@
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
 #include <libavutil/imgutils.h>
+#include <libswresample/swresample.h>
 #include <libswscale/swscale.h>
 }
 
 #include <cmath>
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
+#include "engine/audio/AudioClip.hpp"
+#include "engine/audio/AudioMixer.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/MainThread.hpp"
 #include "engine/core/TextFormat.hpp"
@@ -34,6 +39,76 @@ bool under(const std::filesystem::path& file, const std::string& root) {
     if (ec) return false;
     auto rel = file.lexically_relative(r);
     return !rel.empty() && *rel.begin() != "..";
+}
+
+constexpr double kMaxSoundSeconds = 60;
+
+AVFormatContext* openRestricted(const std::string& path) {
+    AVFormatContext* fmt = nullptr;
+    AVDictionary* opts = nullptr;
+    av_dict_set(&opts, "protocol_whitelist", "file", 0);
+    av_dict_set(&opts, "format_whitelist", kFormats, 0);
+    av_dict_set(&opts, "probesize", "5000000", 0);
+    av_dict_set(&opts, "analyzeduration", "5000000", 0);
+    const int r = avformat_open_input(&fmt, path.c_str(), nullptr, &opts);
+    av_dict_free(&opts);
+    return r < 0 ? nullptr : fmt;
+}
+
+// The file's sound as interleaved stereo float at the mixer's rate; empty without a sound stream.
+// Damaged packets are skipped; at most kMaxSoundSeconds are kept.
+std::vector<float> decodeSound(const std::string& path) {
+    std::vector<float> out;
+    AVFormatContext* fmt = openRestricted(path);
+    if (!fmt) return out;
+    AVCodecContext* codec = nullptr;
+    SwrContext* swr = nullptr;
+    AVPacket* packet = av_packet_alloc();
+    AVFrame* frame = av_frame_alloc();
+    const size_t cap = static_cast<size_t>(kMaxSoundSeconds * audio::kMixRate * 2);
+    std::vector<float> chunk;
+    auto convert = [&](const uint8_t** in, int count) {
+        const int room = swr_get_out_samples(swr, count);
+        if (room <= 0) return;
+        chunk.resize(static_cast<size_t>(room) * 2);
+        uint8_t* dst = reinterpret_cast<uint8_t*>(chunk.data());
+        const int n = swr_convert(swr, &dst, room, in, count);
+        if (n > 0 && out.size() < cap)
+            out.insert(out.end(), chunk.begin(), chunk.begin() + std::min<size_t>(n * 2, cap - out.size()));
+    };
+    auto drain = [&] {
+        while (avcodec_receive_frame(codec, frame) == 0)
+            convert(const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
+    };
+    int stream = -1;
+    const AVCodec* dec = nullptr;
+    if (avformat_find_stream_info(fmt, nullptr) >= 0)
+        stream = av_find_best_stream(fmt, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    if (stream >= 0) dec = avcodec_find_decoder(fmt->streams[stream]->codecpar->codec_id);
+    if (dec) {
+        codec = avcodec_alloc_context3(dec);
+        avcodec_parameters_to_context(codec, fmt->streams[stream]->codecpar);
+        codec->thread_count = 1;
+        AVChannelLayout stereo = AV_CHANNEL_LAYOUT_STEREO;
+        if (avcodec_open2(codec, dec, nullptr) >= 0 &&
+            swr_alloc_set_opts2(&swr, &stereo, AV_SAMPLE_FMT_FLT, audio::kMixRate, &codec->ch_layout,
+                                codec->sample_fmt, codec->sample_rate, 0, nullptr) >= 0 &&
+            swr_init(swr) >= 0) {
+            while (av_read_frame(fmt, packet) >= 0 && out.size() < cap) {
+                if (packet->stream_index == stream && avcodec_send_packet(codec, packet) >= 0) drain();
+                av_packet_unref(packet);
+            }
+            avcodec_send_packet(codec, nullptr);
+            drain();
+            convert(nullptr, 0);
+        }
+    }
+    swr_free(&swr);
+    av_frame_free(&frame);
+    av_packet_free(&packet);
+    avcodec_free_context(&codec);
+    avformat_close_input(&fmt);
+    return out;
 }
 
 bool unsafeText(const std::string& s) {
@@ -173,15 +248,8 @@ bool VideoPlayer::open() {
     }
     auto d = std::make_unique<Decoder>();
     d->path = path;
-    AVDictionary* opts = nullptr;
-    av_dict_set(&opts, "protocol_whitelist", "file", 0);
-    av_dict_set(&opts, "format_whitelist", kFormats, 0);
-    av_dict_set(&opts, "probesize", "5000000", 0);
-    av_dict_set(&opts, "analyzeduration", "5000000", 0);
-    int r = avformat_open_input(&d->fmt, path.c_str(), nullptr, &opts);
-    av_dict_free(&opts);
-    if (r < 0) {
-        d->fmt = nullptr;
+    d->fmt = openRestricted(path);
+    if (!d->fmt) {
         fail("cannot open " + url + " (not a playable video file)");
         return false;
     }
@@ -242,7 +310,26 @@ bool VideoPlayer::open() {
     decoded_ = 0;
     ended_ = false;
     advanceTo(0);
+    sound_.reset();
+    if (audioEnabled) {
+        std::vector<float> pcm = decodeSound(path);
+        if (!pcm.empty()) sound_ = AudioClip::fromSamples(pcm, 2, audio::kMixRate, url);
+    }
     return true;
+}
+
+void VideoPlayer::startSound() {
+    stopSound();
+    if (!sound_ || speed_ <= 0 || !playing_) return;
+    if (!bus_) bus_ = audio::Mixer::get().allocBus();
+    if (!bus_) return;
+    audio::Mixer::get().setBusPitch(bus_, speed_);
+    voice_ = audio::Mixer::get().play(bus_, sound_, 1.f, false, false, clock_);
+}
+
+void VideoPlayer::stopSound() {
+    if (voice_.slot) audio::Mixer::get().stop(voice_);
+    voice_ = {};
 }
 
 void VideoPlayer::Prepare() {
@@ -258,12 +345,32 @@ void VideoPlayer::Play() {
     if (!dec_) return;
     // An inactive player only prepares: nothing of it is seen or advanced before it is enabled.
     if (!isActiveAndEnabled()) return;
+    const bool was = playing_;
     playing_ = true;
+    if (!was) startSound();
 }
 
-void VideoPlayer::Pause() { playing_ = false; }
+void VideoPlayer::Pause() {
+    playing_ = false;
+    stopSound();
+}
+
+void VideoPlayer::setPlaybackSpeed(float s) {
+    const float before = speed_;
+    speed_ = s < 0 ? 0 : s;
+    if ((before > 0) != (speed_ > 0)) {
+        if (speed_ > 0)
+            startSound();
+        else
+            stopSound();
+    } else if (bus_) {
+        audio::Mixer::get().setBusPitch(bus_, speed_);
+    }
+}
 
 void VideoPlayer::Stop() {
+    stopSound();
+    sound_.reset();
     playing_ = false;
     prepared_ = false;
     preparedPending_ = false;
@@ -284,6 +391,7 @@ void VideoPlayer::setTime(double seconds) {
     clock_ = seconds;
     ended_ = false;
     advanceTo(seconds);
+    if (voice_.slot) audio::Mixer::get().seek(voice_, seconds);
 }
 
 void VideoPlayer::advanceTo(double t) {
@@ -335,7 +443,12 @@ void VideoPlayer::onDisable() {
     if (dec_) Stop();
 }
 
-void VideoPlayer::onDestroy() { dec_.reset(); }
+void VideoPlayer::onDestroy() {
+    stopSound();
+    dec_.reset();
+    if (bus_) audio::Mixer::get().freeBus(bus_);
+    bus_ = 0;
+}
 
 void VideoPlayer::update() {
     if (preparedPending_) {
@@ -357,9 +470,11 @@ void VideoPlayer::update() {
         dec_->seekStart(0);
         clock_ = 0;
         advanceTo(0);
+        startSound();
     } else {
         playing_ = false;
         ended_ = true;
+        stopSound();
     }
 }
 

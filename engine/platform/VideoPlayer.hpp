@@ -11,17 +11,21 @@
 // event. Only the "file" protocol and the MP4/MOV and Matroska/WebM demuxers are allowed, so a
 // playlist or concat file named ".mp4" cannot point elsewhere. Frames above 4096 × 4096 are refused.
 //
-// Sound is not played: the audio stream, when there is one, is ignored.
+// Sound: with audioEnabled, the file's sound is decoded when it is prepared (at most 60 s, resampled
+// to the mixer's rate in stereo) and played on the player's own bus from the clock's position; it
+// follows play, pause, stop, seeks, loops and speed (speed 0 silences it).
 #include <cstdint>
 #include <memory>
 #include <string>
 
+#include "engine/audio/AudioMixer.hpp"
 #include "engine/core/Component.hpp"
 #include "engine/core/Delegate.hpp"
 #include "engine/core/Handle.hpp"
 
 namespace engine {
 
+class AudioClip;
 class RawImage;
 class Texture;
 
@@ -54,7 +58,7 @@ class VideoPlayer : public Component {
     // Stops and forgets the file (the next Play opens it again from the start).
     void Stop();
 
-    void setPlaybackSpeed(float s) { speed_ = s < 0 ? 0 : s; }
+    void setPlaybackSpeed(float s);
     float playbackSpeed() const { return speed_; }
     // An exact seek: the frame whose time is the last <= seconds.
     void setTime(double seconds);
@@ -70,6 +74,9 @@ class VideoPlayer : public Component {
     // Frames decoded since the file was opened.
     int64_t decodedFrames() const { return decoded_; }
     const std::shared_ptr<Texture>& texture() const { return texture_; }
+    // The decoded sound, or null without one.
+    const std::shared_ptr<AudioClip>& sound() const { return sound_; }
+    int bus() const { return bus_; }
 
     // The file a source names, or empty when it is refused (why in *error).
     static std::string resolveSource(const std::string& source, std::string* error);
@@ -85,6 +92,11 @@ class VideoPlayer : public Component {
     void fail(const std::string& message);
     void present();
     void advanceTo(double t);
+    void startSound();
+    void stopSound();
+    std::shared_ptr<AudioClip> sound_;
+    audio::VoiceId voice_;
+    int bus_ = 0;
     std::unique_ptr<Decoder> dec_;
     std::shared_ptr<Texture> texture_;
     double clock_ = 0;

@@ -44,13 +44,13 @@ TEST(DesktopApp, MalformedOptionsAreRefusedNamingTheOption) {
     }
 }
 
-// The tool panel is anchored to the right edge: at every shape of screen it ends at the right edge, and
-// the page's side of the screen widens or narrows.
+// The tool panel is anchored to the right edge with a 20-pixel margin: at every shape of screen it ends
+// just short of the right edge, and the page's side of the screen widens or narrows.
 TEST(DesktopApp, AnchoredUiLandsAtTheEdgesOfEveryScreenShape) {
     const engine::Color32 panel{210, 231, 255, 255};
     for (int width : {1440, 1920, 2520}) {
         const std::string size = std::to_string(width) + "x1080";
-        engine::Color32 edge{}, middle{};
+        engine::Color32 margin{}, edge{}, middle{};
         bool shot = false;
         AppRun r = runApp("--scene scenes/ColoringTest.json --size " + size,
                           "{\"frames\": 30}\n{\"capture\": \"shot.png\"}\n{\"quit\": true}\n",
@@ -59,13 +59,15 @@ TEST(DesktopApp, AnchoredUiLandsAtTheEdgesOfEveryScreenShape) {
                               if (!png.ok() || png.picture->width() != width) return;
                               shot = true;
                               // Row 540 is the middle whichever way rows are counted.
-                              edge = png.picture->pixel(width - 2, 540);
+                              margin = png.picture->pixel(width - 8, 540);
+                              edge = png.picture->pixel(width - 30, 540);
                               middle = png.picture->pixel(width / 2, 540);
                           });
         ASSERT_EQ(r.status, 0) << size << r.log;
         if (r.log.find("rendering without pixels") != std::string::npos) GTEST_SKIP() << "no offscreen GL";
         ASSERT_TRUE(shot) << size << r.log;
         EXPECT_EQ(edge, panel) << size << ": the panel does not reach the right edge";
+        EXPECT_NE(margin, panel) << size << ": the panel runs into the right margin";
         EXPECT_NE(middle, panel) << size << ": the panel spreads over the page's side";
     }
 }

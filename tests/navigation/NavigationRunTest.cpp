@@ -50,6 +50,9 @@ engine::Color32 at(const fs::path& png, int x, int y) {
 
 bool whiteish(engine::Color32 c) { return c.r > 230 && c.g > 230 && c.b > 230; }
 
+// In the game scene back is pressed twice: an activity that is not in the pack shows the error pop-up,
+// which the first press closes; when the activity loads, the second press falls while the switch
+// has blocked touch and the back key, and is ignored.
 const char* kWholeRoad = R"({"frames": 30}
 {"capture": "splash.png"}
 {"wait": 5}
@@ -60,7 +63,8 @@ const char* kWholeRoad = R"({"frames": 30}
 {"scene": 1}
 {"wait": 1.5}
 {"tap": "HomeCanvas/SettingsButton"}
-{"wait": 0.5}
+{"wait": 1}
+{"capture": "gate.png"}
 {"back": true}
 {"wait": 1}
 {"tap": "HomeCanvas/PlayButton"}
@@ -72,6 +76,8 @@ const char* kWholeRoad = R"({"frames": 30}
 {"tap": "Canvas_MiniGames(Clone)/Row/Sequence_FirstSteps~0"}
 {"scene": 4}
 {"wait": 3}
+{"back": true}
+{"wait": 0.3}
 {"back": true}
 {"scene": 3}
 {"wait": 2.5}
@@ -130,6 +136,8 @@ TEST(NavigationRun, ADirectActivityAndBackLeavesTheSelectionUsable) {
 {"tap": "SelectionCanvas/Row/Viewport/Content/FirstSteps"}
 {"scene": 4}
 {"wait": 3}
+{"back": true}
+{"wait": 0.3}
 {"back": true}
 {"scene": 2}
 {"wait": 3}

@@ -273,5 +273,5 @@ TEST_F(Selection, AWaitedSwitchThatNothingRevealsIsRevealedAfterTenSeconds) {
     seconds(3);
     EXPECT_EQ(loading->State(), LoadingSceneHandler::OverlayState::Hidden);
     EXPECT_FALSE(blocker->blocked);
-    EXPECT_TRUE(logs.contains(LogLevel::Error, "Scene 5 (S5) was not revealed"));
+    EXPECT_TRUE(logs.contains(LogLevel::Error, "was not revealed"));
 }

@@ -6,11 +6,13 @@
 
 namespace content_gen {
 
-// Writes resources/SubSelectionUIPrefabs/Canvas_NormalCP_New.json and Canvas_NormalCP_Starlo.json;
+// Writes the list panels under resources/SubSelectionUIPrefabs/ (the page lists, the character list, the
+// saved-work, blank-page, explore-world and template lists);
 // returns the problems found (empty when all went well).
 std::vector<std::string> writeListPanels(const std::filesystem::path& out,
                                          const std::vector<std::string>& normalTabs,
                                          const std::vector<std::string>& normalAtlases,
-                                         const std::vector<std::string>& secondTabs);
+                                         const std::vector<std::string>& secondTabs,
+                                         const std::vector<std::string>& characterTabs);
 
 }  // namespace content_gen

@@ -160,7 +160,8 @@ class Generator {
         copyTables();
         copyFonts();
         writeDataFiles();
-        for (const std::string& e : writeListPanels(out_, normalList_, normalListAtlases(), secondSetNames()))
+        for (const std::string& e :
+             writeListPanels(out_, normalList_, normalListAtlases(), secondSetNames(), characterSetNames()))
             fail(e);
         copyAuthored();
         for (Location& l : writeOverlayContent(out_, errors_)) authored_.push_back(std::move(l));
@@ -231,6 +232,12 @@ class Generator {
                 }
             }
             for (const auto& c : index.at("normalList")) normalList_.push_back(c.get<std::string>());
+            for (const auto& tab : index.value("characterSet", ordered_json::array())) {
+                SetTab t;
+                t.name = tab.at("name").get<std::string>();
+                for (const auto& ref : tab.at("pages")) t.pages.push_back(ref.get<std::string>());
+                characterSet_.push_back(std::move(t));
+            }
             for (const auto& tab : index.at("secondSet")) {
                 SetTab t;
                 t.name = tab.at("name").get<std::string>();
@@ -304,6 +311,11 @@ class Generator {
                               : "");
         return out;
     }
+    std::vector<std::string> characterSetNames() const {
+        std::vector<std::string> out;
+        for (const SetTab& t : characterSet_) out.push_back(t.name);
+        return out;
+    }
     std::vector<std::string> secondSetNames() const {
         std::vector<std::string> out;
         for (const SetTab& t : secondSet_) out.push_back(t.name);
@@ -330,6 +342,9 @@ class Generator {
         for (const std::string& c : normalList_)
             if (std::count(normalList_.begin(), normalList_.end(), c) > 1)
                 bad("normal list names " + c + " twice");
+        for (const SetTab& t : characterSet_)
+            for (const std::string& ref : t.pages)
+                if (!findPage(ref)) bad("character tab " + t.name + " names no page " + ref);
         std::set<std::string> inSet;
         for (const SetTab& t : secondSet_) {
             if (t.pages.empty()) bad("second set tab " + t.name + " has no pages");
@@ -396,6 +411,13 @@ class Generator {
                 [this, &p] { renderPage(oddPageId(p), p.svg, p.svgFile, oddWidth_, oddHeight_, {}); });
         }
         for (const std::string& c : categories_) jobs_.push_back([this, &c] { renderAtlas(c); });
+        for (const SetTab& t : characterSet_) {
+            jobs_.push_back([this, &t] {
+                std::vector<const Page*> pages;
+                for (const std::string& ref : t.pages) pages.push_back(findPage(ref));
+                renderAtlasOf(t.name, t.name + "_CharacterThumbnails", pages);
+            });
+        }
         for (const SetTab& t : secondSet_) {
             jobs_.push_back([this, &t] {
                 std::vector<const Page*> pages;
@@ -630,6 +652,11 @@ class Generator {
                            t.name + "_StarloThumbnails",
                            "spriteAtlas",
                            {"SpriteAtlas"}});
+        for (const SetTab& t : characterSet_)
+            cat.push_back({"SpriteAtlas/" + t.name + "_CharacterThumbnails.json",
+                           t.name + "_CharacterThumbnails",
+                           "spriteAtlas",
+                           {"SpriteAtlas"}});
         for (const std::string& name : commonSoundNames())
             cat.push_back({soundId(name), "Sound_" + name, "audio", {"Audios"}});
         cat.push_back({"Json/BasicToolbarPalette.json", "BasicToolbarPalette", "text", {"Json"}});
@@ -649,6 +676,8 @@ class Generator {
     };
     std::vector<std::string> normalList_;
     std::vector<SetTab> secondSet_;
+    // The character list's tabs, with stand-in pictures from the pages until characters are drawn.
+    std::vector<SetTab> characterSet_;
     std::vector<OddPage> oddPages_;
     int oddWidth_ = 0, oddHeight_ = 0;
     std::vector<std::function<void()>> jobs_;

@@ -165,6 +165,7 @@ void ActivitySequenceHandler::SkipCurrentMiniGame() {
 
 Routine ActivitySequenceHandler::HandleConfetti() {
     if (!ShowsConfetti(_gamesCompleted)) co_return;
+    log::info(format("Playing confetti after {0} games", _gamesCompleted));
     if (Animator* a = _confettiAnimator.get()) a->setTrigger(VictoryTrigger);
     if (victorySoundClip)
         if (auto* audio = audioService()) audio->PlaySound(victorySoundClip.asset);

@@ -87,6 +87,7 @@ void GameSequenceHandler::_LoadNextMiniGame() {
 
 Routine GameSequenceHandler::Advance() {
     if (_toShowConfetti) {
+        log::info(format("Playing confetti after {0} games", _currentGameIndex));
         if (Animator* a = victoryAnimator.get()) a->setTrigger(VictoryTrigger);
         if (PluginManager* pm = PluginManager::Instance(); pm && victorySoundClip)
             pm->PlaySound(victorySoundClip.asset);

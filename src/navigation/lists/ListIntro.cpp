@@ -3,6 +3,7 @@
 #include "engine/anim/Tweens.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/ui/Button.hpp"
+#include "navigation/SelectionPageTweenData.hpp"
 
 using namespace engine;
 
@@ -22,14 +23,7 @@ void play(ScrollRect* row, const std::vector<Ref<Button>>& buttons, float delay)
         player()(row, buttons, delay);
         return;
     }
-    float at = delay;
-    for (const Ref<Button>& b : buttons) {
-        if (!b) continue;
-        Transform& t = b->object().transform();
-        tween::kill(AnyRef(&b->object()), true);
-        tween::punchScale(t, {0.15f, 0.15f, 0.f}, 0.3f, 1, 1).setDelay(at);
-        at += 0.1f;
-    }
+    if (auto data = SelectionPageTweenData::SharedDefault()) data->PlayButtonAnimation(row, buttons, delay);
 }
 
 void punchScale(Object* target) {

@@ -72,6 +72,7 @@ Routine SavedPictureLoads::run(std::vector<SavedPictureItem> items, int ew, int 
         if (auto sprite = spriteFromRead(read, name)) {
             img->setSprite(sprite);
             img->setAlpha(1.f);
+            img->preserveAspect = true;  // whole, whatever its size
             ++shown_;
         }
         if (waitFrame) co_await nextFrame();

@@ -170,11 +170,13 @@ TEST_F(PageSetsTest, BlankPageBackSendsBackButtonThenGameDataAndSavesHoldingTheS
 
     engine::log::Capture cap;
     names->InDeviceBackButton();
-    // On the virtual clock the save's slices run to their end: the file is on disk before any switch.
     const std::string path = *SaveFilePaths::absolute({"BlankColoring", "3.png"});
-    auto saved = engine::readPngFile(path);
+    EXPECT_TRUE(pm->waitForBackPermission) << "the switch waits while the page is encoded and written";
+    EXPECT_FALSE(std::filesystem::exists(path));
+    for (int i = 0; i < 20 && pm->waitForBackPermission; ++i) frames(1);
     EXPECT_FALSE(pm->waitForBackPermission) << "the hold ended with the write";
     EXPECT_TRUE(cap.contains("Page save on the way out written"));
+    auto saved = engine::readPngFile(path);
     ASSERT_TRUE(saved.ok()) << path;
     EXPECT_EQ(saved.picture->pixel(4, 5), (Color32{0, 0, 255, 255}));
     ASSERT_EQ(analytics.events.size(), 2u);
@@ -235,7 +237,9 @@ TEST_F(PageSetsTest, ARefusedSaveNeverLeavesTheHoldSet) {
     // A written save ends its hold, and so does a watcher whose owner goes away.
     page.engine->fileName = "x";
     holder->OnGameBack();
+    EXPECT_EQ(SaveHold::count(), 1);
     engine::destroyImmediate(&holder->object());
+    frames(1);  // the stopped watcher is released by the next frame
     EXPECT_EQ(SaveHold::count(), 0);
     EXPECT_FALSE(pm->waitForBackPermission);
 }

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "engine/audio/AudioClip.hpp"
+#include "engine/audio/AudioMixer.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/platform/VideoPlayer.hpp"
@@ -143,4 +145,31 @@ TEST_F(Video, APathUnderThePersistentFolderOpens) {
     frames(1);
     EXPECT_TRUE(errors.empty());
     EXPECT_EQ(prepared, 1);
+}
+
+TEST_F(Video, TheSoundPlaysFromTheClockOnItsOwnBusAndFollowsPauseAndSpeed) {
+    auto& mixer = audio::Mixer::get();
+    mixer.setRecording(true);
+    mixer.clearEvents();
+    make("Splash.mp4")->Play();
+    ASSERT_NE(player->sound(), nullptr);
+    EXPECT_NEAR(player->sound()->length(), 2.5f, 0.1f);
+    EXPECT_TRUE(player->isPlaying());
+    const int bus = player->bus();
+    EXPECT_NE(bus, 0);
+    playFor(0.5);
+    auto plays = [&] {
+        int n = 0;
+        for (auto& e : mixer.events())
+            if (e.kind == audio::AudioEvent::Kind::Play && e.bus == bus) ++n;
+        return n;
+    };
+    EXPECT_EQ(plays(), 1);
+    player->Pause();
+    player->setPlaybackSpeed(0);
+    player->Play();
+    EXPECT_EQ(plays(), 1) << "speed 0 is silent";
+    player->setPlaybackSpeed(1);
+    EXPECT_EQ(plays(), 2);
+    mixer.setRecording(false);
 }

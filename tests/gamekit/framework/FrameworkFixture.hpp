@@ -24,6 +24,7 @@
 namespace mg {
 
 struct Analytics : IAnalyticsService {
+    using IAnalyticsService::LogEvent;
     std::vector<std::string> events;  // "name k=v k=v"
     void LogEvent(const std::string& e, const AnalyticsParameters& p) override {
         std::string line = e;

@@ -282,3 +282,54 @@ TEST_F(GameAudio, CanPlaySoundGatesTheThreePlaysOnly) {
         EXPECT_EQ(count("sounds-stop"), 1) << can;
     }
 }
+
+TEST_F(GameComponents, BadStarAndHandDataIsNamedAndTheRestWorks) {
+    {
+        log::Capture cap;
+        Object* o = Object::create("Panel");
+        o->setActive(false);
+        auto* panel = o->addComponent<StarProgressPanel>();
+        panel->TargetStars = 2;
+        o->setActive(true);
+        EXPECT_TRUE(cap.contains(LogLevel::Error, "StarProgressPanel on \"Panel\": starsParent is not set"));
+        int reached = 0;
+        panel->onTargetReached.addListener([&] { ++reached; });
+        panel->IncreaseProgress();
+        panel->IncreaseProgress();
+        EXPECT_EQ(reached, 1);
+    }
+    {
+        log::Capture cap;
+        Object* parent = Object::create("Stars");
+        Object* o = Object::create("Panel");
+        o->setActive(false);
+        auto* panel = o->addComponent<StarProgressPanel>();
+        panel->TargetStars = 2;
+        panel->starsParent = &parent->transform();
+        o->setActive(true);
+        EXPECT_TRUE(cap.contains(LogLevel::Error, "initialStarTemplate is not set"));
+        EXPECT_TRUE(cap.contains(LogLevel::Error, "completedStarTemplate is not set"));
+        panel->IncreaseProgress();
+        EXPECT_EQ(panel->CurrentProgress(), 1);
+    }
+    {
+        log::Capture cap;
+        Object* o = Object::create("Hand");
+        o->setActive(false);
+        auto* hand = o->addComponent<HandTutorialHandler>();
+        hand->handAnimations.push_back(HandAnimation{});  // a hint without its transforms
+        Object* point = Object::create("Point");
+        point->transform().setPosition({2, 2, 0});
+        HandAnimation tap;
+        tap.fromPositionTransform = &point->transform();
+        hand->handAnimations.push_back(tap);
+        o->setActive(true);
+        EXPECT_TRUE(cap.contains(LogLevel::Warning, "handAnimator: no animator"));
+        EXPECT_TRUE(cap.contains(LogLevel::Warning, "handAnimations[0] lacks its transforms"));
+        hand->PlayNextTutorial();  // skipped
+        EXPECT_FALSE(o->activeSelf());
+        hand->PlayNextTutorial();
+        EXPECT_TRUE(o->activeSelf());
+        EXPECT_EQ(o->transform().position(), (Vec3{2, 2, 0}));
+    }
+}

@@ -129,3 +129,53 @@ TEST_F(MiniGameTest, OnlyTheOrderedSequencesGameOnScreenHearsTheBackEvent) {
     loader()->OnBackPressedEvent.raise();
     EXPECT_EQ(count("back"), 0);
 }
+
+TEST_F(MiniGameTest, AMissingOrBrokenConfettiWarnsOnceAndAdvancesKeepTheirSoundAndWaits) {
+    addGame("GameA");
+    addGame("GameB");
+    addTemplate("FlatConfetti", R"({"name": "FlatConfetti"})");
+    addSequence("SeqMissing", {"GameA", "GameB"}, R"(, "VictoryObjectName": "NoSuchConfetti")");
+    addSequence("SeqFlat", {"GameA", "GameB"}, R"(, "VictoryObjectName": "FlatConfetti")");
+    struct Case {
+        const char* sequence;
+        const char* warning;
+    };
+    for (Case c : {Case{"SeqMissing", "the confetti \"NoSuchConfetti\" did not load"},
+                   Case{"SeqFlat", "the confetti \"FlatConfetti\" has no animator"}}) {
+        SCOPED_TRACE(c.sequence);
+        log::Capture cap;
+        Ref<GameSequenceHandler> old(sequence());
+        play(c.sequence);
+        stepUntil([&] { return sequence() && sequence() != old.get(); });
+        sequence()->victorySoundClip.asset = victoryClip;
+        MiniGame* g = waitForInit("GameA");
+        ASSERT_NE(g, nullptr);
+        int warnings = 0;
+        for (auto& l : cap.lines())
+            if (l.level == LogLevel::Warning && l.text.find(c.warning) != std::string::npos) ++warnings;
+        EXPECT_EQ(warnings, 1);
+        fake::clear();
+        g->EndGame();
+        const float ended = now();
+        waitForInit("GameB");
+        EXPECT_FLOAT_EQ(fake::timeOf("sound victory"), ended);
+        EXPECT_NEAR(fake::timeOf("block") - ended, 5.f, 0.02f);
+    }
+}
+
+TEST_F(MiniGameTest, AConfettiWithoutTheVictoryTriggerIsNamedInAWarning) {
+    AnimatorController::registerNamed(
+        "test/Plain",
+        AnimatorController::fromJson(
+            nlohmann::json::parse(R"({"name": "Plain", "states": [{"name": "Idle"}]})"), "plain"));
+    addGame("GameA");
+    addTemplate("DullConfetti", R"({"name": "DullConfetti", "components": [
+        {"type": "Animator", "fields": {"controller": "test/Plain"}}]})");
+    addSequence("SeqDull", {"GameA"}, R"(, "VictoryObjectName": "DullConfetti")");
+    log::Capture cap;
+    play("SeqDull");
+    waitForInit("GameA");
+    EXPECT_TRUE(cap.contains(LogLevel::Warning, "the confetti \"DullConfetti\" has no \"victory\" trigger"));
+    ASSERT_NE(sequence(), nullptr);
+    EXPECT_TRUE(sequence()->victoryAnimator);
+}

@@ -192,6 +192,7 @@ TEST_F(OrderedSequence, FailuresGoBackWithoutTheClickSoundAndReachTheListScene) 
         EXPECT_TRUE(cap.contains(c.logged));
         EXPECT_EQ(count("sound click"), 0);
         EXPECT_EQ(count("init"), 0);
+        EXPECT_EQ(count("unblock"), 0) << "the screen stays covered on the way out";
         pm->RevealScene();
         seconds(1.0);
     }

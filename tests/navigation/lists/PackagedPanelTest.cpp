@@ -3,6 +3,9 @@
 #include "PagePanels.hpp"
 #include "engine/assets/Catalog.hpp"
 #include "engine/scene/Instantiate.hpp"
+#include "navigation/lists/BlankSelectionScreenHandler.hpp"
+#include "navigation/lists/ColoringPagesSubselectionHandler.hpp"
+#include "navigation/lists/NonTemplateSubSelectionHandler.hpp"
 
 using namespace engine;
 using namespace lists_test;
@@ -82,4 +85,77 @@ TEST_F(PackagedPanel, TheSecondSetBuildsEachTabFromItsPool) {
     EXPECT_FALSE(logs.contains("out of range"));
     list->ButtonGameObjs[0]->onClick.invoke();
     EXPECT_EQ(SubSelectionScenePreference::GameData.gamePrefabName, "NCPStarlo_MoreAppQuibbet1_Sequence_1");
+}
+
+TEST_F(PackagedPanel, EveryOtherListPanelLoadsWithItsRowAndButtons) {
+    struct Case {
+        const char* panel;
+        int buttons;
+    };
+    const Case cases[] = {
+        {"Canvas_BlankColoring", 8},       {"Canvas_ExploreScreen", 10},    {"Canvas_GlowColoring", 8},
+        {"Canvas_MandalaColoring", 8},     {"Canvas_GlowBlankColoring", 8}, {"Canvas_WiggleColoring", 8},
+        {"Canvas_WiggleBlankColoring", 8}, {"Canvas_StickerColoring", 8},   {"Canvas_HairDraw", 6},
+        {"Canvas_ColorAndDash", 6},        {"Canvas_MonsterTruck", 6}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.panel);
+        logs.clear();
+        Ref<Object> panel = instantiate(std::string("SubSelectionUIPrefabs/") + c.panel);
+        ASSERT_TRUE(panel);
+        settle();
+        EXPECT_EQ(logs.count(LogLevel::Error), 0);
+        int buttons = 0;
+        if (auto* l = panel->getComponent<NonTemplateSubSelectionHandler>())
+            buttons = static_cast<int>(l->ButtonGameObjs.size());
+        if (auto* l = panel->getComponent<BlankSelectionScreenHandler>())
+            buttons = static_cast<int>(l->ButtonGameObjs.size());
+        if (auto* l = panel->getComponent<ExploreSubselectionHandler>())
+            buttons = static_cast<int>(l->ButtonGameObjs.size());
+        EXPECT_EQ(buttons, c.buttons);
+        engine::destroy(panel.get());
+        frames(1);
+    }
+}
+
+TEST_F(PackagedPanel, AWorldButtonOpensItsWorld) {
+    Ref<Object> panel = instantiate("SubSelectionUIPrefabs/Canvas_ExploreScreen");
+    settle();
+    Transform* park = panel->transform().find("Row/Content/Park");
+    ASSERT_TRUE(park);
+    park->object().getComponent<Button>()->onClick.invoke();
+    EXPECT_EQ(SelectionManager::SelectedSceneCategory().value_or(""), "Park");
+    EXPECT_EQ(services.calls.back(), "switch 8");
+}
+
+TEST_F(PackagedPanel, TheCharacterListChoosesItsStripAndOpensACharacter) {
+    ColoringPagesSubselectionHandler::lastScrollPosition = -1;
+    for (bool adsOff : {true, false}) {
+        SCOPED_TRACE(adsOff);
+        services.adsOff = adsOff;
+        logs.clear();
+        SelectionManager::SelectedCategory(std::nullopt);
+        writePng(data() / "Thumbnails/Animals/Animals_4.png", 32, 32, {9, 9, 9, 255});
+        Ref<Object> panel = instantiate("SubSelectionUIPrefabs/Canvas_ColoringPages");
+        ASSERT_TRUE(panel);
+        settle();
+        auto* list = panel->getComponent<ColoringPagesSubselectionHandler>();
+        auto* loader = panel->getComponent<AsyncSpriteLoader>();
+        ASSERT_TRUE(list && loader);
+        EXPECT_TRUE(logs.contains(adsOff ? "DONT SHOW ADS" : "SHOW ADS"));
+        EXPECT_EQ(panel->transform().find("Tabs")->object().activeSelf(), adsOff);
+        EXPECT_EQ(panel->transform().find("TabsForAds")->object().activeSelf(), !adsOff);
+        EXPECT_EQ(SelectionManager::SelectedCategory().value_or(""), "Animals");
+        Object* fourth = loader->ColoringPagesButtonImages[3].get();
+        EXPECT_EQ(fourth->transform().localScale(), (Vec3{1.3f, 1.3f, 0}));
+        EXPECT_EQ(spriteOf(loader->ColoringPagesButtonImages[0].get()), "Animals_1");
+        list->OnPanelCentered(3, 0);
+        settle();
+        services.calls.clear();
+        list->ButtonGameObjs[6]->onClick.invoke();
+        EXPECT_EQ(SelectionManager::SelectedCharacter().value_or(""), "Underwater_7");
+        EXPECT_TRUE(services.has("event sub_category_selected sub_category_name=Underwater_7"));
+        EXPECT_EQ(services.calls.back(), "switch 7");
+        engine::destroy(panel.get());
+        frames(1);
+    }
 }

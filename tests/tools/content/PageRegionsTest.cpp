@@ -16,7 +16,14 @@ struct RegionStats {
     int specks = 0;        // 2 .. 20 pixels
     std::size_t largest = 0;
     std::size_t fillable = 0;
+    // Regions bigger than a speck that are nowhere more than a few pixels across (a sliver a child
+    // cannot fill), by a pixel inside each.
+    std::vector<std::pair<int, int>> slivers;
 };
+
+// Regions of more than this many pixels must be at least this wide somewhere.
+constexpr std::size_t kSliverMinSize = 20;
+constexpr int kSliverMaxDistance = 3;
 
 bool fillable(const std::uint8_t* p) { return p[3] == 255 && p[0] >= 56 && p[1] >= 56 && p[2] >= 56; }
 
@@ -27,17 +34,40 @@ RegionStats splitRegions(const Picture& pic) {
         for (int x = 0; x < w; ++x)
             state[static_cast<std::size_t>(y) * w + x] = fillable(pic.at(x, y)) ? 1 : 0;
     }
+    // City-block distance of every fillable pixel to the nearest line or page edge (two chamfer passes).
+    std::vector<std::uint16_t> dist(state.size(), 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const std::size_t i = static_cast<std::size_t>(y) * w + x;
+            if (!state[i]) continue;
+            int d = 1;
+            if (x > 0 && y > 0) d = std::min<int>(dist[i - 1], dist[i - w]) + 1;
+            dist[i] = static_cast<std::uint16_t>(std::min(d, 60000));
+        }
+    for (int y = h - 1; y >= 0; --y)
+        for (int x = w - 1; x >= 0; --x) {
+            const std::size_t i = static_cast<std::size_t>(y) * w + x;
+            if (!state[i]) continue;
+            int d = dist[i];
+            if (x < w - 1 && y < h - 1)
+                d = std::min<int>(d, std::min<int>(dist[i + 1], dist[i + w]) + 1);
+            else
+                d = 1;
+            dist[i] = static_cast<std::uint16_t>(d);
+        }
     RegionStats stats;
     std::vector<std::size_t> stack;
     for (std::size_t start = 0; start < state.size(); ++start) {
         if (state[start] != 1) continue;
         std::size_t size = 0;
+        int widest = 0;
         state[start] = 2;
         stack.push_back(start);
         while (!stack.empty()) {
             const std::size_t n = stack.back();
             stack.pop_back();
             ++size;
+            widest = std::max<int>(widest, dist[n]);
             const int x = static_cast<int>(n % w), y = static_cast<int>(n / w);
             auto visit = [&](std::size_t m) {
                 if (state[m] == 1) {
@@ -57,6 +87,8 @@ RegionStats splitRegions(const Picture& pic) {
         }
         ++stats.regions;
         if (size <= 20) ++stats.specks;
+        if (size > kSliverMinSize && widest < kSliverMaxDistance)
+            stats.slivers.push_back({static_cast<int>(start % w), static_cast<int>(start / w)});
         stats.largest = std::max(stats.largest, size);
     }
     return stats;
@@ -89,6 +121,9 @@ TEST(PageRegions, EveryPageSplitsIntoASensibleNumberOfRegions) {
         EXPECT_LE(s.regions, 300) << "too many regions";
         EXPECT_LE(s.specks, 25) << "too many tiny specks";
         EXPECT_LT(s.largest, s.fillable * 9 / 10) << "one region covers nearly the whole page";
+        for (const auto& [x, y] : s.slivers)
+            ADD_FAILURE() << "a sliver region, less than " << 2 * kSliverMaxDistance << " pixels across, at ("
+                          << x << ", " << y << ")";
         singlePixelTraps += s.singlePixels;
     }
     EXPECT_GE(singlePixelTraps, 3) << "the one-pixel traps are missing";
