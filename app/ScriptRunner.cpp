@@ -61,8 +61,7 @@ std::string checkLine(const nlohmann::json& line) {
                         +[](const nlohmann::json& l) { return checkNumber(l, "frames", 0, kMaxFrames); },
                         +[](const nlohmann::json& l) { return checkNumber(l, "scene", -1, kMaxSceneIndex); },
                         +[](const nlohmann::json& l) { return checkNumber(l, "seconds", 0, kMaxSeconds); },
-                        +[](const nlohmann::json& l) { return checkString(l, "capture"); },
-                        +[](const nlohmann::json& l) { return checkString(l, "play"); }})
+                        +[](const nlohmann::json& l) { return checkString(l, "capture"); }})
         if (why = check(line); !why.empty()) return why;
     if (auto it = line.find("load"); it != line.end() && !it->is_string())
         if (why = checkNumber(line, "load", -1, kMaxSceneIndex); !why.empty()) return why;
