@@ -198,6 +198,7 @@ int runApp(const AppOptions& options) {
     data = fs::absolute(data, ec).lexically_normal().string();
     content = fs::absolute(content, ec).lexically_normal().string();
     Paths::setPersistentDataPath(data);
+    FileSystem::sweepStaleTemporaries();
     Paths::setStreamingAssetsPath(content + "/streaming");
     Preferences::reload();
 

@@ -1,5 +1,8 @@
 #include "HandOverLine.hpp"
 
+#include <climits>
+#include <cstdint>
+
 #include "foundation/HandOver.hpp"
 
 bool applyHandOverLine(const nlohmann::json& fields, std::string& why) {
@@ -17,7 +20,9 @@ bool applyHandOverLine(const nlohmann::json& fields, std::string& why) {
         else if (k == "selectedCategory" || k == "gamePrefabName" || k == "categoryName")
             ok = isText(v);
         else if (k == "selectedCategoryLevel" || k == "GameIndex")
-            ok = v.is_number_integer();
+            ok = (v.is_number_unsigned() && v.get<uint64_t>() <= uint64_t{INT_MAX}) ||
+                 (!v.is_number_unsigned() && v.is_number_integer() && v.get<int64_t>() >= INT_MIN &&
+                  v.get<int64_t>() <= INT_MAX);
         else {
             why = "unknown handOver key \"" + k + "\"";
             return false;

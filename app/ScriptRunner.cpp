@@ -29,6 +29,64 @@ bool ScriptRunner::load(const std::string& path) {
     return loadText(ss.str(), path);
 }
 
+namespace {
+// Every field a line uses, typed and range-checked before the script runs, so no conversion later
+// sees a value it cannot represent. Empty when the line is fine; otherwise what is wrong with which field.
+std::string checkNumber(const nlohmann::json& line, const char* key, double lo, double hi) {
+    auto it = line.find(key);
+    if (it == line.end()) return {};
+    if (!it->is_number() || !(it->get<double>() >= lo && it->get<double>() <= hi))
+        return format("field \"{0}\": expected a number from {1} to {2}, found {3}", key, lo, hi, it->dump());
+    return {};
+}
+std::string checkString(const nlohmann::json& line, const char* key) {
+    auto it = line.find(key);
+    if (it == line.end() || it->is_string()) return {};
+    return format("field \"{0}\": expected a string, found {1}", key, it->dump());
+}
+bool pointOk(const nlohmann::json& j, double lo, double hi) {
+    if (!j.is_array() || j.size() != 2) return false;
+    for (auto& v : j)
+        if (!v.is_number() || !(v.get<double>() >= lo && v.get<double>() <= hi)) return false;
+    return true;
+}
+constexpr double kMaxCoordinate = 1e6;
+constexpr double kMaxSeconds = 86400;
+constexpr double kMaxFrames = 1e9;
+constexpr double kMaxSceneIndex = 1e6;
+
+std::string checkLine(const nlohmann::json& line) {
+    std::string why;
+    for (auto* check : {+[](const nlohmann::json& l) { return checkNumber(l, "wait", 0, kMaxSeconds); },
+                        +[](const nlohmann::json& l) { return checkNumber(l, "frames", 0, kMaxFrames); },
+                        +[](const nlohmann::json& l) { return checkNumber(l, "scene", -1, kMaxSceneIndex); },
+                        +[](const nlohmann::json& l) { return checkNumber(l, "seconds", 0, kMaxSeconds); },
+                        +[](const nlohmann::json& l) { return checkString(l, "capture"); }})
+        if (why = check(line); !why.empty()) return why;
+    if (auto it = line.find("load"); it != line.end() && !it->is_string())
+        if (why = checkNumber(line, "load", -1, kMaxSceneIndex); !why.empty()) return why;
+    if (auto it = line.find("screen"); it != line.end() && !pointOk(*it, 1, 16384))
+        return "field \"screen\": expected [w, h] from 1 to 16384, found " + it->dump();
+    if (auto it = line.find("tap");
+        it != line.end() && !it->is_string() && !pointOk(*it, -kMaxCoordinate, kMaxCoordinate))
+        return "field \"tap\": expected [x, y] or an object path, found " + it->dump();
+    if (auto it = line.find("drag"); it != line.end()) {
+        bool ok = it->is_array();
+        for (size_t i = 0; ok && i < it->size(); ++i) ok = pointOk((*it)[i], -kMaxCoordinate, kMaxCoordinate);
+        if (!ok) return "field \"drag\": expected a list of [x, y], found " + it->dump();
+    }
+    if (auto it = line.find("direct"); it != line.end() && !it->is_boolean())
+        return "field \"direct\": expected a boolean, found " + it->dump();
+    if (auto it = line.find("expect"); it != line.end()) {
+        if (!it->is_object()) return "field \"expect\": expected an object, found " + it->dump();
+        for (auto* key : {"opened", "log", "file"})
+            if (why = checkString(*it, key); !why.empty()) return "expect " + why;
+        if (why = checkNumber(*it, "scene", -1, kMaxSceneIndex); !why.empty()) return "expect " + why;
+    }
+    return {};
+}
+}  // namespace
+
 bool ScriptRunner::loadText(const std::string& text, const std::string& name) {
     name_ = name;
     std::istringstream in(text);
@@ -40,6 +98,10 @@ bool ScriptRunner::loadText(const std::string& text, const std::string& name) {
         auto j = nlohmann::json::parse(line, nullptr, false);
         if (j.is_discarded() || !j.is_object()) {
             fail(format("{0}:{1}: not a JSON object: {2}", name, number, line));
+            return false;
+        }
+        if (std::string why = checkLine(j); !why.empty()) {
+            fail(format("{0}:{1}: {2}", name, number, why));
             return false;
         }
         lines_.push_back(std::move(j));

@@ -6,8 +6,10 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "engine/core/JsonField.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/World.hpp"
+#include "engine/platform/FileSystem.hpp"
 
 namespace fs = std::filesystem;
 
@@ -63,18 +65,36 @@ bool Catalog::open(const std::string& contentRoot) {
         log::error("Asset catalogue is not valid JSON with a \"locations\" list: " + path);
         return false;
     }
-    for (auto& l : j["locations"]) {
-        if (!l.is_object() || !l.contains("id") || !l["id"].is_string()) {
-            log::warning("Asset catalogue entry without an id skipped in " + path);
+    JsonSite locations{path, "/locations"};
+    const auto& list = j["locations"];
+    for (size_t i = 0; i < list.size(); ++i) {
+        const auto& l = list[i];
+        JsonSite site = locations.at(i);
+        CatalogLocation loc;
+        if (!l.is_object() || readJsonField(l, "id", loc.id, site) != JsonFieldRead::Ok) {
+            log::warning(format("Asset catalogue entry {0} without an id skipped in {1}", site.path, path));
             continue;
         }
-        CatalogLocation loc;
-        loc.id = l["id"].get<std::string>();
-        loc.address = l.value("address", loc.id);
-        loc.type = l.value("type", "");
-        if (l.contains("labels") && l["labels"].is_array())
-            for (auto& lab : l["labels"])
-                if (lab.is_string()) loc.labels.push_back(lab.get<std::string>());
+        // Loads open root + "/" + id: an id that leaves the content folder is refused here, once.
+        if (!FileSystem::resolveContent(contentRoot, loc.id, path + ": " + site.path + "/id")) continue;
+        loc.address = loc.id;
+        // A wrongly typed entry is skipped whole, so no half-read location is listed.
+        bool ok = readJsonField(l, "address", loc.address, site) != JsonFieldRead::WrongType;
+        ok = readJsonField(l, "type", loc.type, site) != JsonFieldRead::WrongType && ok;
+        if (const auto* labels = jsonArrayField(l, "labels", site)) {
+            for (size_t k = 0; k < labels->size(); ++k) {
+                if ((*labels)[k].is_string())
+                    loc.labels.push_back((*labels)[k].get<std::string>());
+                else
+                    logJsonField(site.at("labels"), std::to_string(k), "a string", (*labels)[k]);
+            }
+        } else if (l.contains("labels") && !l["labels"].is_null()) {
+            ok = false;
+        }
+        if (!ok) {
+            log::warning("Asset catalogue entry " + site.path + " (\"" + loc.id + "\") skipped in " + path);
+            continue;
+        }
         locations_.push_back(std::move(loc));
     }
     open_ = true;

@@ -3,12 +3,14 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <map>
 
 #include "engine/core/Log.hpp"
 #include "engine/core/World.hpp"
+#include "engine/platform/FileSystem.hpp"
 
 namespace engine {
 
@@ -16,9 +18,17 @@ namespace {
 std::function<std::shared_ptr<AudioClip>(const std::string&)> g_loader;
 std::string g_root;
 std::map<std::string, std::weak_ptr<AudioClip>> g_cache;
+constexpr double kDefaultMaxDecodedSeconds = 600;
+double g_maxDecodedSeconds = kDefaultMaxDecodedSeconds;
+// The lowest accepted source rate fixes the largest resampling ratio (48 at the mixer's rate).
+constexpr int kMinSourceRate = 1000;
+constexpr int kMaxSourceRate = 384000;
 
 [[maybe_unused]] const bool g_reset = [] {
-    registerStaticReset([] { g_cache.clear(); });
+    registerStaticReset([] {
+        g_cache.clear();
+        g_maxDecodedSeconds = kDefaultMaxDecodedSeconds;
+    });
     return true;
 }();
 
@@ -61,7 +71,19 @@ std::shared_ptr<AudioClip> AudioClip::fromSamples(const std::vector<float>& in, 
         log::error(format("Audio clip {0}: bad format ({1} channels, {2} Hz)", name, channels, rate));
         return nullptr;
     }
+    if (rate < kMinSourceRate || rate > kMaxSourceRate) {
+        log::error(format("Audio clip {0}: rate {1} Hz is outside {2} to {3} Hz", name, rate, kMinSourceRate,
+                          kMaxSourceRate));
+        return nullptr;
+    }
     const int64_t srcFrames = static_cast<int64_t>(in.size()) / channels;
+    // Checked before anything is allocated: a small file at a low rate decodes to a huge clip.
+    const double seconds = static_cast<double>(srcFrames) / rate;
+    if (seconds > g_maxDecodedSeconds) {
+        log::error(format("Audio clip {0}: {1} s of audio is over the limit of {2} s; refused", name, seconds,
+                          g_maxDecodedSeconds));
+        return nullptr;
+    }
     auto clip = std::shared_ptr<AudioClip>(new AudioClip());
     clip->name_ = std::move(name);
     clip->sourceRate_ = rate;
@@ -151,12 +173,16 @@ std::shared_ptr<AudioClip> AudioClip::fromWavBytes(const uint8_t* data, size_t s
     const bool isFloat = encoding == 3;
     if (encoding != 1 && encoding != 3) return fail(engine::format("unsupported encoding {0}", encoding));
     if (channels < 1 || channels > 8) return fail(engine::format("unsupported channel count {0}", channels));
-    if (rate < 1000 || rate > 384000) return fail(engine::format("unsupported rate {0}", rate));
+    if (rate < kMinSourceRate || rate > kMaxSourceRate)
+        return fail(engine::format("unsupported rate {0}", rate));
     if (isFloat ? (bits != 32 && bits != 64) : (bits != 8 && bits != 16 && bits != 24 && bits != 32))
         return fail(engine::format("unsupported sample size {0}", bits));
     const int bytes = bits / 8;
     if (blockAlign != bytes * channels) blockAlign = bytes * channels;
     const size_t frames = pcmSize / static_cast<size_t>(blockAlign);
+    if (static_cast<double>(frames) / rate > g_maxDecodedSeconds)
+        return fail(format("{0} s of audio is over the limit of {1} s; refused",
+                           static_cast<double>(frames) / rate, g_maxDecodedSeconds));
     if (truncated) log::warning(format("Audio clip {0}: data is truncated, {1} frames kept", name, frames));
     std::vector<float> s(frames * static_cast<size_t>(channels));
     for (size_t i = 0; i < s.size(); ++i)
@@ -167,8 +193,11 @@ std::shared_ptr<AudioClip> AudioClip::fromWavBytes(const uint8_t* data, size_t s
 }
 
 std::shared_ptr<AudioClip> AudioClip::loadWavFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) {
+    // A folder opens as a stream on Linux, and reading it throws: refused here.
+    std::error_code ec;
+    std::ifstream f;
+    if (std::filesystem::is_regular_file(path, ec)) f.open(path, std::ios::binary);
+    if (!f.is_open()) {
         log::error("Audio clip file not found: " + path);
         return nullptr;
     }
@@ -187,7 +216,12 @@ std::shared_ptr<AudioClip> AudioClip::load(const std::string& reference) {
     if (g_loader) clip = g_loader(reference);
     if (!clip) {
         std::string path = reference;
-        if (!path.empty() && path[0] != '/' && !g_root.empty()) path = g_root + "/" + path;
+        if (!g_root.empty()) {
+            // Clips named by content stay inside the content folder.
+            auto inside = FileSystem::resolveContent(g_root, reference, "Audio clip");
+            if (!inside) return nullptr;
+            path = *inside;
+        }
         clip = loadWavFile(path);
     }
     if (clip) g_cache[reference] = clip;
@@ -198,5 +232,9 @@ void AudioClip::setLoader(std::function<std::shared_ptr<AudioClip>(const std::st
     g_loader = std::move(loader);
 }
 void AudioClip::setContentRoot(std::string dir) { g_root = std::move(dir); }
+void AudioClip::setMaxDecodedSeconds(double seconds) {
+    g_maxDecodedSeconds = seconds > 0 ? seconds : kDefaultMaxDecodedSeconds;
+}
+double AudioClip::maxDecodedSeconds() { return g_maxDecodedSeconds; }
 
 }  // namespace engine

@@ -31,6 +31,9 @@ class AudioClip : public HandleBase {
     static std::shared_ptr<AudioClip> load(const std::string& reference);
     static void setLoader(std::function<std::shared_ptr<AudioClip>(const std::string&)> loader);
     static void setContentRoot(std::string dir);
+    // Clips longer than this once decoded at the mixer's rate are refused (default ten minutes).
+    static void setMaxDecodedSeconds(double seconds);
+    static double maxDecodedSeconds();
 
     const std::string& name() const { return name_; }
     void setName(std::string n) { name_ = std::move(n); }

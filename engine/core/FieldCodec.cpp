@@ -56,14 +56,14 @@ bool readFloats(const nlohmann::json& j, float* out, int n, const char* const* k
     if (j.is_array()) {
         for (int i = 0; i < n && i < static_cast<int>(j.size()); ++i) {
             if (!j[static_cast<size_t>(i)].is_number()) return false;
-            out[i] = j[static_cast<size_t>(i)].get<float>();
+            checkedToFloat(j[static_cast<size_t>(i)].get<double>(), out[i], out[i]);
         }
         return true;
     }
     if (j.is_object()) {
         for (int i = 0; i < n; ++i) {
             auto it = j.find(keys[i]);
-            if (it != j.end() && it->is_number()) out[i] = it->get<float>();
+            if (it != j.end() && it->is_number()) checkedToFloat(it->get<double>(), out[i], out[i]);
         }
         return true;
     }
@@ -102,7 +102,7 @@ nlohmann::json FieldCodec<Quat>::write(const Quat& q, WriteContext& ctx) {
 bool FieldCodec<Color32>::read(Color32& c, const nlohmann::json& j, ReadContext&) {
     float f[4] = {float(c.r), float(c.g), float(c.b), float(c.a)};
     if (!detail::readFloats(j, f, 4, detail::kRGBA)) return false;
-    auto b = [](float v) { return static_cast<uint8_t>(v < 0 ? 0 : v > 255 ? 255 : std::nearbyint(v)); };
+    auto b = [](float v) { return static_cast<uint8_t>(!(v > 0) ? 0 : v > 255 ? 255 : std::nearbyint(v)); };
     c = {b(f[0]), b(f[1]), b(f[2]), b(f[3])};
     return true;
 }

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -12,6 +13,7 @@
 #include <typeindex>
 #include <vector>
 
+#include "engine/core/CheckedCast.hpp"
 #include "engine/core/Handle.hpp"
 #include "engine/core/Types.hpp"
 
@@ -118,12 +120,26 @@ struct FieldCodec<bool> {
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T, bool>>> {
     static constexpr FieldKind kind = sizeof(T) > 4 ? FieldKind::Int64 : FieldKind::Int;
-    static bool read(T& v, const nlohmann::json& j, ReadContext&) {
-        if (j.is_number_integer())
-            v = static_cast<T>(j.get<int64_t>());
-        else if (j.is_number())
-            v = static_cast<T>(j.get<double>());
-        else if (j.is_boolean())
+    static bool read(T& v, const nlohmann::json& j, ReadContext& ctx) {
+        if (j.is_number_unsigned()) {
+            uint64_t u = j.get<uint64_t>();
+            v = u > static_cast<uint64_t>(std::numeric_limits<T>::max()) ? std::numeric_limits<T>::max()
+                                                                         : static_cast<T>(u);
+            if (u > static_cast<uint64_t>(std::numeric_limits<T>::max()))
+                ctx.warn("integer " + j.dump() + " out of range; clamped");
+        } else if (j.is_number_integer()) {
+            int64_t i = j.get<int64_t>();
+            // Unsigned fields (bit masks) take negative integers of their width as two's complement.
+            using S = std::make_signed_t<T>;
+            if (std::is_unsigned_v<T> && i >= std::numeric_limits<S>::min() && i < 0)
+                v = static_cast<T>(static_cast<S>(i));
+            else if (!checkedToInt(static_cast<double>(i), v))
+                ctx.warn("integer " + j.dump() + " out of range; clamped");
+            else
+                v = static_cast<T>(i);
+        } else if (j.is_number()) {
+            if (!checkedToInt(j.get<double>(), v)) ctx.warn("number " + j.dump() + " out of range; clamped");
+        } else if (j.is_boolean())
             v = j.get<bool>() ? 1 : 0;
         else
             return false;
@@ -135,10 +151,14 @@ struct FieldCodec<T, std::enable_if_t<std::is_integral_v<T> && !std::is_same_v<T
 template <class T>
 struct FieldCodec<T, std::enable_if_t<std::is_floating_point_v<T>>> {
     static constexpr FieldKind kind = sizeof(T) > 4 ? FieldKind::Double : FieldKind::Float;
-    static bool read(T& v, const nlohmann::json& j, ReadContext&) {
+    static bool read(T& v, const nlohmann::json& j, ReadContext& ctx) {
         double d;
         if (!detail::readNumber(j, d)) return false;
-        v = static_cast<T>(d);
+        if constexpr (sizeof(T) == 4) {
+            if (!checkedToFloat(d, v, v)) ctx.warn("number " + j.dump() + " out of range; clamped");
+        } else {
+            v = static_cast<T>(d);
+        }
         return true;
     }
     static nlohmann::json write(const T& v, WriteContext&) {
@@ -169,7 +189,13 @@ struct FieldCodec<E, std::enable_if_t<std::is_enum_v<E>>> {
     static constexpr FieldKind kind = FieldKind::Enum;
     static bool read(E& v, const nlohmann::json& j, ReadContext& ctx) {
         if (j.is_number()) {
-            v = static_cast<E>(j.get<int>());
+            int i = 0;
+            if (!checkedToInt(j.get<double>(), i, static_cast<int>(v)) || i != j.get<double>()) {
+                ctx.error("enum value " + j.dump() +
+                          " is not an integer in range; the field keeps its value");
+                return true;
+            }
+            v = static_cast<E>(i);
             return true;
         }
         if (j.is_string()) {

@@ -43,6 +43,7 @@ void ProjectSettings::restoreDefaults() {
     gravity3D = {0, -9.81f, 0};
     fixedDeltaTime = 0.02f;
     dragThreshold = 10.f;
+    maxSceneObjects = kDefaultMaxSceneObjects;
     buildList.clear();
 }
 

@@ -22,6 +22,9 @@ struct ProjectSettings {
     Vec3 gravity3D{0, -9.81f, 0};
     float fixedDeltaTime = 0.02f;
     float dragThreshold = 10.f;
+    // Scene and template files holding more objects are refused.
+    static constexpr size_t kDefaultMaxSceneObjects = 100'000;
+    size_t maxSceneObjects = kDefaultMaxSceneObjects;
     // Scene files by build index, relative to the content pack.
     std::vector<std::string> buildList;
     // The app's own named settings (store links and other addresses), from "settings" in project.json.

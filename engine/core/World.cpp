@@ -1,6 +1,7 @@
 #include "engine/core/World.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <exception>
 
 #include "engine/core/Log.hpp"
@@ -480,7 +481,19 @@ void World::step(double realDelta) {
     runSystems(Phase::Input);
     // 3. fixed steps
     c.fixedAccumulator += scaled;
-    while (c.timeScale > 0 && c.fixedAccumulator + 1e-9 >= c.fixedDeltaTime) {
+    // A step below the clamp of Time::setFixedDeltaTime (or not a number) is taken at the clamp, and no
+    // frame runs more steps than its largest delta holds: the rest of the backlog is dropped.
+    if (!(c.fixedDeltaTime >= 0.0001f)) c.fixedDeltaTime = 0.0001f;
+    const double fixedStep = c.fixedDeltaTime;
+    const double maxDelta =
+        c.maximumDeltaTime > 0 && c.maximumDeltaTime <= 10.f ? c.maximumDeltaTime : 1.0 / 3.0;
+    const int maxSteps = static_cast<int>(std::ceil(maxDelta / fixedStep)) + 1;
+    int steps = 0;
+    while (c.timeScale > 0 && c.fixedAccumulator + 1e-9 >= fixedStep) {
+        if (++steps > maxSteps) {
+            c.fixedAccumulator = 0;
+            break;
+        }
         c.fixedAccumulator -= c.fixedDeltaTime;
         c.fixedTime += c.fixedDeltaTime;
         c.inFixedStep = true;

@@ -12,9 +12,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <random>
 
 #include "engine/core/Log.hpp"
+#include "engine/platform/FileSystem.hpp"
+#include "engine/platform/Paths.hpp"
 
 namespace engine {
 namespace {
@@ -329,8 +330,11 @@ PngDecodeResult decodePng(std::span<const uint8_t> bytes, std::string_view name)
 }
 
 PngDecodeResult readPngFile(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    if (!f) {
+    // A folder opens as a stream on Linux, and reading it throws: refused here.
+    std::error_code ec;
+    std::ifstream f;
+    if (std::filesystem::is_regular_file(path, ec)) f.open(path, std::ios::binary);
+    if (!f.is_open()) {
         PngDecodeResult r;
         r.error = "cannot open file";
         log::error(format("PNG {0} could not be read: {1}", path, r.error));
@@ -442,9 +446,10 @@ bool writeFileAtomic(const std::string& path, std::span<const uint8_t> bytes) {
     std::error_code ec;
     fs::path target(path);
     if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
-    std::random_device rd;
-    fs::path tmp = target;
-    tmp += format(".tmp{0}", rd() % 1000000u);
+    // Inside the data folder pages go through the file system's confined writer.
+    if (FileSystem::isAllowed(path, FileRoot::Persistent, true) && !Paths::persistentDataPath().empty())
+        return FileSystem::writeBytes(path, bytes.data(), bytes.size()).ok();
+    fs::path tmp = FileSystem::temporaryPathFor(fs::absolute(target, ec).string());
     FILE* f = std::fopen(tmp.c_str(), "wb");
     if (!f) {
         log::error(format("Cannot write {0}: {1}", path, std::strerror(errno)));

@@ -9,9 +9,11 @@ if(ENGINE_FUZZ)
   if(NOT CMAKE_CXX_COMPILER_ID MATCHES "Clang")
     message(FATAL_ERROR "ENGINE_FUZZ needs clang (CXX=clang++)")
   endif()
-  target_compile_options(engine PRIVATE -fsanitize=fuzzer-no-link,address,undefined)
+  # As in the sanitizer build: clang 14's function sanitizer cannot place its data next to inline
+  # functions in comdat sections ("Cannot represent a difference across sections").
+  target_compile_options(engine PRIVATE -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=function)
   add_executable(fuzz_png ${CMAKE_SOURCE_DIR}/tests/engine/image/fuzz/PngFuzzer.cc)
-  target_compile_options(fuzz_png PRIVATE -fsanitize=fuzzer,address,undefined)
+  target_compile_options(fuzz_png PRIVATE -fsanitize=fuzzer,address,undefined -fno-sanitize=function)
   target_link_options(fuzz_png PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_libraries(fuzz_png PRIVATE engine)
 endif()

@@ -1,11 +1,15 @@
 #include "engine/platform/FileSystem.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 
@@ -201,6 +205,30 @@ std::optional<std::string> resolve(std::string_view path, FileRoot root, bool fo
     return resolveOrLog("access", path, root, forWrite, nullptr, nullptr);
 }
 
+std::optional<std::string> resolveContent(std::string_view contentRoot, std::string_view path,
+                                          std::string_view from) {
+    const std::string base = normalRoot(std::string(contentRoot));
+    std::string why;
+    std::vector<std::string_view> parts;
+    for (unsigned char c : path)
+        if (c < 0x20 || c == 0x7F) why = "control character in path";
+    if (why.empty() && !splitParts(path, parts)) why = "\"..\" in path";
+    if (why.empty() && base.empty()) why = "no content folder set";
+    std::string full;
+    if (why.empty()) {
+        if (!path.empty() && path.front() == '/') {
+            full = joinParts(parts, true);
+            if (!inside(full, base)) why = "absolute path outside the content folder";
+        } else {
+            full = parts.empty() ? base : base + (base == "/" ? "" : "/") + joinParts(parts, false);
+        }
+    }
+    if (why.empty()) return full;
+    log::error(
+        format("{0}: path '{1}' refused: it leaves the content folder ({2})", from, printable(path), why));
+    return std::nullopt;
+}
+
 bool isAllowed(std::string_view path, FileRoot root, bool forWrite) {
     return doResolve(path, root, forWrite).ok();
 }
@@ -299,14 +327,23 @@ FileStatus writeBytes(std::string_view path, const void* data, size_t size) {
         return fail(std::move(s), FileError::Refused,
                     format("File system: write refused for '{0}': not a file", path));
     std::error_code ec;
+    // The folder's real path must stay inside the data folder: a symbolic link on the way (or the
+    // folder itself) pointing elsewhere is refused.
+    {
+        const fs::path realParent = fs::weakly_canonical(target.parent_path(), ec);
+        const fs::path realRoot = fs::weakly_canonical(normalRoot(Paths::persistentDataPath()), ec);
+        if (realParent.empty() || realRoot.empty() || !inside(realParent.string(), realRoot.string()))
+            return fail(std::move(s), FileError::Refused,
+                        format("File system: write refused for '{0}': its folder leaves the data folder "
+                               "through a symbolic link",
+                               path));
+        // A link as the target itself is replaced by the rename, never written through.
+    }
     fs::create_directories(target.parent_path(), ec);
     if (ec)
         return fail(std::move(s), FileError::IoError,
                     format("File system: cannot write '{0}': {1}", path, ec.message()));
-    const std::string temp =
-        (target.parent_path() / ("." + target.filename().string() + ".tmp" + std::to_string(::getpid()) +
-                                 "_" + std::to_string(gTempCounter.fetch_add(1))))
-            .string();
+    const std::string temp = temporaryPathFor(*full);
     auto abandon = [&](const std::string& why) {
         ::unlink(temp.c_str());
         return fail(std::move(s), FileError::IoError,
@@ -336,6 +373,40 @@ FileStatus writeBytes(std::string_view path, const void* data, size_t size) {
     if (writeFault() && writeFault()(*full)) return abandon("injected fault");
     if (::rename(temp.c_str(), full->c_str()) != 0) return abandon(std::strerror(errno));
     return s;
+}
+
+std::string temporaryPathFor(const std::string& target) {
+    char name[40];
+    std::snprintf(name, sizeof name, ".~tmp-%08x-%08x", static_cast<unsigned>(::getpid()),
+                  gTempCounter.fetch_add(1));
+    return (fs::path(target).parent_path() / name).string();
+}
+
+bool isTemporaryName(std::string_view name) {
+    if (name.size() != 23 || name.substr(0, 6) != ".~tmp-" || name[14] != '-') return false;
+    for (size_t i = 6; i < name.size(); ++i)
+        if (i != 14 && !std::isxdigit(static_cast<unsigned char>(name[i]))) return false;
+    return true;
+}
+
+int sweepStaleTemporaries() {
+    const std::string root = normalRoot(Paths::persistentDataPath());
+    if (root.empty()) return 0;
+    int removed = 0;
+    std::error_code ec;
+    for (fs::recursive_directory_iterator it(root, fs::directory_options::skip_permission_denied, ec), end;
+         !ec && it != end; it.increment(ec)) {
+        std::error_code e2;
+        if (!it->is_regular_file(e2) || it->is_symlink(e2)) continue;
+        const std::string name = it->path().filename().string();
+        if (!isTemporaryName(name)) continue;
+        // The writer's process id is in the name: a file of a live process may still be open.
+        const auto pid = static_cast<pid_t>(std::strtoul(name.substr(6, 8).c_str(), nullptr, 16));
+        if (pid == ::getpid() || (::kill(pid, 0) == 0 || errno == EPERM)) continue;
+        if (fs::remove(it->path(), e2)) ++removed;
+    }
+    if (removed) log::info(format("File system: removed {0} stale temporary files under {1}", removed, root));
+    return removed;
 }
 
 FileStatus writeText(std::string_view path, std::string_view text) {

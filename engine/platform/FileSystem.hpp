@@ -49,6 +49,11 @@ namespace FileSystem {
 std::optional<std::string> resolve(std::string_view path, FileRoot root = FileRoot::Persistent,
                                    bool forWrite = false);
 // The same check without a log line.
+// A path that comes from content (a file named by a scene, the catalogue or a list) resolved under
+// the content folder contentRoot by the same rules; refused, with a log line naming what gave it,
+// when it would leave that folder. An absolute path is accepted only inside the folder.
+std::optional<std::string> resolveContent(std::string_view contentRoot, std::string_view path,
+                                          std::string_view from);
 bool isAllowed(std::string_view path, FileRoot root = FileRoot::Persistent, bool forWrite = false);
 
 bool fileExists(std::string_view path, FileRoot root = FileRoot::Persistent);
@@ -90,6 +95,15 @@ FileResult<std::vector<std::string>> listFolders(std::string_view folder,
 FileResult<std::vector<std::string>> glob(std::string_view pattern, FileRoot root = FileRoot::Persistent);
 // True when name matches a pattern of literal characters and "*".
 bool matchesPattern(std::string_view name, std::string_view pattern);
+
+// The temporary file of an atomic write of target: ".~tmp-<pid>-<n>" in the target's folder, as
+// short as this whatever the length of the target's name.
+std::string temporaryPathFor(const std::string& target);
+// True for a name of that pattern.
+bool isTemporaryName(std::string_view name);
+// Removes temporary files of atomic writes left under the persistent folder by processes that are
+// gone (a kill or a crash inside a write), logging how many; returns that count.
+int sweepStaleTemporaries();
 
 // Tests: called after the temporary file is written and before the rename; returning true makes
 // the write fail there. Empty turns it off.

@@ -74,16 +74,31 @@ bool readTableFile(const std::string& path, Table& t, std::string& error) {
     t.languages.clear();
     t.keyOrder.clear();
     t.entries.clear();
-    if (auto it = j.find("languages"); it != j.end() && it->is_array())
-        for (auto& l : *it)
-            if (l.is_string()) t.languages.push_back(l.get<std::string>());
-    if (auto it = j.find("entries"); it != j.end() && it->is_object()) {
-        for (auto e = it->begin(); e != it->end(); ++e) {
+    // A wrongly typed part is logged with the file and its JSON path and left out.
+    auto wrong = [&](const std::string& where, const char* expected, const nlohmann::ordered_json& found) {
+        log::error(format("{0}: {1}: expected {2}, found {3}", path, where, expected, found.type_name()));
+    };
+    if (auto it = j.find("languages"); it != j.end()) {
+        if (!it->is_array()) wrong("/languages", "an array", *it);
+        for (size_t i = 0; it->is_array() && i < it->size(); ++i) {
+            if ((*it)[i].is_string())
+                t.languages.push_back((*it)[i].get<std::string>());
+            else
+                wrong(format("/languages/{0}", i), "a string", (*it)[i]);
+        }
+    }
+    if (auto it = j.find("entries"); it != j.end()) {
+        if (!it->is_object()) wrong("/entries", "an object", *it);
+        for (auto e = it->begin(); it->is_object() && e != it->end(); ++e) {
             t.keyOrder.push_back(e.key());
             auto& slot = t.entries[e.key()];
-            if (e.value().is_object())
-                for (auto v = e.value().begin(); v != e.value().end(); ++v)
-                    if (v.value().is_string()) slot[v.key()] = v.value().get<std::string>();
+            if (!e.value().is_object()) wrong("/entries/" + e.key(), "an object", e.value());
+            for (auto v = e.value().begin(); e.value().is_object() && v != e.value().end(); ++v) {
+                if (v.value().is_string())
+                    slot[v.key()] = v.value().get<std::string>();
+                else
+                    wrong("/entries/" + e.key() + "/" + v.key(), "a string", v.value());
+            }
         }
     }
     return true;
@@ -298,11 +313,15 @@ void Localization::processPending() {
                 t.failed = true;
                 continue;
             }
-            for (auto f = j["fonts"].begin(); f != j["fonts"].end(); ++f)
+            for (auto f = j["fonts"].begin(); f != j["fonts"].end(); ++f) {
                 if (f.value().is_string()) {
                     t.keyOrder.push_back(f.key());
                     t.entries[f.key()]["font"] = f.value().get<std::string>();
+                } else {
+                    log::error(format("{0}: /fonts/{1}: expected a string, found {2}", path, f.key(),
+                                      f.value().type_name()));
                 }
+            }
             t.loaded = true;
         } else if (readTableFile(path, t, error)) {
             t.loaded = true;

@@ -1,5 +1,7 @@
 #include "engine/platform/Preferences.hpp"
 
+#include <cmath>
+#include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <variant>
@@ -32,7 +34,12 @@ void load(Store& s) {
     s.dirty = false;
     s.loaded = true;
     s.loadedFrom = Paths::persistentDataPath();
-    if (s.loadedFrom.empty() || !FileSystem::fileExists(kFileName)) return;
+    if (s.loadedFrom.empty()) return;
+    if (FileSystem::folderExists(kFileName)) {
+        log::error(format("Preferences: '{0}' is a folder, not a file; starting empty", kFileName));
+        return;
+    }
+    if (!FileSystem::fileExists(kFileName)) return;
     auto text = FileSystem::readText(kFileName);
     if (!text) return;
     auto json = nlohmann::json::parse(text.value, nullptr, false);
@@ -44,14 +51,16 @@ void load(Store& s) {
         if (!entry.is_object() || !entry.contains("type") || !entry.contains("value")) continue;
         const auto& type = entry["type"];
         const auto& v = entry["value"];
-        if (type == "int" && v.is_number_integer())
+        if (type == "int" && v.is_number_integer() && v.get<int64_t>() >= std::numeric_limits<int>::min() &&
+            v.get<int64_t>() <= std::numeric_limits<int>::max())
             s.values[key] = v.get<int>();
-        else if (type == "float" && v.is_number())
-            s.values[key] = v.get<float>();
+        else if (type == "float" && v.is_number() && std::isfinite(v.get<double>()) &&
+                 std::fabs(v.get<double>()) <= std::numeric_limits<float>::max())
+            s.values[key] = static_cast<float>(v.get<double>());
         else if (type == "string" && v.is_string())
             s.values[key] = v.get<std::string>();
         else
-            log::warning(format("Preferences: ignoring malformed entry '{0}'", key));
+            log::warning(format("Preferences: '{0}': ignoring malformed entry '{1}'", kFileName, key));
     }
 }
 

@@ -41,8 +41,10 @@ std::shared_ptr<SpriteAtlas> loadAtlas(const std::string& path, std::string& err
 // {"shader": "Sprites/Default", "floats": {"_X": 1}, "colors": {"_Color": [r, g, b, a]},
 //  "vectors": {"_Tiling": [x, y, z, w]}, "textures": {"_MainTex": "<png path relative to the file>"}}
 std::shared_ptr<Material> loadMaterial(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::error_code ec;
+    std::ifstream in;
+    if (std::filesystem::is_regular_file(path, ec)) in.open(path, std::ios::binary);
+    if (!in.is_open()) {
         error = "cannot open";
         return nullptr;
     }

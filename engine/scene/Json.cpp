@@ -13,6 +13,54 @@ struct DepthExceeded {
     size_t depth;
 };
 
+// Builds the document through the library's own DOM builder, refusing nesting past the limit.
+template <class J>
+class DepthLimitedSax {
+  public:
+    DepthLimitedSax(J& out, int maxDepth) : dom_(out, true), maxDepth_(maxDepth) {}
+    using number_integer_t = typename J::number_integer_t;
+    using number_unsigned_t = typename J::number_unsigned_t;
+    using number_float_t = typename J::number_float_t;
+    using string_t = typename J::string_t;
+    using binary_t = typename J::binary_t;
+    bool null() { return dom_.null(); }
+    bool boolean(bool v) { return dom_.boolean(v); }
+    bool number_integer(number_integer_t v) { return dom_.number_integer(v); }
+    bool number_unsigned(number_unsigned_t v) { return dom_.number_unsigned(v); }
+    bool number_float(number_float_t v, const string_t& s) { return dom_.number_float(v, s); }
+    bool string(string_t& v) { return dom_.string(v); }
+    bool binary(binary_t& v) { return dom_.binary(v); }
+    bool start_object(std::size_t n) {
+        enter();
+        return dom_.start_object(n);
+    }
+    bool key(string_t& k) { return dom_.key(k); }
+    bool end_object() {
+        --depth_;
+        return dom_.end_object();
+    }
+    bool start_array(std::size_t n) {
+        enter();
+        return dom_.start_array(n);
+    }
+    bool end_array() {
+        --depth_;
+        return dom_.end_array();
+    }
+    template <class Exception>
+    bool parse_error(std::size_t position, const std::string& last, const Exception& ex) {
+        return dom_.parse_error(position, last, ex);
+    }
+
+  private:
+    void enter() {
+        if (depth_++ >= maxDepth_) throw DepthExceeded{static_cast<size_t>(depth_)};
+    }
+    nlohmann::detail::json_sax_dom_parser<J> dom_;
+    int maxDepth_;
+    int depth_ = 0;
+};
+
 void locate(std::string_view text, size_t byte, JsonError& e) {
     e.byte = byte;
     e.line = 1;
@@ -47,14 +95,10 @@ bool parseImpl(std::string_view text, J& out, JsonError& error, std::string_view
     std::string_view body = text.substr(skip);
     int maxDepth = limits.maxDepth;
     try {
-        typename J::parser_callback_t cb = [maxDepth](int depth, nlohmann::json::parse_event_t ev, J&) {
-            if ((ev == nlohmann::json::parse_event_t::object_start ||
-                 ev == nlohmann::json::parse_event_t::array_start) &&
-                depth >= maxDepth)
-                throw DepthExceeded{static_cast<size_t>(depth)};
-            return true;
-        };
-        out = J::parse(body.begin(), body.end(), cb, true);
+        // The plain SAX build is linear in the input; a parse callback would rescan each parent
+        // after every value it closes.
+        DepthLimitedSax<J> sax(out, maxDepth);
+        J::sax_parse(body.begin(), body.end(), &sax, nlohmann::json::input_format_t::json, true);
         return true;
     } catch (const nlohmann::json::parse_error& e) {
         size_t byte = e.byte > 0 ? e.byte - 1 : 0;

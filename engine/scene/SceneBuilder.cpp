@@ -1,8 +1,10 @@
 #include "engine/scene/SceneBuilder.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <set>
 
+#include "engine/core/JsonField.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/ProjectSettings.hpp"
 #include "engine/core/TypeRegistry.hpp"
@@ -144,6 +146,89 @@ std::string SceneBuilder::pathBelow(const Object* root, const Object* o) {
     return {};
 }
 
+namespace {
+struct Checker {
+    std::string& error;
+    size_t maxObjects;
+    size_t count = 0;
+    std::vector<std::string> templates;
+
+    bool fail(const JsonSite& site, std::string_view key, std::string_view expected,
+              const nlohmann::json& v) {
+        logJsonField(site, key, expected, v);
+        error = format("{0}: {1}/{2}: expected {3}, found {4}", site.file, site.path, key, expected,
+                       jsonTypeName(v));
+        return false;
+    }
+    // A wrongly typed field that decides what is built (the name paths resolve by, whether the object
+    // survives) makes the file unbuildable; others are logged and left to their defaults.
+    bool typed(const nlohmann::json& j, const JsonSite& site, const char* key,
+               bool (nlohmann::json::*is)() const noexcept, const char* expected, bool fatal) {
+        auto it = j.find(key);
+        if (it == j.end() || it->is_null() || ((*it).*is)()) return true;
+        if (fatal) return fail(site, key, expected, *it);
+        logJsonField(site, key, expected, *it);
+        return true;
+    }
+    bool object(const nlohmann::json& j, const JsonSite& site) {
+        // Entries that are not objects are skipped by the builder with a log line.
+        if (!j.is_object()) return true;
+        if (++count > maxObjects) {
+            error =
+                format("{0}: more than {1} objects (the setting \"maxSceneObjects\")", site.file, maxObjects);
+            log::error(error);
+            return false;
+        }
+        using J = nlohmann::json;
+        if (!typed(j, site, "name", &J::is_string, "a string", true) ||
+            !typed(j, site, "survive", &J::is_boolean, "a boolean", true) ||
+            !typed(j, site, "tag", &J::is_string, "a string", false) ||
+            !typed(j, site, "active", &J::is_boolean, "a boolean", false) ||
+            !typed(j, site, "children", &J::is_array, "an array", false))
+            return false;
+        if (auto it = j.find("components"); it != j.end() && it->is_array())
+            for (size_t i = 0; i < it->size(); ++i)
+                if ((*it)[i].is_object())
+                    typed((*it)[i], site.at("components").at(i), "enabled", &J::is_boolean, "a boolean",
+                          false);
+        if (auto it = j.find("template"); it != j.end()) {
+            if (!it->is_string()) return true;  // left out by the builder with a log line
+            auto t = TemplateLibrary::get().find(it->get<std::string>());
+            // A missing template leaves the instance out (logged by the builder), a cycle too.
+            if (t && std::find(templates.begin(), templates.end(), t->source) == templates.end()) {
+                // The cap is per file: a template's objects are counted against its own file.
+                templates.push_back(t->source);
+                size_t outer = count;
+                count = 0;
+                bool ok = object(t->root, JsonSite{t->source, "/objects/0"});
+                count = outer;
+                templates.pop_back();
+                if (!ok) return false;
+            }
+        }
+        if (auto it = j.find("children"); it != j.end() && it->is_array())
+            for (size_t i = 0; i < it->size(); ++i)
+                if (!object((*it)[i], site.at("children").at(i))) return false;
+        return true;
+    }
+};
+}  // namespace
+
+bool SceneBuilder::check(const nlohmann::json& objects, const std::string& file, std::string& error,
+                         size_t maxObjects) {
+    Checker c{error, maxObjects};
+    JsonSite site{file, "/objects"};
+    if (objects.is_object()) return c.object(objects, site);
+    if (!objects.is_array()) return c.fail({file, ""}, "objects", "an array", objects);
+    for (size_t i = 0; i < objects.size(); ++i)
+        if (!c.object(objects[i], site.at(i))) {
+            // A fault inside an instanced template names the file that instances it too.
+            if (error.rfind(file, 0) != 0) error = file + ": in template " + error;
+            return false;
+        }
+    return true;
+}
+
 std::vector<Object*> SceneBuilder::buildObjects(const nlohmann::json& objects, Transform* parent) {
     std::vector<Object*> built;
     if (objects.is_object()) {
@@ -161,7 +246,9 @@ std::vector<Object*> SceneBuilder::buildObjects(const nlohmann::json& objects, T
 }
 
 Object* SceneBuilder::buildObject(const nlohmann::json& object, Transform* parent) {
-    std::string name = object.is_object() ? object.value("name", std::string()) : std::string();
+    std::string name;
+    if (object.is_object() && object.contains("name") && object["name"].is_string())
+        name = object["name"].get<std::string>();
     Object* o = build(object, parent, name);
     if (o) scope_->roots.push_back(o);
     return o;
@@ -190,7 +277,8 @@ Object* SceneBuilder::build(const nlohmann::json& j, Transform* parent, const st
         return nullptr;
     }
     if (j.contains("template")) return buildInstance(j, parent, path);
-    std::string name = j.value("name", std::string("GameObject"));
+    std::string name = "GameObject";
+    if (auto it = j.find("name"); it != j.end() && it->is_string()) name = it->get<std::string>();
     std::string myPath = path.empty() ? name : path;
     Object* o = Object::create(name, parent);
     ctx_->objectPath = myPath;
@@ -215,7 +303,8 @@ Object* SceneBuilder::build(const nlohmann::json& j, Transform* parent, const st
     }
     if (auto it = j.find("active"); it != j.end() && it->is_boolean() && !it->get<bool>())
         o->setActive(false);
-    if (j.value("survive", false)) survivors_.push_back(o);
+    if (auto it = j.find("survive"); it != j.end() && it->is_boolean() && it->get<bool>())
+        survivors_.push_back(o);
     if (auto it = j.find("rectTransform"); it != j.end())
         readTransform(*o, *it, true);
     else if (auto t = j.find("transform"); t != j.end())
@@ -233,7 +322,9 @@ Object* SceneBuilder::build(const nlohmann::json& j, Transform* parent, const st
     if (auto it = j.find("children"); it != j.end() && it->is_array()) {
         std::map<std::string, int> seen;
         for (auto& c : *it) {
-            std::string childName = c.is_object() ? c.value("name", std::string()) : std::string();
+            std::string childName = c.is_object() && c.contains("name") && c["name"].is_string()
+                                        ? c["name"].get<std::string>()
+                                        : "";
             if (childName.empty() && c.is_object())
                 childName = c.contains("template") && c["template"].is_string()
                                 ? "[" + c["template"].get<std::string>() + "]"
@@ -269,7 +360,9 @@ Object* SceneBuilder::buildInstance(const nlohmann::json& j, Transform* parent, 
     Scope* outer = scope_;
     scope_ = inner;
     ctx_->file = inner->file;
-    std::string rootName = t->root.value("name", std::string("GameObject"));
+    std::string rootName = "GameObject";
+    if (auto it = t->root.find("name"); it != t->root.end() && it->is_string())
+        rootName = it->get<std::string>();
     Object* root = build(t->root, parent, rootName);
     if (root) inner->roots.push_back(root);
     resolveScope(*inner);
@@ -278,14 +371,17 @@ Object* SceneBuilder::buildInstance(const nlohmann::json& j, Transform* parent, 
     templateStack_.pop_back();
     if (!root) return nullptr;
 
-    std::string myPath = path.empty() ? j.value("name", root->name()) : path;
+    std::string myPath = path;
+    if (myPath.empty())
+        myPath = j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : root->name();
     ctx_->objectPath = myPath;
     ctx_->field.clear();
     if (auto it = j.find("name"); it != j.end() && it->is_string()) root->setName(it->get<std::string>());
     if (auto it = j.find("transform"); it != j.end()) readTransform(*root, *it, false);
     if (auto it = j.find("rectTransform"); it != j.end()) readTransform(*root, *it, true);
     if (auto it = j.find("active"); it != j.end() && it->is_boolean()) root->setActive(it->get<bool>());
-    if (j.value("survive", false)) survivors_.push_back(root);
+    if (auto it = j.find("survive"); it != j.end() && it->is_boolean() && it->get<bool>())
+        survivors_.push_back(root);
     if (auto it = j.find("overrides"); it != j.end() && it->is_object())
         for (auto o = it->begin(); o != it->end(); ++o) {
             ctx_->objectPath = myPath;

@@ -30,6 +30,11 @@ class SceneBuilder {
     // Builds an "objects" array (or one object) of the file under parent; returns the roots built.
     std::vector<Object*> buildObjects(const nlohmann::json& objects, Transform* parent);
     Object* buildObject(const nlohmann::json& object, Transform* parent);
+    // Checks the structure of an "objects" array (and of the templates it instances) before anything
+    // is built: wrongly typed structural fields and more than maxObjects objects make the file
+    // unbuildable. False with the error (file, JSON path, expected and found) logged and returned.
+    static bool check(const nlohmann::json& objects, const std::string& file, std::string& error,
+                      size_t maxObjects);
     // Resolves the references of the file; unresolved ones stay empty with a log line.
     void resolve();
 

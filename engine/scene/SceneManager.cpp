@@ -2,9 +2,12 @@
 
 #include <filesystem>
 
+#include "engine/core/CheckedCast.hpp"
+#include "engine/core/JsonField.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/ProjectSettings.hpp"
 #include "engine/core/World.hpp"
+#include "engine/platform/FileSystem.hpp"
 #include "engine/scene/Json.hpp"
 #include "engine/scene/SceneBuilder.hpp"
 #include "engine/scene/TemplateLibrary.hpp"
@@ -29,7 +32,13 @@ void readMatrix(const nlohmann::json& j, ProjectSettings& ps, bool is2D, const s
     };
     if (j.is_array()) {
         for (size_t i = 0; i < j.size() && i < 32; ++i) {
-            uint32_t row = j[i].is_number() ? static_cast<uint32_t>(j[i].get<int64_t>()) : 0xffffffffu;
+            int64_t bits = 0xffffffff;
+            if (!j[i].is_number() || !checkedToInt(j[i].get<double>(), bits, bits)) {
+                log::error(format("{0}: /collision{1}/{2}: expected a row bit mask, found {3}", file,
+                                  is2D ? "2D" : "3D", i, j[i].dump()));
+                bits = 0xffffffff;
+            }
+            uint32_t row = static_cast<uint32_t>(bits);
             for (int b = 0; b < 32; ++b) set(static_cast<int>(i), b, (row >> b) & 1u);
         }
         return;
@@ -96,11 +105,16 @@ bool SceneManager::loadProjectSettings(const std::string& file) {
         return false;
     }
     ProjectSettings& ps = ProjectSettings::get();
+    JsonSite site{path, ""};
     auto strings = [&](const char* key, std::vector<std::string>& out) {
-        if (auto it = j.find(key); it != j.end() && it->is_array()) {
+        if (const auto* list = jsonArrayField(j, key, site)) {
             out.clear();
-            for (auto& s : *it)
-                if (s.is_string()) out.push_back(s.get<std::string>());
+            for (size_t i = 0; i < list->size(); ++i) {
+                if ((*list)[i].is_string())
+                    out.push_back((*list)[i].get<std::string>());
+                else
+                    logJsonField(site.at(key), std::to_string(i), "a string", (*list)[i]);
+            }
         }
     };
     strings("tags", ps.tags);
@@ -108,6 +122,9 @@ bool SceneManager::loadProjectSettings(const std::string& file) {
         ps.tags.insert(ps.tags.begin(), "Untagged");
     strings("sortingLayers", ps.sortingLayers);
     strings("buildList", ps.buildList);
+    // Scene files stay inside the content folder.
+    for (auto& entry : ps.buildList)
+        if (!FileSystem::resolveContent(contentRoot_, entry, path + ": /buildList")) entry.clear();
     if (auto it = j.find("layers"); it != j.end()) {
         if (it->is_array()) {
             for (size_t i = 0; i < 32; ++i)
@@ -119,23 +136,50 @@ bool SceneManager::loadProjectSettings(const std::string& file) {
                 std::from_chars(l.key().data(), l.key().data() + l.key().size(), idx);
                 if (idx >= 0 && idx < 32 && l.value().is_string())
                     ps.layers[static_cast<size_t>(idx)] = l.value().get<std::string>();
+                else
+                    log::error(path + ": /layers/" + l.key() + ": expected a layer index 0-31 with a name");
             }
+        } else {
+            logJsonField(site, "layers", "an array or an object", *it);
         }
     }
     if (auto it = j.find("collision2D"); it != j.end()) readMatrix(*it, ps, true, path);
     if (auto it = j.find("collision3D"); it != j.end()) readMatrix(*it, ps, false, path);
     ReadContext ctx;
     ctx.file = path;
-    if (auto it = j.find("gravity2D"); it != j.end()) FieldCodec<Vec2>::read(ps.gravity2D, *it, ctx);
-    if (auto it = j.find("gravity3D"); it != j.end()) FieldCodec<Vec3>::read(ps.gravity3D, *it, ctx);
-    if (auto it = j.find("fixedDeltaTime"); it != j.end() && it->is_number()) {
-        ps.fixedDeltaTime = it->get<float>();
-        World::get().clock().fixedDeltaTime = ps.fixedDeltaTime;
+    ctx.objectPath = "project settings";
+    if (auto it = j.find("gravity2D"); it != j.end() && !FieldCodec<Vec2>::read(ps.gravity2D, *it, ctx))
+        logJsonField(site, "gravity2D", "[x, y]", *it);
+    if (auto it = j.find("gravity3D"); it != j.end() && !FieldCodec<Vec3>::read(ps.gravity3D, *it, ctx))
+        logJsonField(site, "gravity3D", "[x, y, z]", *it);
+    // Numbers out of their range are logged with the key and replaced by the default.
+    auto number = [&](const char* key, float& out, float lo, float hi, float fallback) {
+        float v = out;
+        if (readJsonField(j, key, v, site) == JsonFieldRead::WrongType) {
+            out = fallback;
+        } else if (!(v >= lo && v <= hi)) {
+            log::error(format("{0}: /{1}: {2} is outside {3} to {4}; the default {5} is used", path, key, v,
+                              lo, hi, fallback));
+            out = fallback;
+        } else {
+            out = v;
+        }
+    };
+    number("fixedDeltaTime", ps.fixedDeltaTime, 0.0001f, 1.f, 0.02f);
+    World::get().clock().fixedDeltaTime = ps.fixedDeltaTime;
+    number("dragThreshold", ps.dragThreshold, 0.f, 10000.f, 10.f);
+    int64_t maxObjects = static_cast<int64_t>(ps.maxSceneObjects);
+    if (readJsonField(j, "maxSceneObjects", maxObjects, site) == JsonFieldRead::Ok) {
+        if (maxObjects >= 1 && maxObjects <= 10'000'000) {
+            ps.maxSceneObjects = static_cast<size_t>(maxObjects);
+        } else {
+            log::error(format("{0}: /maxSceneObjects: {1} is outside 1 to 10000000; the default is used",
+                              path, maxObjects));
+            ps.maxSceneObjects = ProjectSettings::kDefaultMaxSceneObjects;
+        }
     }
-    if (auto it = j.find("dragThreshold"); it != j.end() && it->is_number())
-        ps.dragThreshold = it->get<float>();
-    if (auto it = j.find("settings"); it != j.end() && it->is_object())
-        for (auto e = it->begin(); e != it->end(); ++e) {
+    if (const auto* settings = jsonObjectField(j, "settings", site))
+        for (auto e = settings->begin(); e != settings->end(); ++e) {
             if (e.value().is_string())
                 ps.settings[e.key()] = e.value().get<std::string>();
             else
@@ -246,10 +290,18 @@ void SceneManager::activate(Request& r) {
     if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array())
         return finish(r, SceneLoadStatus::Failed,
                       "Scene load failed: " + r.file + " has no \"objects\" array");
-    if (int f = j.value("format", 1); f > kFormat)
-        return finish(
-            r, SceneLoadStatus::Failed,
-            format("Scene load failed: {0} has format {1}; this build reads up to {2}", r.file, f, kFormat));
+    int fileFormat = 1;
+    if (readJsonField(j, "format", fileFormat, {r.file, ""}) == JsonFieldRead::WrongType)
+        return finish(r, SceneLoadStatus::Failed,
+                      "Scene load failed: " + r.file + ": /format is not an integer");
+    if (fileFormat > kFormat)
+        return finish(r, SceneLoadStatus::Failed,
+                      format("Scene load failed: {0} has format {1}; this build reads up to {2}", r.file,
+                             fileFormat, kFormat));
+    // Checked before anything changes, so a scene that cannot be built leaves the current one.
+    if (std::string why;
+        !SceneBuilder::check(j["objects"], r.file, why, ProjectSettings::get().maxSceneObjects))
+        return finish(r, SceneLoadStatus::Failed, "Scene load failed: " + why);
     r.state->progress = 0.5f;
 
     World& w = World::get();
@@ -265,8 +317,15 @@ void SceneManager::activate(Request& r) {
     Object* staging = Object::create("[loading " + r.state->name + "]");
     staging->setActive(false);
     SceneBuilder builder(r.file);
-    std::vector<Object*> roots = builder.buildObjects(j["objects"], &staging->transform());
-    builder.resolve();
+    std::vector<Object*> roots;
+    try {
+        roots = builder.buildObjects(j["objects"], &staging->transform());
+        builder.resolve();
+    } catch (const std::exception& e) {
+        // Last resort: a component reader that throws fails the load instead of leaving it pending.
+        destroyImmediate(staging);
+        return finish(r, SceneLoadStatus::Failed, "Scene load failed: " + r.file + ": " + e.what());
+    }
     r.state->progress = 0.9f;
     std::vector<bool> active;
     active.reserve(roots.size());

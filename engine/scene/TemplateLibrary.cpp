@@ -2,8 +2,10 @@
 
 #include <filesystem>
 
+#include "engine/core/JsonField.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/RefCodec.hpp"
+#include "engine/platform/FileSystem.hpp"
 #include "engine/scene/Json.hpp"
 #include "engine/scene/SceneManager.hpp"
 
@@ -21,9 +23,12 @@ std::shared_ptr<TemplateData> TemplateLibrary::parse(const std::string& source, 
         log::error("Cannot parse template " + err.message);
         return nullptr;
     }
-    if (j.is_object() && j.value("format", 1) > SceneManager::kFormat) {
-        log::error(format("Template {0} has format {1}; this build reads up to {2}", source,
-                          j.value("format", 1), SceneManager::kFormat));
+    int fileFormat = 1;
+    if (j.is_object() && readJsonField(j, "format", fileFormat, {source, ""}) == JsonFieldRead::WrongType)
+        return nullptr;
+    if (fileFormat > SceneManager::kFormat) {
+        log::error(format("Template {0} has format {1}; this build reads up to {2}", source, fileFormat,
+                          SceneManager::kFormat));
         return nullptr;
     }
     const nlohmann::json* objects = j.is_object() ? (j.contains("objects") ? &j["objects"] : nullptr) : &j;
@@ -67,7 +72,10 @@ std::shared_ptr<const TemplateData> TemplateLibrary::find(const std::string& ref
         found = std::static_pointer_cast<const TemplateData>(r->load(reference, typeid(TemplateData)));
     if (!found) {
         namespace fs = std::filesystem;
-        fs::path base = fs::path(SceneManager::get().contentRoot()) / reference;
+        auto resolved = FileSystem::resolveContent(SceneManager::get().contentRoot(), reference,
+                                                   "Template \"" + reference + "\"");
+        if (!resolved) return nullptr;
+        fs::path base(*resolved);
         std::error_code ec;
         fs::path file = base;
         if (!fs::is_regular_file(file, ec)) file = fs::path(base.string() + ".json");

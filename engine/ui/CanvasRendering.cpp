@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <limits>
 
+#include "engine/core/CheckedCast.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/DrawList.hpp"
@@ -98,9 +99,15 @@ void addItems(DrawList& list, Canvas& root, const Camera* cam, bool overlay) {
             lv.sequence = (uint64_t{1} << 40) + ++sequenceCounter();
             if (e.clipped) {
                 item.hasScissor = true;
-                item.scissor = {
-                    static_cast<int>(std::floor(e.clip.x)), static_cast<int>(std::floor(e.clip.y)),
-                    static_cast<int>(std::ceil(e.clip.width)), static_cast<int>(std::ceil(e.clip.height))};
+                // Anchors far off screen give clip rectangles beyond the int range: clamped, with
+                // room left so that x + width cannot overflow either.
+                auto px = [](double v) {
+                    int i = 0;
+                    checkedToInt(v, i);
+                    return std::clamp(i, -(1 << 28), 1 << 28);
+                };
+                item.scissor = {px(std::floor(double(e.clip.x))), px(std::floor(double(e.clip.y))),
+                                px(std::ceil(double(e.clip.width))), px(std::ceil(double(e.clip.height)))};
             }
             (void)cam;
         }
