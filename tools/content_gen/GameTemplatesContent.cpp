@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "Image.hpp"
+#include "MazeLayout.hpp"
 #include "SvgRenderer.hpp"
 
 namespace fs = std::filesystem;
@@ -580,6 +581,187 @@ void writeTwoLanes(Writer& w, const fs::path& source) {
     w.templ("Sequence_TwoLanes", sequence("Sequence_TwoLanes", root));
 }
 
+// ---------------------------------------------------------------- maze
+
+constexpr int kMazeW = 6, kMazeH = 4, kMazeSeed = 22;
+constexpr double kTileSize = 1.4, kTileSpacing = 0.1;
+
+// A path piece of 100 x 100 pixels (white, tinted in the game): bands from the centre to the named
+// sides; pictures are top row first, so "bottom" is the last rows.
+Image pathPiece(bool left, bool right, bool top, bool bottom) {
+    Image img(100, 100);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x) {
+            const int dx = x - 50, dy = y - 50;
+            const bool horiz = std::abs(dy) <= 16 && ((right && dx >= 0) || (left && dx <= 0));
+            const bool vert = std::abs(dx) <= 16 && ((bottom && dy >= 0) || (top && dy <= 0));
+            const bool hub = dx * dx + dy * dy <= 16 * 16;
+            if (horiz || vert || hub) img.set(x, y, 255, 255, 255, 255);
+        }
+    return img;
+}
+
+Image disc(int size, double outer, double inner, bool dot) {
+    Image img(size, size);
+    const double c = size / 2.0;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const double d = std::hypot(x + 0.5 - c, y + 0.5 - c);
+            if ((d <= outer && d >= inner) || (dot && d <= inner * 0.45)) img.set(x, y, 255, 255, 255, 255);
+        }
+    return img;
+}
+
+Image walkerPicture() {
+    Image img(100, 100);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 100; ++x) {
+            const double dx = x - 46.0, dy = y - 50.0;
+            const double body = std::hypot(dx, dy), head = std::hypot(x - 82.0, dy);
+            if (head <= 14) img.set(x, y, 30, 30, 30, 255);
+            if (body <= 34) {
+                const bool spot = std::hypot(dx - 8, dy - 14) < 7 || std::hypot(dx - 8, dy + 14) < 7 ||
+                                  std::hypot(dx + 14, dy) < 7 || std::abs(dy) < 2;
+                if (spot)
+                    img.set(x, y, 30, 30, 30, 255);
+                else
+                    img.set(x, y, 230, 50, 50, 255);
+            }
+        }
+    return img;
+}
+
+// The board under the tiles: cells and a wall wherever two neighbours are not linked.
+Image mazeBoard(const MazeLayout& m, int cell) {
+    const int W = m.width * cell, H = m.height * cell;
+    Image img(W, H);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) img.set(x, y, 255, 246, 214, 255);
+    auto linked = [&](int a, int b) {
+        for (int o : m.outlets[static_cast<size_t>(a)])
+            if (o == b) return true;
+        for (int o : m.outlets[static_cast<size_t>(b)])
+            if (o == a) return true;
+        return false;
+    };
+    auto wall = [&](int x0, int y0, int x1, int y1) {
+        for (int y = std::max(0, y0); y < std::min(H, y1); ++y)
+            for (int x = std::max(0, x0); x < std::min(W, x1); ++x) img.set(x, y, 94, 60, 140, 255);
+    };
+    const int t = 6;
+    for (int r = 0; r < m.height; ++r)
+        for (int c = 0; c < m.width; ++c) {
+            const int i = r * m.width + c;
+            const int px = c * cell, py = (m.height - 1 - r) * cell;  // row 0 is the bottom row
+            if (c + 1 < m.width && !linked(i, i + 1))
+                wall(px + cell - t, py - t, px + cell + t, py + cell + t);
+            if (r + 1 < m.height && !linked(i, i + m.width)) wall(px - t, py - t, px + cell + t, py + t);
+        }
+    wall(0, 0, W, 2 * t);
+    wall(0, H - 2 * t, W, H);
+    wall(0, 0, 2 * t, H);
+    wall(W - 2 * t, 0, W, H);
+    return img;
+}
+
+void writeMaze(Writer& w) {
+    const MazeLayout m = makeMaze(kMazeW, kMazeH, kMazeSeed);
+    w.sprite("Sprite_MazePieceTopLeft", pathPiece(false, true, false, true));
+    w.sprite("Sprite_MazePieceTopRight", pathPiece(true, false, false, true));
+    w.sprite("Sprite_MazePieceBottomLeft", pathPiece(false, true, true, false));
+    w.sprite("Sprite_MazePieceBottomRight", pathPiece(true, false, true, false));
+    w.sprite("Sprite_MazePieceHorizontal", pathPiece(true, true, false, false));
+    w.sprite("Sprite_MazePieceVertical", pathPiece(false, false, true, true));
+    w.sprite("Sprite_MazeStart", disc(100, 30, 0, false));
+    w.sprite("Sprite_MazeEnd", disc(100, 34, 20, true));
+    w.sprite("Sprite_MazeWalker", walkerPicture());
+    const double pitch = kTileSize + kTileSpacing;
+    w.sprite("Sprite_MazeBoard", mazeBoard(m, static_cast<int>(std::lround(pitch * kPpu))));
+    const std::string root = "MiniGame_Maze";
+    const std::string grid = root + "/Maze/Grid";
+    auto tileName = [](int i) { return "Tile " + std::to_string(i); };
+    auto tilePos = [&](int i) {
+        const int r = i / m.width, c = i % m.width;
+        return std::pair<double, double>{(c - (m.width - 1) / 2.0) * pitch,
+                                         (r - (m.height - 1) / 2.0) * pitch};
+    };
+    ordered_json tiles = ordered_json::array(), tileRefs = ordered_json::array();
+    for (int i = 0; i < m.width * m.height; ++i) {
+        ordered_json in = ordered_json::array(), out = ordered_json::array();
+        for (int k : m.inlets[static_cast<size_t>(i)]) in.push_back(refTo(grid + "/" + tileName(k)));
+        for (int k : m.outlets[static_cast<size_t>(i)]) out.push_back(refTo(grid + "/" + tileName(k)));
+        ordered_json renderer = spriteRenderer("Sprite_MazePieceHorizontal", "Midground", 2);
+        renderer["enabled"] = false;
+        const auto [x, y] = tilePos(i);
+        ordered_json t =
+            object(tileName(i), vec(x, y, 0),
+                   ordered_json::array(
+                       {renderer, box(1, 1),
+                        comp("MazeTile",
+                             {{"_inlets", in},
+                              {"_outlets", out},
+                              {"_isStartTile", i == m.start},
+                              {"_isEndTile", i == m.end},
+                              {"_isCorrectTile", static_cast<bool>(m.correct[static_cast<size_t>(i)])}})}));
+        t["transform"]["scale"] = vec(kTileSize, kTileSize, kTileSize);
+        tiles.push_back(t);
+        tileRefs.push_back(refTo(grid + "/" + tileName(i)));
+    }
+    const double colour[4] = {0.25, 0.55, 1.0, 1.0};
+    ordered_json generator = comp(
+        "MazeGenerator",
+        {{"_mazeTileTextures",
+          {{"TopLeft", {{"asset", "Sprite_MazePieceTopLeft"}}},
+           {"TopRight", {{"asset", "Sprite_MazePieceTopRight"}}},
+           {"BottomLeft", {{"asset", "Sprite_MazePieceBottomLeft"}}},
+           {"BottomRight", {{"asset", "Sprite_MazePieceBottomRight"}}},
+           {"Horizontal", {{"asset", "Sprite_MazePieceHorizontal"}}},
+           {"Vertical", {{"asset", "Sprite_MazePieceVertical"}}}}},
+         {"_startTileTexture", {{"asset", "Sprite_MazeStart"}}},
+         {"_endTileTexture", {{"asset", "Sprite_MazeEnd"}}},
+         {"_mazeTileColor", {colour[0], colour[1], colour[2], colour[3]}},
+         {"_width", m.width},
+         {"_height", m.height},
+         {"_size", kTileSize},
+         {"_spacing", kTileSpacing},
+         {"_mazeParent", refTo(grid)},
+         {"_currentMode", 2},
+         {"_mazeTiles", tileRefs},
+         {"OnCorrectTileEnter", ordered_json::array({call(root, "MiniGameAudioHandler", "PlayTapSound")})}});
+    generator["fields"].erase("OnCorrectTileEnter");
+    ordered_json mazeObj =
+        object("Maze", vec(0, -0.2, 0), ordered_json::array({generator}),
+               ordered_json::array(
+                   {object("Board", vec(0, 0, 0.2),
+                           ordered_json::array({spriteRenderer("Sprite_MazeBoard", "Background", 0)})),
+                    object("Grid", vec(0, 0, 0), ordered_json::array(), tiles)}));
+    const auto [sx, sy] = tilePos(m.start);
+    const auto [ex, ey] = tilePos(m.end);
+    ordered_json endObj = object("End Star", vec(ex, ey - 0.2, -0.1),
+                                 ordered_json::array({spriteRenderer("Sprite_StarFilled", "Foreground", 1)}));
+    endObj["transform"]["scale"] = vec(0.55, 0.55, 1);
+    ordered_json walker = object("Walker", vec(sx - pitch * 0.9, sy - 0.2, -0.2),
+                                 ordered_json::array({spriteRenderer("Sprite_MazeWalker", "Foreground", 3)}));
+    walker["transform"]["scale"] = vec(0.8, 0.8, 1);
+    ordered_json game = object(
+        root, vec(0, 0, 0),
+        ordered_json::array(
+            {miniGame(root), comp("MiniGameAudioHandler"),
+             comp("MazeGameManager",
+                  {{"_mazeIndex", 0},
+                   {"_mazeObjects", ordered_json::array({refTo(root + "/Maze")})},
+                   {"_endObject", refTo(root + "/End Star")},
+                   {"_moveObjectOnMaze", true},
+                   {"_objectToMoveTemplate", refTo(root + "/Walker")},
+                   {"_moveStartDelay", 0.3},
+                   {"_moveSpeed", 3.0},
+                   {"_rotateObject", true},
+                   {"_onMovementEnd", ordered_json::array({call(root, "MiniGame", "EndGame", 1.0)})}})}),
+        ordered_json::array({mazeObj, endObj, walker}));
+    w.templ(root, game);
+    w.templ("Sequence_Maze", sequence("Sequence_Maze", root));
+}
+
 }  // namespace
 
 std::vector<int> slideStart(unsigned seed) {
@@ -617,6 +799,7 @@ std::vector<std::string> writeGameTemplatesContent(const fs::path& source, const
     writePartsJigsaw(w, jigPicture);
     writeRandomJigsaw(w, jigPicture);
     writeTwoLanes(w, source);
+    writeMaze(w);
     return problems;
 }
 

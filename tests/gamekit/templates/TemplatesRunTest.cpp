@@ -185,6 +185,47 @@ TEST(TemplatesRun, TheRandomCutJigsawAfterAWrongDrop) {
     expectEnded(r, "MiniGame_JigsawRandom");
 }
 
+TEST(TemplatesRun, TheMazeDrawnAlongItsPathAndWalked) {
+    const json game = templateOf("MiniGame_Maze");
+    ASSERT_FALSE(game.is_null());
+    const json& maze = *child(game, "Maze");
+    const json& grid = *child(maze, "Grid");
+    auto fields = [](const json& tile) -> const json& {
+        for (const json& c : tile["components"])
+            if (c["type"] == "MazeTile") return c["fields"];
+        return tile;
+    };
+    auto byName = [&](const std::string& ref) { return child(grid, ref.substr(ref.rfind('/') + 1)); };
+    const json* cur = nullptr;
+    for (const json& t : grid["children"])
+        if (fields(t)["_isStartTile"].get<bool>()) cur = &t;
+    ASSERT_NE(cur, nullptr);
+    // The drag follows the correct tiles from the start, a tile every 0.3 s (well inside a tile a frame).
+    std::ostringstream points;
+    int n = 0;
+    for (int guard = 0; cur && guard < 100; ++guard) {
+        points << (n++ ? ", " : "") << px(at(*cur, 0) + at(maze, 0), at(*cur, 1) + at(maze, 1));
+        if (fields(*cur)["_isEndTile"].get<bool>()) break;
+        const json* next = nullptr;
+        for (const json& o : fields(*cur)["_outlets"])
+            if (const json* t = byName(o["ref"]); t && fields(*t)["_isCorrectTile"].get<bool>()) next = t;
+        cur = next;
+    }
+    std::string script =
+        std::string(kStart) + "{\"play\": \"Sequence_Maze\"}\n{\"scene\": 4}\n{\"wait\": 2}\n" +
+        "{\"capture\": \"maze_start.png\"}\n{\"drag\": [" + points.str() +
+        "], \"seconds\": " + std::to_string(0.3 * n) + "}\n{\"capture\": \"maze_drawn.png\"}\n" +
+        "{\"expect\": {\"log\": \"MazeGenerator: maze complete\"}}\n{\"wait\": 1.5}\n" +
+        "{\"capture\": \"maze_walk.png\"}\n{\"wait\": 18}\n{\"capture\": \"maze_end.png\"}\n" +
+        "{\"expect\": {\"log\": \"MazeGameManager: the walk reached the end\"}}\n{\"quit\": true}\n";
+    int shotsSeen = 0;
+    AppRun r = runApp("", script, [&](const fs::path& d) {
+        shotsSeen = shots(d, {"maze_start.png", "maze_drawn.png", "maze_walk.png", "maze_end.png"});
+    });
+    EXPECT_EQ(shotsSeen, 4);
+    expectEnded(r, "MiniGame_Maze");
+}
+
 TEST(TemplatesRun, TheTwoLaneRoadWithLaneTapsToTheFlag) {
     std::string script = std::string(kStart) +
                          "{\"play\": \"Sequence_TwoLanes\"}\n{\"scene\": 4}\n{\"wait\": 1.5}\n" +
