@@ -244,3 +244,33 @@ TEST(TemplatesRun, TheTwoLaneRoadWithLaneTapsToTheFlag) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every template is reached from the home screen through the mini-game list's second row. After three
+// activities the list asks for a rating, so each run opens at most three.
+void reachFromTheList(std::initializer_list<const char*> cards) {
+    std::string script =
+        std::string(kStart) +
+        "{\"wait\": 1.5}\n{\"tap\": \"HomeCanvas/PlayButton\"}\n{\"scene\": 2}\n{\"wait\": 7.5}\n"
+        "{\"tap\": \"SelectionCanvas/Row/Viewport/Content/MiniGames\"}\n{\"scene\": 3}\n{\"wait\": 2}\n";
+    // Back from a game leads to the list again.
+    for (const char* card : cards)
+        script += std::string("{\"tap\": \"Canvas_MiniGames(Clone)/Row 2/") + card +
+                  "\"}\n{\"scene\": 4}\n{\"wait\": 3}\n{\"expect\": {\"scene\": 4}}\n{\"back\": true}\n"
+                  "{\"scene\": 3}\n{\"wait\": 2}\n";
+    script += "{\"quit\": true}\n";
+    AppRun r = runApp("", script);
+    EXPECT_EQ(r.status, 0) << r.log.substr(r.log.size() > 3000 ? r.log.size() - 3000 : 0);
+    EXPECT_EQ(count(r.log, "GameSequenceHandler START"), static_cast<int>(cards.size()));
+}
+
+TEST(TemplatesRun, ThePuzzlesAreReachedFromTheMiniGameList) {
+    reachFromTheList({"Sequence_SlidePuzzle~3", "Sequence_JigsawParts~4", "Sequence_JigsawRandom~5"});
+}
+
+TEST(TemplatesRun, TheMazeAndTheRoadAreReachedFromTheMiniGameList) {
+    reachFromTheList({"Sequence_Maze~6", "Sequence_TwoLanes~7"});
+}
+
+}  // namespace
