@@ -1,6 +1,7 @@
-// The kit test game played headless: a piece refused by a foreign place shakes back, the three pieces go
-// home, the bell is tapped, a bounded piece stays in its frame, the eraser rubs three dirt spots away, the
-// forceps carry the gem into the jar and the balloon bursts; each step is captured.
+// The kit test game played headless: the scroll strip's hint runs, a piece refused by a foreign place shakes
+// back, the three pieces go home, the bell is tapped, a bounded piece stays in its frame, the eraser rubs
+// three dirt spots away, the forceps carry the gem into the jar and the balloon bursts; each step is
+// captured.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -14,7 +15,9 @@ namespace {
 const char* kKitTest = R"({"scene": 1}
 {"play": "Sequence_KitTest"}
 {"scene": 4}
-{"wait": 3}
+{"wait": 1.1}
+{"capture": "kittest_scroll_hint.png"}
+{"wait": 2}
 {"capture": "kittest_start.png"}
 {"drag": [[140, 500], [500, 300], [800, 200]], "seconds": 0.8}
 {"wait": 0.3}
@@ -47,6 +50,7 @@ const char* kKitTest = R"({"scene": 1}
 {"wait": 0.15}
 {"capture": "kittest_burst.png"}
 {"wait": 1.5}
+{"expect": {"log": "Scroll hint done"}}
 {"expect": {"log": "Box Piece refused"}}
 {"expect": {"log": "Kit test pieces sorted"}}
 {"expect": {"log": "Bell tapped"}}
@@ -59,13 +63,14 @@ const char* kKitTest = R"({"scene": 1}
 TEST(KitTestRun, EveryKitPieceWorksInTheTestGame) {
     int shots = 0;
     AppRun r = runApp("", kKitTest, [&](const fs::path& dir) {
-        for (const char* f : {"kittest_start.png", "kittest_refused_shake.png", "kittest_returned.png",
-                              "kittest_sorted.png", "kittest_bounded.png", "kittest_dirt_fading.png",
-                              "kittest_dirt_gone.png", "kittest_gem_in_jar.png", "kittest_burst.png"})
+        for (const char* f :
+             {"kittest_scroll_hint.png", "kittest_start.png", "kittest_refused_shake.png",
+              "kittest_returned.png", "kittest_sorted.png", "kittest_bounded.png", "kittest_dirt_fading.png",
+              "kittest_dirt_gone.png", "kittest_gem_in_jar.png", "kittest_burst.png"})
             shots += fs::exists(dir / f) ? 1 : 0;
     });
     EXPECT_EQ(r.status, 0) << r.log;
-    EXPECT_EQ(shots, 9);
+    EXPECT_EQ(shots, 10);
     EXPECT_EQ(r.log.find("Box Piece interacted with Stone Place"), std::string::npos);
     EXPECT_NE(r.log.find("Entity Star Piece interacted with Star Home"), std::string::npos);
     EXPECT_NE(r.log.find("Entity Forceps interacted with Jar"), std::string::npos) << r.log;
