@@ -88,15 +88,17 @@ engine::CallbackList<>* AnimationEvent::GetEventById(const std::string& id) {
     return nullptr;
 }
 
-ENGINE_RECORD(AnimationEventData, "AnimationEventData") {
-    t.field("EventId", &AnimationEventData::EventId);
-    t.field("Frame", &AnimationEventData::Frame);
-    t.field("Event", &AnimationEventData::Event);
+using ClipEvent = AnimationEvent::AnimationEventData;
+ENGINE_RECORD(ClipEvent, "AnimationEventData") {
+    t.field("EventId", &ClipEvent::EventId);
+    t.field("Frame", &ClipEvent::Frame);
+    t.field("Event", &ClipEvent::Event);
 }
 
-ENGINE_RECORD(ClipEventData, "ClipEventData") {
-    t.field("Clip", &ClipEventData::Clip);
-    t.field("EventData", &ClipEventData::EventData);
+using ClipEntry = AnimationEvent::ClipEventData;
+ENGINE_RECORD(ClipEntry, "ClipEventData") {
+    t.field("Clip", &ClipEntry::Clip);
+    t.field("EventData", &ClipEntry::EventData);
 }
 
 ENGINE_COMPONENT(AnimationEvent, "AnimationEvent") {

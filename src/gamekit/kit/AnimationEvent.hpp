@@ -11,20 +11,19 @@
 #include "engine/core/Component.hpp"
 #include "engine/core/RefCodec.hpp"
 
-struct AnimationEventData {
-    std::string EventId;
-    int Frame = 0;  // at 60 frames per second
-    engine::CallbackList<> Event;
-};
-
-struct ClipEventData {
-    // By reference, or by the name of a clip of the animator controller on the same object.
-    engine::AssetRef<engine::AnimationClip> Clip;
-    std::vector<AnimationEventData> EventData;
-};
-
 class AnimationEvent : public engine::Component {
   public:
+    struct AnimationEventData {
+        std::string EventId;
+        int Frame = 0;  // at 60 frames per second
+        engine::CallbackList<> Event;
+    };
+    struct ClipEventData {
+        // By reference, or by the name of a clip of the animator controller on the same object.
+        engine::AssetRef<engine::AnimationClip> Clip;
+        std::vector<AnimationEventData> EventData;
+    };
+
     static constexpr int MaxEventsPerClip = 100000;
     static constexpr const char* FunctionName = "InvokeEventAtIndex";
 

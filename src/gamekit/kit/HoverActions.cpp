@@ -133,6 +133,12 @@ void ForcepsBase::OnPointerUp(Draggable& draggable, Container* container) {
     Ref<ForcepsBase> self(this);
     Ref<Draggable> forceps(&draggable);
     if (container) {
+        // A drop place that stores what it takes has just stored the forceps themselves.
+        if (container->storageParent)
+            log::error(
+                format("ForcepsHoverAction on \"{0}\": drop place \"{1}\" has a storageParent and stored the "
+                       "forceps; drop places must store nothing",
+                       object().path(), container->object().path()));
         held->setParent(&container->transform(), true);
         tween::localMove(*held, dropOffset, 0.5f).setEase(Ease::InOutSine).onComplete([self, forceps] {
             if (!self) return;

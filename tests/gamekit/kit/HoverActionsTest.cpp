@@ -258,3 +258,22 @@ TEST_F(HoverTest, OverlapTrackerExitsEveryLeftEntityInTheSameStep) {
     EXPECT_EQ(joinedNotes(), "exit:A exit:B");
     EXPECT_EQ(tr->EntityCount(), 0u);
 }
+
+TEST_F(HoverTest, ADropPlaceThatStoresWhatItTakesIsAContentError) {
+    Draggable* d = tool("Forceps");
+    d->object().setActive(false);
+    auto* f = d->object().addComponent<ForcepsHoverAction>();
+    f->pickContainerTag = "pick";
+    f->dropContainerTag = "drop";
+    d->object().setActive(true);
+    Container* item = place("Item", {0, 0}, "pick", {1, 1});
+    Container* jar = place("Jar", {0, -3}, "drop", {2, 2});
+    jar->storageParent = &jar->transform();
+    frames(1);
+    f->OnPointerDown(*d);
+    f->OnDrag(*d, *item);
+    log::Capture cap;
+    f->OnPointerUp(*d, jar);
+    EXPECT_TRUE(cap.contains(LogLevel::Error, "drop place \"Jar\" has a storageParent"));
+    EXPECT_EQ(item->transform().parent(), &jar->transform());
+}

@@ -1,7 +1,7 @@
-// The kit test game played headless: the scroll strip's hint runs, a piece refused by a foreign place shakes
-// back, the three pieces go home, the bell is tapped, a bounded piece stays in its frame, the eraser rubs
-// three dirt spots away, the forceps carry the gem into the jar and the balloon bursts; each step is
-// captured.
+// The kit test game, opened from the home screen through the mini-games list, played headless: the scroll
+// strip's hint runs, a piece refused by a foreign place shakes back, the three pieces go home, the bell is
+// tapped, a bounded piece stays in its frame, the eraser rubs three dirt spots away, the forceps carry the
+// gem into the jar and the balloon bursts; each step is captured.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -13,7 +13,15 @@ namespace fs = std::filesystem;
 namespace {
 // Screen pixels, origin top-left, on the 1920 x 1080 headless screen (100 px per world unit).
 const char* kKitTest = R"({"scene": 1}
-{"play": "Sequence_KitTest"}
+{"wait": 1.5}
+{"tap": "HomeCanvas/PlayButton"}
+{"scene": 2}
+{"wait": 7.5}
+{"tap": "SelectionCanvas/Row/Viewport/Content/MiniGames"}
+{"scene": 3}
+{"wait": 2}
+{"capture": "kittest_list.png"}
+{"tap": "Canvas_MiniGames(Clone)/Row/Sequence_KitTest~3"}
 {"scene": 4}
 {"wait": 1.1}
 {"capture": "kittest_scroll_hint.png"}
@@ -64,13 +72,13 @@ TEST(KitTestRun, EveryKitPieceWorksInTheTestGame) {
     int shots = 0;
     AppRun r = runApp("", kKitTest, [&](const fs::path& dir) {
         for (const char* f :
-             {"kittest_scroll_hint.png", "kittest_start.png", "kittest_refused_shake.png",
+             {"kittest_list.png", "kittest_scroll_hint.png", "kittest_start.png", "kittest_refused_shake.png",
               "kittest_returned.png", "kittest_sorted.png", "kittest_bounded.png", "kittest_dirt_fading.png",
               "kittest_dirt_gone.png", "kittest_gem_in_jar.png", "kittest_burst.png"})
             shots += fs::exists(dir / f) ? 1 : 0;
     });
     EXPECT_EQ(r.status, 0) << r.log;
-    EXPECT_EQ(shots, 10);
+    EXPECT_EQ(shots, 11);
     EXPECT_EQ(r.log.find("Box Piece interacted with Stone Place"), std::string::npos);
     EXPECT_NE(r.log.find("Entity Star Piece interacted with Star Home"), std::string::npos);
     EXPECT_NE(r.log.find("Entity Forceps interacted with Jar"), std::string::npos) << r.log;
