@@ -1,6 +1,7 @@
 #include "gamekit/kit/Rigidbody2DTriggers.hpp"
 
-#include <cstdio>
+#include <charconv>
+#include <system_error>
 
 #include "engine/core/Object.hpp"
 #include "engine/core/Random.hpp"
@@ -36,13 +37,10 @@ std::string Rigidbody2DTriggers::RandomString(int length) {
 }
 
 void Rigidbody2DTriggers::RandomizeTagToCompare() {
-    // Invariant form: a point as the decimal separator whatever the locale.
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%g", static_cast<double>(Time::time()));
-    std::string time = buf;
-    for (char& c : time)
-        if (c == ',') c = '.';
-    _tagToCompare = RandomString(15) + "_" + time;
+    // Invariant form: the shortest round-trip text, a point as the separator whatever the locale.
+    char buf[32];
+    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, Time::time());
+    _tagToCompare = RandomString(15) + "_" + std::string(buf, ec == std::errc() ? end : buf);
 }
 
 ENGINE_COMPONENT(Rigidbody2DTriggers, "Rigidbody2DTriggers") {

@@ -352,3 +352,18 @@ TEST_F(TemplateUtilityTest, SpawnerDropsItsBodiesOnceWhenThePlayerEnters) {
     seconds(0.5);
     for (Rigidbody2D* body : bodies) EXPECT_EQ(body->bodyType, RigidbodyType2D::Kinematic);
 }
+
+TEST_F(TemplateUtilityTest, TwoSecondsOfContactWithThePlayerBurstTheObject) {
+    Burstable b = burstable(nullptr);
+    b.object->getComponent<BoxCollider2D>()->setIsTrigger(true);
+    Object* player = Object::create("Player");
+    player->setTag("Player");
+    player->transform().setPosition({0.2f, 0, 0});
+    player->addComponent<BoxCollider2D>();
+    player->addComponent<Rigidbody2D>()->setBodyType(RigidbodyType2D::Kinematic);
+    seconds(1.9);
+    EXPECT_FALSE(b.controller->Processed());
+    EXPECT_GT(b.controller->TimeElapsed(), 1.7f);
+    seconds(0.3);
+    EXPECT_TRUE(b.controller->Processed());
+}
