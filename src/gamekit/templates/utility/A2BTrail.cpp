@@ -66,10 +66,10 @@ Routine A2BTrail::fly(Vec3 a, Vec3 b) {
 
 }  // namespace OrvoBase::GameTemplates::_Helper::A2BTrail::Scripts
 
-using A2BTrailComponent = OrvoBase::GameTemplates::_Helper::A2BTrail::Scripts::A2BTrail;
-ENGINE_COMPONENT(A2BTrailComponent, "OrvoBase.GameTemplates._Helper.A2BTrail.Scripts.A2BTrail") {
-    t.field("_fromTransform", &A2BTrailComponent::_fromTransform);
-    t.opFn("MoveTo", ArgKind::Object, [](A2BTrailComponent& c, const OpArg& a) {
+using A2BTrail = OrvoBase::GameTemplates::_Helper::A2BTrail::Scripts::A2BTrail;
+ENGINE_COMPONENT(A2BTrail, "OrvoBase.GameTemplates._Helper.A2BTrail.Scripts.A2BTrail") {
+    t.field("_fromTransform", &A2BTrail::_fromTransform);
+    t.opFn("MoveTo", ArgKind::Object, [](A2BTrail& c, const OpArg& a) {
         c.MoveTo(a.object ? &a.object->transform() : nullptr);
     });
 }
