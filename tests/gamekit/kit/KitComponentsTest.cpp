@@ -427,3 +427,28 @@ TEST(SpriteBlurEffectTest, SetsTheBlurIntensityProperty) {
     EXPECT_EQ(SpriteBlurEffect::BlurIntensity(), PropertySet::propertyToId("_BlurIntensity"));
     EXPECT_EQ(m.getInt("_BlurIntensity"), 4);
 }
+
+TEST_F(KitTest, AnAnimatorPlayingTheClipFiresFrameThirtyAtHalfASecond) {
+    auto c = AnimatorController::fromJson(nlohmann::json::parse(R"({"name": "Waver",
+        "clips": {"Wave": {"length": 2, "loop": false, "tracks": []}},
+        "defaultState": "Wave", "states": [{"name": "Wave", "clip": "Wave"}]})"),
+                                          "kit-waver");
+    ASSERT_TRUE(c);
+    Object* o = Object::create("Waver");
+    o->setActive(false);
+    auto* anim = o->addComponent<Animator>();
+    anim->setController(c);
+    auto* e = o->addComponent<::AnimationEvent>();
+    e->_clipData.resize(1);
+    e->_clipData[0].Clip = AssetRef<AnimationClip>(nullptr, "Wave");  // by the controller's clip name
+    e->_clipData[0].EventData.resize(1);
+    e->_clipData[0].EventData[0].EventId = "half";
+    e->_clipData[0].EventData[0].Frame = 30;
+    std::vector<float> at;
+    e->_clipData[0].EventData[0].Event.addListener([&] { at.push_back(Time::time()); });
+    o->setActive(true);
+    const float t0 = Time::time();
+    seconds(1);
+    ASSERT_EQ(at.size(), 1u);
+    EXPECT_NEAR(at[0] - t0, 0.5f, 0.05f);
+}
