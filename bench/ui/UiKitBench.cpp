@@ -27,12 +27,13 @@ RectTransform* rect(const char* name, Transform* parent, Vec2 size) {
     return r;
 }
 
-// 100 taps a second on a 200 Hz frame clock (a tap every other frame) for 10 s; one iteration is
-// one frame. "created_after_1s" must stay 0: the pool serves every tap once it has grown.
+// 100 taps a second on a 200 Hz frame clock (a tap every other frame) for 10 s; "s_per_frame" is one
+// frame. Each effect is out for 2 s, so the pool grows to about 200 in the first 2 s;
+// "created_after_2s" must stay 0: after that the pool serves every tap.
 void BM_TouchFeedbackTaps(benchmark::State& state) {
     using Plovik::Modules::TouchFeedback::Scripts::TouchFeedbackHandler;
     constexpr double dt = 1.0 / 200.0;
-    int createdAfterFirstSecond = 0;
+    int createdAfterTwoSeconds = 0;
     for (auto _ : state) {
         state.PauseTiming();
         resetAll();
@@ -43,7 +44,6 @@ void BM_TouchFeedbackTaps(benchmark::State& state) {
         Object* host = Object::create("Services");
         host->setActive(false);
         Object* burst = Object::create("Burst", &host->transform());
-        burst->addComponent<ParticleSystem>()->looping = false;
         burst->setActive(false);
         Object* trail = Object::create("Trail", &host->transform());
         auto* ps = trail->addComponent<ParticleSystem>();
@@ -54,21 +54,21 @@ void BM_TouchFeedbackTaps(benchmark::State& state) {
         fb->_cam = cam;
         host->setActive(true);
         World::get().step(dt);
-        int createdAtOneSecond = 0;
+        int createdAtTwoSeconds = 0;
         state.ResumeTiming();
         for (int frame = 0; frame < 2000; ++frame) {
             if (frame % 2 == 0) input::tap({static_cast<float>(100 + frame % 1700), 540});
             World::get().step(dt);
-            if (frame == 200) createdAtOneSecond = fb->createdEffects();
+            if (frame == 420) createdAtTwoSeconds = fb->createdEffects();
         }
         state.PauseTiming();
-        createdAfterFirstSecond = fb->createdEffects() - createdAtOneSecond;
+        createdAfterTwoSeconds = fb->createdEffects() - createdAtTwoSeconds;
         state.ResumeTiming();
     }
     state.counters["s_per_frame"] =
         benchmark::Counter(static_cast<double>(state.iterations()) * 2000,
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["created_after_1s"] = createdAfterFirstSecond;
+    state.counters["created_after_2s"] = createdAfterTwoSeconds;
     resetAll();
 }
 
@@ -85,6 +85,18 @@ void BM_FloatingEffects500(benchmark::State& state) {
         else
             r->object().addComponent<Yondl::GameUtils::FloatingEffectUI>();
     }
+    World::get().stepFrames(2, 1.0 / 60.0);
+    for (auto _ : state) World::get().step(1.0 / 60.0);
+    resetAll();
+}
+
+// The same frame with no effect: what the frame loop and the canvas cost on their own.
+void BM_FloatingEffects500Baseline(benchmark::State& state) {
+    resetAll();
+    Screen::setSize(1920, 1080);
+    Object* c = Object::create("Canvas");
+    c->addComponent<Canvas>();
+    for (int i = 0; i < 500; ++i) rect("Label", &c->transform(), {80, 30});
     World::get().stepFrames(2, 1.0 / 60.0);
     for (auto _ : state) World::get().step(1.0 / 60.0);
     resetAll();
@@ -108,4 +120,5 @@ void BM_SpanLayout200(benchmark::State& state) {
 
 BENCHMARK(BM_TouchFeedbackTaps)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FloatingEffects500)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FloatingEffects500Baseline)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_SpanLayout200)->Unit(benchmark::kMicrosecond);
