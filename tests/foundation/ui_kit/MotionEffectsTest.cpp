@@ -8,12 +8,14 @@
 #include "engine/render/Material.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Image.hpp"
+#include "engine/ui/SoftShadow.hpp"
 #include "foundation/effects/ButtonScaleAnimation.hpp"
 #include "foundation/effects/ChristmasSnow.hpp"
 #include "foundation/effects/EyeMovementJelly.hpp"
 #include "foundation/effects/FloatingEffects.hpp"
 #include "foundation/effects/LayoutOnStart.hpp"
 #include "foundation/effects/UIButtonShineEffect.hpp"
+#include "foundation/effects/UIShadowEffect.hpp"
 #include "support/TempFolders.hpp"
 
 using namespace engine;
@@ -256,4 +258,23 @@ TEST_F(MotionTest, SetTransformOnStartMovesOnlyWithAds) {
     }
 }
 
+}  // namespace
+
+namespace {
+TEST_F(MotionTest, ShadowEffectAddsASoftShadowThatGoesWhilePressed) {
+    Object* o = staging();
+    o->addComponent<UIShadowEffect>();
+    o->setActive(true);
+    frames(1);
+    auto* s = o->getComponent<SoftShadow>();
+    auto* i = o->getComponent<SoftShadowInteractive>();
+    ASSERT_TRUE(s && i);
+    EXPECT_FLOAT_EQ(s->shadowSize, 10);
+    EXPECT_FLOAT_EQ(s->offsetDistance, 5);
+    PointerEventData e;
+    i->onPointerDown(e);
+    EXPECT_TRUE(s->hidden());
+    i->onPointerUp(e);
+    EXPECT_FALSE(s->hidden());
+}
 }  // namespace
