@@ -4,11 +4,14 @@
 #include "engine/core/Time.hpp"
 #include "engine/core/Transform.hpp"
 #include "engine/input/Input.hpp"
+#include "engine/paint/PaintController.hpp"
+#include "engine/paint/Painter.hpp"
 #include "engine/platform/Preferences.hpp"
 #include "engine/render/Material.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/SoftShadow.hpp"
+#include "foundation/effects/BGAnimation.hpp"
 #include "foundation/effects/ButtonScaleAnimation.hpp"
 #include "foundation/effects/ChristmasSnow.hpp"
 #include "foundation/effects/EyeMovementJelly.hpp"
@@ -276,5 +279,47 @@ TEST_F(MotionTest, ShadowEffectAddsASoftShadowThatGoesWhilePressed) {
     EXPECT_TRUE(s->hidden());
     i->onPointerUp(e);
     EXPECT_FALSE(s->hidden());
+}
+}  // namespace
+
+namespace {
+TEST_F(MotionTest, TheBackgroundDrawsItsSegmentsInTurnAndCompletesOnce) {
+    Camera* cam = makeCamera();
+    Object* holder = staging();
+    holder->transform().setPosition({1, 0, 0});
+    auto* bg = holder->addComponent<BGAnimation>();
+    bg->_drawPositions = {{-2, 0, 0}, {0, 0, 0}, {0, 2, 0}};
+    bg->_timeTaken = 0.6f;
+    Object* paintObj = Object::create("Paint");
+    auto* painter = paintObj->addComponent<Painter>();
+    painter->initialise(Picture(8, 8, PixelFormat::RGBA8, {255, 255, 255, 255}));
+    bg->_paintManagers = {Ref<Painter>(painter)};
+    bg->_brushSize = 7;
+    int completed = 0;
+    bg->OnAnimationComplete.addListener([&] { ++completed; });
+    std::vector<Vec2> stamps;
+    bg->stamped.add([&](Vec2 p) { stamps.push_back(p); });
+    holder->setActive(true);
+    frames(1);
+    const Vec3 s0 = cam->worldToScreenPoint({-1, 0, 0}), s1 = cam->worldToScreenPoint({1, 0, 0}),
+               s2 = cam->worldToScreenPoint({1, 2, 0});
+    EXPECT_NEAR(bg->_drawPositions[0].x, s0.x, 1e-3f) << "converted with the object's offset";
+    EXPECT_FLOAT_EQ(bg->_timeTakenPerLine, 0.2f);
+    bg->PlayAnimation();
+    EXPECT_FALSE(PaintController::instance().inputEnabled()) << "the library's own input stays off";
+    EXPECT_FLOAT_EQ(painter->layer().brush().size, 7.f);
+    EXPECT_EQ(painter->layer().mode(), PaintMode::Additive);
+    frames(1);
+    ASSERT_FALSE(stamps.empty()) << "a stamp at the end of the frame";
+    EXPECT_NEAR(stamps[0].y, s0.y, 1e-3f);
+    seconds(0.2);
+    EXPECT_EQ(completed, 0);
+    EXPECT_NEAR(stamps.back().x, s1.x, 2.f) << "the first segment ends at the second point";
+    seconds(0.25);
+    EXPECT_EQ(completed, 1);
+    EXPECT_NEAR(bg->_drawPos.y, s2.y, 1e-3f);
+    seconds(0.5);
+    EXPECT_EQ(completed, 1) << "once";
+    EXPECT_FALSE(painter->inputEnabled()) << "the painter takes input only while stamping";
 }
 }  // namespace
