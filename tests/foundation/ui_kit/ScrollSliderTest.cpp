@@ -5,6 +5,7 @@
 #include "engine/core/World.hpp"
 #include "engine/render/SpriteAtlas.hpp"
 #include "engine/render/Texture.hpp"
+#include "engine/ui/Image.hpp"
 #include "engine/ui/ScrollRect.hpp"
 #include "engine/ui/Slider.hpp"
 #include "foundation/scroll/HorizontalSpanLayoutGroup.hpp"
@@ -322,4 +323,29 @@ TEST_F(ScrollSliderTest, AMissingSwatchIsLoggedAndSkipped) {
     EXPECT_TRUE(logs.contains("Odd"));
 }
 
+}  // namespace
+
+namespace {
+TEST_F(ScrollSliderTest, TheMagnifierCastsEveryTenthOfASecondFromATenthAndSeesEveryPlateUnderIt) {
+    Camera* cam = makeCamera();
+    Canvas* canvas = makeCanvas();
+    for (const char* n : {"PlateA", "PlateB"}) {
+        RectTransform* r = makeRect(n, &canvas->transform(), {100, 100});
+        r->object().addComponent<Image>();
+    }
+    // The plates cover the screen's centre; the magnifier sits on the camera's axis.
+    Object* m = staging();
+    auto* caster = m->addComponent<MagniFierCaster>();
+    caster->cam = cam;
+    log::Capture logs;
+    m->setActive(true);
+    frames(1);
+    seconds(0.05);
+    EXPECT_FALSE(logs.contains("MagniFierCaster hits"));
+    seconds(0.3);
+    int casts = 0;
+    for (const auto& l : logs.lines())
+        if (l.text.find("MagniFierCaster hits: 2") != std::string::npos) ++casts;
+    EXPECT_EQ(casts, 3) << "at 0.1, 0.2 and 0.3 s, each seeing both plates";
+}
 }  // namespace
