@@ -7,7 +7,7 @@ const char* AppOptions::usage() {
     return "usage: coloring_app [--headless] [--data-dir DIR] [--content DIR] [--scene N|FILE]\n"
            "                    [--script FILE] [--capture-dir DIR] [--frames N] [--size WxH]\n"
            "                    [--fullscreen] [--offline] [--log-level error|warn|info|debug]\n"
-           "                    [--gallery-dir DIR] [--services FILE]\n";
+           "                    [--gallery-dir DIR] [--services FILE] [--safe-area X,Y,W,H]\n";
 }
 
 std::string AppOptions::parse(int argc, char** argv) {
@@ -51,6 +51,20 @@ std::string AppOptions::parse(int argc, char** argv) {
                 width < 1 || height < 1 || width > 16384 || height > 16384)
                 return "--size needs WxH";
             sizeGiven = true;
+        } else if (a == "--safe-area") {
+            if (!value(v)) return "--safe-area needs X,Y,W,H";
+            std::array<float, 4> r{};
+            const char* p = v.data();
+            const char* end = v.data() + v.size();
+            for (int k = 0; k < 4; ++k) {
+                auto res = std::from_chars(p, end, r[k]);
+                if (res.ec != std::errc() || (k < 3 && (res.ptr == end || *res.ptr != ',')) ||
+                    (k == 3 && res.ptr != end))
+                    return "--safe-area needs X,Y,W,H";
+                p = res.ptr + 1;
+            }
+            if (r[2] < 0 || r[3] < 0) return "--safe-area needs X,Y,W,H";
+            safeArea = r;
         } else if (a == "--fullscreen") {
             fullscreen = true;
         } else if (a == "--offline") {

@@ -1,5 +1,6 @@
 #pragma once
 // Command-line options of the app.
+#include <array>
 #include <optional>
 #include <string>
 
@@ -22,6 +23,8 @@ struct AppOptions {
     // "error", "warn", "info" or "debug"; empty: info in the window, warn headless.
     std::string logLevel;
     std::string servicesFile;  // settings of the outside services' stand-ins for this run
+    // --safe-area X,Y,W,H: the screen's safe area in pixels from the bottom-left (a notch stand-in).
+    std::optional<std::array<float, 4>> safeArea;
 
     // Returns an error text, or empty when the arguments are good.
     std::string parse(int argc, char** argv);

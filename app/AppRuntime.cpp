@@ -214,6 +214,7 @@ int runApp(const AppOptions& options) {
         WorkerPool::shared().setDeterministic(true);
     }
     Screen::setSize(options.width, options.height);
+    if (auto& r = options.safeArea) Screen::setSafeArea({(*r)[0], (*r)[1], (*r)[2], (*r)[3]});
     setUpGallery(options.galleryDir, data, content, headless);
     // The outside services' stand-ins: headless defaults (consent not required, cards close
     // themselves) in headless runs, then this run's settings.

@@ -1,10 +1,12 @@
 #include "ScriptRunner.hpp"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
 #include "HandOverLine.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/core/Screen.hpp"
 #include "engine/core/Time.hpp"
 #include "engine/platform/Gallery.hpp"
 #include "engine/platform/OpenUrl.hpp"
@@ -157,6 +159,12 @@ bool ScriptRunner::startLine(const nlohmann::json& line) {
         int n = line["load"].is_number() ? line["load"].get<int>() : -1;
         if (!hooks_.switchScene || !hooks_.switchScene(n))
             return fail(format("cannot switch to scene {0}", n)), false;
+    } else if (line.contains("safeArea")) {
+        const auto& a = line["safeArea"];
+        if (!a.is_array() || a.size() != 4 ||
+            !std::all_of(a.begin(), a.end(), [](auto& v) { return v.is_number(); }))
+            return fail("safeArea needs [x, y, w, h]"), false;
+        Screen::setSafeArea({a[0].get<float>(), a[1].get<float>(), a[2].get<float>(), a[3].get<float>()});
     } else if (line.contains("screen")) {
         Vec2 size;
         if (!readPoint(line["screen"], size)) return fail("screen needs [w, h]"), false;

@@ -282,15 +282,21 @@ std::shared_ptr<LocalizedStringRequest> Localization::requestString(const std::s
     return r;
 }
 
+std::shared_ptr<LocalizedStringRequest> Localization::requestFont(const std::string& table,
+                                                                  const std::string& key,
+                                                                  const std::string& locale) {
+    return requestString(table, key, locale);
+}
+
 std::string Localization::fontForLocale(const std::string& locale) {
     auto it = impl_->tables.find("FontTable");
     if (it == impl_->tables.end() || !it->second.loaded) {
         loadTable("FontTable");
         return {};
     }
-    auto e = it->second.entries.find(locale);
+    auto e = it->second.entries.find("font");
     if (e == it->second.entries.end()) return {};
-    auto f = e->second.find("font");
+    auto f = e->second.find(locale);
     return f != e->second.end() ? f->second : std::string();
 }
 
@@ -302,8 +308,10 @@ void Localization::processPending() {
         t.loading = false;
         std::string path = impl_->pathOf(name);
         std::string error;
-        if (name == "FontTable") {
-            // {"fonts": {"<locale>": "<font>"}}: kept as entries locale -> {"font": name}.
+        if (name == "FontTable" && (!readTableFile(path, t, error) || t.entries.empty())) {
+            // Besides the string-table form, the short form {"fonts": {"<locale>": "<font>"}} is read as
+            // the key "font" per locale.
+            error.clear();
             std::ifstream in(path, std::ios::binary);
             std::stringstream ss;
             if (in) ss << in.rdbuf();
@@ -313,17 +321,17 @@ void Localization::processPending() {
                 t.failed = true;
                 continue;
             }
+            t.keyOrder.push_back("font");
             for (auto f = j["fonts"].begin(); f != j["fonts"].end(); ++f) {
                 if (f.value().is_string()) {
-                    t.keyOrder.push_back(f.key());
-                    t.entries[f.key()]["font"] = f.value().get<std::string>();
+                    t.entries["font"][f.key()] = f.value().get<std::string>();
                 } else {
                     log::error(format("{0}: /fonts/{1}: expected a string, found {2}", path, f.key(),
                                       f.value().type_name()));
                 }
             }
             t.loaded = true;
-        } else if (readTableFile(path, t, error)) {
+        } else if (name == "FontTable" || readTableFile(path, t, error)) {
             t.loaded = true;
         } else {
             log::error(format("String table {0} {1}", path, error));

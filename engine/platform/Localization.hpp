@@ -70,6 +70,11 @@ class Localization {
     std::shared_ptr<LocalizedStringRequest> requestString(const std::string& table, const std::string& key,
                                                           const std::string& locale);
 
+    // A font of an asset table for one locale ("FontTable", key "font"), asynchronously, with release;
+    // the result is the font's name, and a locale without that key fails.
+    std::shared_ptr<LocalizedStringRequest> requestFont(const std::string& table, const std::string& key,
+                                                        const std::string& locale);
+
     // The "FontTable" asset table: locale -> font name ({"fonts": {"ar": "NotoSansArabic-Regular"}}).
     // Empty when the locale has no entry or the table is not loaded.
     std::string fontForLocale(const std::string& locale);

@@ -1,8 +1,12 @@
 #include "engine/ui/Image.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <vector>
 
+#include "engine/core/Object.hpp"
+#include "engine/ui/Canvas.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/UiFields.hpp"
 
@@ -39,6 +43,36 @@ Vec2 edgePoint(Rect r, float angle) {
     float tx = std::fabs(d.x) > 1e-6f ? (r.width * 0.5f) / std::fabs(d.x) : 1e30f;
     float ty = std::fabs(d.y) > 1e-6f ? (r.height * 0.5f) / std::fabs(d.y) : 1e30f;
     return c + d * std::min(tx, ty);
+}
+
+// A fan in the unit box [0, 1]^2 from c, from angle a0 through the signed sweep: the boundary points
+// at both ends and at every box corner in between, so the straight box edges make the wedge exact.
+std::vector<Vec2> boxFan(Vec2 c, float a0, float sweep) {
+    auto hit = [&](float a) {
+        Vec2 d(std::cos(a), std::sin(a));
+        float t = 1e30f;
+        if (d.x > 1e-6f) t = std::min(t, (1 - c.x) / d.x);
+        if (d.x < -1e-6f) t = std::min(t, -c.x / d.x);
+        if (d.y > 1e-6f) t = std::min(t, (1 - c.y) / d.y);
+        if (d.y < -1e-6f) t = std::min(t, -c.y / d.y);
+        return c + d * t;
+    };
+    std::vector<float> angles{0.f};
+    for (Vec2 k : {Vec2(0, 0), Vec2(1, 0), Vec2(1, 1), Vec2(0, 1)}) {
+        Vec2 d = k - c;
+        if (std::fabs(d.x) < 1e-6f && std::fabs(d.y) < 1e-6f) continue;
+        // The corner's angle measured from a0 in the sweep's direction, in [0, 2 pi).
+        const float twoPi = 6.28318530718f;
+        float rel = std::atan2(d.y, d.x) - a0;
+        if (sweep < 0) rel = -rel;
+        rel = std::fmod(std::fmod(rel, twoPi) + twoPi, twoPi);
+        if (rel > 1e-5f && rel < std::fabs(sweep) - 1e-5f) angles.push_back(rel);
+    }
+    angles.push_back(std::fabs(sweep));
+    std::sort(angles.begin(), angles.end());
+    std::vector<Vec2> pts;
+    for (float rel : angles) pts.push_back(hit(a0 + (sweep < 0 ? -rel : rel)));
+    return pts;
 }
 }  // namespace
 
@@ -89,6 +123,11 @@ void Image::populateMesh(UiMesh& mesh) {
         return;
     }
 
+    if (type == ImageType::Tiled && sprite) {
+        addTiled(mesh, r, uvMin, uvMax, c);
+        return;
+    }
+
     if (type == ImageType::Filled && fillAmount_ < 1.f) {
         if (fillAmount_ <= 0.f) return;
         if (fillMethod == FillMethod::Horizontal || fillMethod == FillMethod::Vertical) {
@@ -104,7 +143,36 @@ void Image::populateMesh(UiMesh& mesh) {
                          c);
             return;
         }
-        // Radial: a fan from the centre, starting at the origin side and sweeping the fill.
+        if (fillMethod == FillMethod::Radial90 || fillMethod == FillMethod::Radial180) {
+            // Radial 90 turns about a corner (0 bottom-left, 1 top-left, 2 top-right, 3 bottom-right),
+            // radial 180 about an edge's middle (0 bottom, 1 left, 2 top, 3 right); angles are taken
+            // in the unit box, and clockwise starts from the far edge of the wedge.
+            const float pi = 3.14159265358979f;
+            const int o = std::clamp(fillOrigin, 0, 3);
+            const bool ninety = fillMethod == FillMethod::Radial90;
+            const Vec2 corners[4] = {{0, 0}, {0, 1}, {1, 1}, {1, 0}};
+            const Vec2 edges[4] = {{0.5f, 0}, {0, 0.5f}, {0.5f, 1}, {1, 0.5f}};
+            const float cornerBase[4] = {0, -pi / 2, pi, pi / 2};
+            const float edgeBase[4] = {0, -pi / 2, pi, pi / 2};
+            const Vec2 centre = ninety ? corners[o] : edges[o];
+            const float span = ninety ? pi / 2 : pi;
+            const float base = ninety ? cornerBase[o] : edgeBase[o];
+            const float a0 = fillClockwise ? base + span : base;
+            const float sweep = span * fillAmount_ * (fillClockwise ? -1.f : 1.f);
+            auto toRect = [&](Vec2 n) { return Vec2(r.x + n.x * r.width, r.y + n.y * r.height); };
+            std::vector<Vec2> pts = boxFan(centre, a0, sweep);
+            auto base0 = static_cast<uint32_t>(mesh.vertices.size());
+            auto uvOf = [&](Vec2 n) { return lerp2(uvMin, uvMax, n); };
+            mesh.vertices.push_back({Vec3(toRect(centre), 0), uvOf(centre), c});
+            for (Vec2 p : pts) mesh.vertices.push_back({Vec3(toRect(p), 0), uvOf(p), c});
+            for (size_t i = 0; i + 1 < pts.size(); ++i) {
+                mesh.indices.push_back(base0);
+                mesh.indices.push_back(base0 + 1 + static_cast<uint32_t>(i));
+                mesh.indices.push_back(base0 + 2 + static_cast<uint32_t>(i));
+            }
+            return;
+        }
+        // Radial 360: a fan from the centre, starting at the origin side and sweeping the fill.
         const float pi = 3.14159265358979f;
         float start[4] = {-pi / 2, 0, pi / 2, pi};  // bottom, right, top, left
         float a0 = start[std::clamp(fillOrigin, 0, 3)];
@@ -129,6 +197,55 @@ void Image::populateMesh(UiMesh& mesh) {
         return;
     }
     mesh.addQuad({r.x, r.y}, {r.xMax(), r.yMax()}, uvMin, uvMax, c);
+}
+
+void Image::addTiled(UiMesh& mesh, Rect r, Vec2 uvMin, Vec2 uvMax, Color c) const {
+    // Native size: the sprite's pixels at the canvas's reference pixels per unit.
+    const Rect sr = sprite->rect();
+    float refPpu = 100.f;
+    if (Canvas* canvas = object().getComponentInParent<Canvas>()) refPpu = canvas->referencePixelsPerUnit;
+    const float scale = sprite->pixelsPerUnit() > 0 ? refPpu / sprite->pixelsPerUnit() : 1.f;
+    const Vec4 b = sprite->border();  // left, bottom, right, top in pixels
+    const float bl = b.x * scale, bb = b.y * scale, br = b.z * scale, bt = b.w * scale;
+    const float du = uvMax.x - uvMin.x, dv = uvMax.y - uvMin.y;
+    // Texture coordinates of the border lines and the tile size of the centre.
+    const float u1 = uvMin.x + du * (sr.width > 0 ? b.x / sr.width : 0);
+    const float u2 = uvMax.x - du * (sr.width > 0 ? b.z / sr.width : 0);
+    const float v1 = uvMin.y + dv * (sr.height > 0 ? b.y / sr.height : 0);
+    const float v2 = uvMax.y - dv * (sr.height > 0 ? b.w / sr.height : 0);
+    const float tileW = std::max(1e-3f, (sr.width - b.x - b.z) * scale);
+    const float tileH = std::max(1e-3f, (sr.height - b.y - b.w) * scale);
+    const float x0 = r.x + bl, x1 = r.xMax() - br, y0 = r.y + bb, y1 = r.yMax() - bt;
+    // Repeats [a, b) from a in steps of tile; the last piece is cut, with its texture coordinates.
+    auto spans = [](float a, float e, float tile, float t0, float t1) {
+        std::vector<std::array<float, 4>> out;  // start, end, tex start, tex end
+        for (float p = a; p < e - 1e-4f && out.size() < 4096; p += tile) {
+            const float q = std::min(e, p + tile);
+            out.push_back({p, q, t0, t0 + (t1 - t0) * (q - p) / tile});
+        }
+        return out;
+    };
+    const auto xs = spans(x0, x1, tileW, u1, u2), ys = spans(y0, y1, tileH, v1, v2);
+    for (const auto& y : ys)
+        for (const auto& x : xs) mesh.addQuad({x[0], y[0]}, {x[1], y[1]}, {x[2], y[2]}, {x[3], y[3]}, c);
+    if (b == Vec4(0)) return;
+    // The border: corners as they are, edges tiled along their length.
+    const std::array<float, 4> left{r.x, x0, uvMin.x, u1}, right{x1, r.xMax(), u2, uvMax.x};
+    const std::array<float, 4> bottom{r.y, y0, uvMin.y, v1}, top{y1, r.yMax(), v2, uvMax.y};
+    auto quad = [&](const std::array<float, 4>& x, const std::array<float, 4>& y) {
+        if (x[1] - x[0] > 0 && y[1] - y[0] > 0)
+            mesh.addQuad({x[0], y[0]}, {x[1], y[1]}, {x[2], y[2]}, {x[3], y[3]}, c);
+    };
+    for (const auto& x : {left, right})
+        for (const auto& y : {bottom, top}) quad(x, y);
+    for (const auto& x : xs) {
+        quad(x, bottom);
+        quad(x, top);
+    }
+    for (const auto& y : ys) {
+        quad(left, y);
+        quad(right, y);
+    }
 }
 
 void RawImage::populateMesh(UiMesh& mesh) {

@@ -1,5 +1,7 @@
 #pragma once
-// Sprite images (simple, 9-sliced from the sprite border, or filled by an amount) and raw textures.
+// Sprite images (simple, 9-sliced from the sprite border, tiled at native size, or filled by an amount:
+// horizontal, vertical, radial 90 about a corner, 180 about an edge, 360 about the centre) and raw
+// textures.
 #include <memory>
 
 #include "engine/core/RefCodec.hpp"
@@ -42,6 +44,9 @@ class Image : public Graphic, public ILayoutElement {
     void populateMesh(UiMesh& mesh) override;
 
   private:
+    // Tiled: the sprite repeated at its native size from the lower-left corner, the last row and
+    // column cut; with a border, the border is sliced and the centre tiled.
+    void addTiled(UiMesh& mesh, Rect r, Vec2 uvMin, Vec2 uvMax, Color c) const;
     float fillAmount_ = 1.f;
     bool ownMaterial_ = false;
 };

@@ -41,7 +41,12 @@ void SafeArea::update() {
     if (Screen::safeArea() != lastArea_ || screen != lastScreen_) apply();
 }
 
-ENGINE_COMPONENT(SafeArea, "SafeArea") {
+// Registered as "SafeAreaFitter": content names its own "SafeArea" component after the name the class holds
+// here.
+static void describeSafeAreaFitter(TypeBuilder<SafeArea>& t);
+[[maybe_unused]] static const bool registeredSafeAreaFitter =
+    (registerComponentType<SafeArea>("SafeAreaFitter", "SafeAreaFitter", &describeSafeAreaFitter), true);
+static void describeSafeAreaFitter([[maybe_unused]] TypeBuilder<SafeArea>& t) {
     t.field("conformX", &SafeArea::conformX);
     t.field("conformY", &SafeArea::conformY);
     t.op("Apply", &SafeArea::apply);

@@ -166,7 +166,12 @@ void ScrollSnap::lateUpdate() {
     if (next == goal) settle();
 }
 
-ENGINE_COMPONENT(ScrollSnap, "ScrollSnap") {
+// Registered as "SnapScrollView": content names its own "ScrollSnap" component after the name the class holds
+// here.
+static void describeSnapScrollView(TypeBuilder<ScrollSnap>& t);
+[[maybe_unused]] static const bool registeredSnapScrollView =
+    (registerComponentType<ScrollSnap>("SnapScrollView", "SnapScrollView", &describeSnapScrollView), true);
+static void describeSnapScrollView([[maybe_unused]] TypeBuilder<ScrollSnap>& t) {
     t.field("onPanelCentered", &ScrollSnap::onPanelCentered);
     t.field("startingPanel", &ScrollSnap::startingPanel);
     t.field("vertical", &ScrollSnap::vertical);

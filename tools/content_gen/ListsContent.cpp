@@ -105,7 +105,7 @@ ordered_json panel(const PanelSpec& p) {
             {image({1, 1, 1, 0.35f}),
              {{"type", "RectMask2D"}},
              {{"type", "ScrollRect"}, {"fields", {{"horizontal", true}, {"vertical", false}}}},
-             {{"type", "ScrollSnap"}, {"fields", {{"startingPanel", 0}, {"onPanelCentered", centred}}}}},
+             {{"type", "SnapScrollView"}, {"fields", {{"startingPanel", 0}, {"onPanelCentered", centred}}}}},
             {stripContent});
         strip["name"] = stripName;
         strip["rectTransform"]["anchoredPosition"] = {0, top, 0};
@@ -167,7 +167,7 @@ ordered_json panel(const PanelSpec& p) {
     ordered_json listFields = {{"BgColors", colours},
                                {"bgImage", {{"ref", root + "/Background"}, {"type", "Image"}}},
                                {"tabButtons", tabButtons},
-                               {"CategoryTabsScroll", {{"ref", root + "/Tabs"}, {"type", "ScrollSnap"}}},
+                               {"CategoryTabsScroll", {{"ref", root + "/Tabs"}, {"type", "SnapScrollView"}}},
                                {"_scrollRect", {{"ref", root + "/Pages"}, {"type", "ScrollRect"}}}};
     ordered_json loaderFields = {{"spriteAtlasArray", atlases}};
     if (p.pooled) {
@@ -191,7 +191,7 @@ ordered_json panel(const PanelSpec& p) {
         ordered_json forAds = ordered_json::array();
         for (size_t i = 0; i < p.tabs.size(); ++i)
             forAds.push_back({{"ref", root + "/TabsForAds/Content/Tab_" + p.tabs[i]}, {"type", "Button"}});
-        listFields["CategoryTabsScrollForAds"] = {{"ref", root + "/TabsForAds"}, {"type", "ScrollSnap"}};
+        listFields["CategoryTabsScrollForAds"] = {{"ref", root + "/TabsForAds"}, {"type", "SnapScrollView"}};
         listFields["tabButtonsForAds"] = forAds;
     }
     ordered_json o =

@@ -221,7 +221,7 @@ ordered_json palette(const std::string& name, const std::vector<ordered_json>& i
              {image("", vec({1, 1, 1, 0.85})),
               {{"type", "RectMask2D"}},
               {{"type", "ScrollRect"}, {"fields", {{"horizontal", true}, {"vertical", false}}}},
-              {{"type", "ScrollSnap"}, {"fields", {{"startingPanel", 0}}}}}},
+              {{"type", "SnapScrollView"}, {"fields", {{"startingPanel", 0}}}}}},
             {"children", {content}}};
 }
 

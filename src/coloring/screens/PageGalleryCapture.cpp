@@ -13,6 +13,7 @@
 #include "engine/render/Texture.hpp"
 #include "engine/ui/Image.hpp"
 #include "foundation/PluginManager.hpp"
+#include "foundation/ads_layout/AdsPositionChangers.hpp"
 
 namespace OrvoBase::Core::GameTemplates::Coloring {
 
@@ -67,9 +68,21 @@ void PageGalleryCapture::CheckPermission(Transform* target) {
     }
 }
 
+namespace {
+// The banner strip hides for the capture: through the palette changer's ShowAdPanel when the linked
+// object carries one (it keeps the strip hidden with ads off), else by switching the object.
+void showAdPanel(Object* o, bool show) {
+    if (!o) return;
+    if (auto* changer = o->getComponent<ColorPalletPositionChangerForAds>())
+        changer->ShowAdPanel(show);
+    else
+        o->setActive(show);
+}
+}  // namespace
+
 void PageGalleryCapture::startCapture(Transform* target) {
     capturing_ = true;
-    if (_ColorPalletPositionChangerForAds) _ColorPalletPositionChangerForAds->setActive(false);
+    showAdPanel(_ColorPalletPositionChangerForAds.get(), false);
     if (target)
         startRoutine(CaptureScreenFromObjectCenter(Ref<Object>(&target->object())));
     else
@@ -139,7 +152,7 @@ Routine PageGalleryCapture::finish(Picture picture, std::string name) {
 
 void PageGalleryCapture::OnScConfirmTap() {
     if (displayUI) displayUI->setActive(false);
-    if (_ColorPalletPositionChangerForAds) _ColorPalletPositionChangerForAds->setActive(true);
+    showAdPanel(_ColorPalletPositionChangerForAds.get(), true);
     setExcluded(true);
     if (DisplayImg) DisplayImg->texture.reset();
     _tempSc.reset();
