@@ -3,12 +3,12 @@
 # core: first over its seed corpus in tests/fuzz/corpus/<name>, then for FUZZ_SECONDS (default 20) of
 # new inputs with tests/fuzz/<name>.dict. UndefinedBehaviorSanitizer halts on error. New inputs go to
 # a scratch folder that is removed afterwards; a crash fails with the saved input's name.
-#   scripts/fuzz.sh [name ...]      (names: png scene settings wav anim atlas strings prefs)
+#   scripts/fuzz.sh [name ...]      (names: png scene settings wav anim atlas strings prefs font)
 # FUZZ_CLEAN=1 removes build-fuzz/ afterwards (CI, where disk is short).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${FUZZ_SECONDS:-20}"
-all=(png scene settings wav anim atlas strings prefs)
+all=(png scene settings wav anim atlas strings prefs font)
 names=("${@:-${all[@]}}")
 BUILD_DIR=build-fuzz BUILD_TYPE=Release BUILD_TARGETS="${names[*]/#/fuzz_}" \
   scripts/build.sh -DENGINE_FUZZ=ON -DENGINE_BUILD_TESTS=OFF -DENGINE_BUILD_BENCH=OFF
@@ -19,6 +19,8 @@ export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1:${UBSAN_OPTIONS:-}"
 failed=0
 for n in "${names[@]}"; do
   mkdir -p "$scratch/$n/new" "$scratch/$n/found"
+  # Small system fonts seed the font target (no font file is kept in the repository).
+  [ "$n" = font ] && cp /usr/share/fonts/truetype/noto/NotoSansLy*-Regular.ttf "$scratch/$n/new/" 2>/dev/null || true
   # -timeout: one input taking this long counts as a hang; -rss_limit_mb as a runaway allocation.
   if ! build-fuzz/bin/fuzz_"$n" -dict="tests/fuzz/$n.dict" -max_total_time="$seconds" -timeout=10 \
       -rss_limit_mb=2048 -max_len=65536 -print_final_stats=1 -artifact_prefix="$scratch/$n/found/" \
