@@ -9,7 +9,7 @@ PACKAGES=(
   librsvg2-dev libcairo2-dev libfreetype-dev libharfbuzz-dev libfribidi-dev
   fonts-dejavu-core fonts-noto-core
   googletest libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb
+  xvfb strace
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
 )
 missing=()

@@ -1,9 +1,12 @@
 #include "engine/anim/AnimationClip.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/JsonField.hpp"
 #include "engine/core/Log.hpp"
 
 namespace engine {
@@ -42,9 +45,17 @@ void autoTangents(AnimationTrack& tr) {
     }
 }
 
+// A number, a boolean or a list of one to four numbers; every number finite as a float.
 bool readValues(const nlohmann::json& v, float* out, int& dims) {
+    auto finite = [](const nlohmann::json& n, float& f) {
+        if (!n.is_number()) return false;
+        const double d = n.get<double>();
+        if (!std::isfinite(d) || std::fabs(d) > std::numeric_limits<float>::max()) return false;
+        f = static_cast<float>(d);
+        return true;
+    };
     if (v.is_number()) {
-        out[0] = v.get<float>();
+        if (!finite(v, out[0])) return false;
         dims = std::max(dims, 1);
         return true;
     }
@@ -54,10 +65,8 @@ bool readValues(const nlohmann::json& v, float* out, int& dims) {
         return true;
     }
     if (v.is_array() && !v.empty() && v.size() <= 4) {
-        for (size_t i = 0; i < v.size(); ++i) {
-            if (!v[i].is_number()) return false;
-            out[i] = v[i].get<float>();
-        }
+        for (size_t i = 0; i < v.size(); ++i)
+            if (!finite(v[i], out[i])) return false;
         dims = std::max(dims, static_cast<int>(v.size()));
         return true;
     }
@@ -111,78 +120,98 @@ std::shared_ptr<AnimationClip> AnimationClip::fromJson(const nlohmann::json& j, 
         return nullptr;
     };
     if (!j.is_object()) return fail("not a JSON object");
+    // Wrongly typed fields are logged with their JSON path and keep their defaults; a track or
+    // event that cannot be read fails the clip, as a missing one does.
+    const JsonSite site{source, ""};
     auto clip = std::make_shared<AnimationClip>();
-    try {
-        clip->name = j.value("name", source);
-        clip->loop = j.value("loop", false);
-        clip->frameRate = j.value("frameRate", 60.f);
-        if (clip->frameRate <= 0) clip->frameRate = 60;
-        float maxTime = 0;
-        auto timeOf = [&](const nlohmann::json& k) -> float {
-            if (k.contains("frame")) return k["frame"].get<float>() / clip->frameRate;
-            return k.value("t", k.value("time", 0.f));
-        };
-        if (j.contains("tracks")) {
-            if (!j["tracks"].is_array()) return fail("\"tracks\" is not a list");
-            for (auto& tj : j["tracks"]) {
-                AnimationTrack tr;
-                tr.path = tj.value("path", std::string());
-                tr.property = tj.value("property", std::string());
-                if (tr.property.empty()) return fail("a track has no property");
-                std::string interp =
-                    tj.value("interpolation", std::string(tr.property == "active" ? "constant" : "linear"));
-                tr.interpolation = interp == "constant" ? KeyInterpolation::Constant
-                                   : interp == "cubic"  ? KeyInterpolation::Cubic
-                                                        : KeyInterpolation::Linear;
-                if (!tj.contains("keys") || !tj["keys"].is_array())
-                    return fail("track " + tr.property + " has no keys");
-                for (auto& kj : tj["keys"]) {
-                    AnimationKey k;
-                    k.time = timeOf(kj);
-                    const auto& v = kj.contains("v") ? kj["v"] : kj["value"];
-                    if (v.is_string()) {
-                        tr.isText = true;
-                        tr.interpolation = KeyInterpolation::Constant;
-                        k.text = v.get<std::string>();
-                    } else if (!readValues(v, k.value, tr.dims)) {
-                        return fail("track " + tr.property + " has a key with a bad value");
-                    }
-                    if (kj.contains("in") || kj.contains("out")) {
-                        int d = 0;
-                        if (kj.contains("in")) readValues(kj["in"], k.inTangent, d);
-                        if (kj.contains("out")) readValues(kj["out"], k.outTangent, d);
-                        k.hasTangents = true;
-                    }
-                    maxTime = std::max(maxTime, k.time);
-                    tr.keys.push_back(std::move(k));
+    clip->name = source;
+    readJsonField(j, "name", clip->name, site);
+    readJsonField(j, "loop", clip->loop, site);
+    readJsonField(j, "frameRate", clip->frameRate, site);
+    if (!(clip->frameRate > 0)) clip->frameRate = 60;
+    float maxTime = 0;
+    auto timeOf = [&](const nlohmann::json& k, const JsonSite& at) -> float {
+        float t = 0;
+        if (readJsonField(k, "frame", t, at) == JsonFieldRead::Ok) return t / clip->frameRate;
+        if (readJsonField(k, "t", t, at) == JsonFieldRead::Missing) readJsonField(k, "time", t, at);
+        return t;
+    };
+    if (j.contains("tracks") && !j["tracks"].is_null()) {
+        const nlohmann::json* tracks = jsonArrayField(j, "tracks", site);
+        if (!tracks) return nullptr;
+        for (size_t ti = 0; ti < tracks->size(); ++ti) {
+            const nlohmann::json& tj = (*tracks)[ti];
+            const JsonSite ts = site.at("tracks").at(ti);
+            if (!tj.is_object()) return fail(ts.path + " is not an object");
+            AnimationTrack tr;
+            readJsonField(tj, "path", tr.path, ts);
+            readJsonField(tj, "property", tr.property, ts);
+            if (tr.property.empty()) return fail("a track has no property");
+            std::string interp = tr.property == "active" ? "constant" : "linear";
+            readJsonField(tj, "interpolation", interp, ts);
+            tr.interpolation = interp == "constant" ? KeyInterpolation::Constant
+                               : interp == "cubic"  ? KeyInterpolation::Cubic
+                                                    : KeyInterpolation::Linear;
+            const nlohmann::json* keys = jsonArrayField(tj, "keys", ts);
+            if (!keys) return fail("track " + tr.property + " has no keys");
+            for (size_t ki = 0; ki < keys->size(); ++ki) {
+                const nlohmann::json& kj = (*keys)[ki];
+                const JsonSite ks = ts.at("keys").at(ki);
+                if (!kj.is_object()) return fail(ks.path + " is not an object");
+                AnimationKey k;
+                k.time = timeOf(kj, ks);
+                static const nlohmann::json kNull;
+                auto vi = kj.find("v");
+                if (vi == kj.end()) vi = kj.find("value");
+                const nlohmann::json& v = vi == kj.end() ? kNull : *vi;
+                if (v.is_string()) {
+                    tr.isText = true;
+                    tr.interpolation = KeyInterpolation::Constant;
+                    k.text = v.get<std::string>();
+                } else if (!readValues(v, k.value, tr.dims)) {
+                    logJsonField(ks, vi == kj.end() ? "v" : vi.key(),
+                                 "a finite number, a boolean or a list of up to 4 numbers", v);
+                    return fail("track " + tr.property + " has a key with a bad value");
                 }
-                std::stable_sort(
-                    tr.keys.begin(), tr.keys.end(),
-                    [](const AnimationKey& a, const AnimationKey& b) { return a.time < b.time; });
-                if (tr.interpolation == KeyInterpolation::Cubic) autoTangents(tr);
-                clip->tracks.push_back(std::move(tr));
+                if (kj.contains("in") || kj.contains("out")) {
+                    int d = 0;
+                    if (kj.contains("in") && !readValues(kj["in"], k.inTangent, d))
+                        logJsonField(ks, "in", "a finite number or a list of up to 4 numbers", kj["in"]);
+                    if (kj.contains("out") && !readValues(kj["out"], k.outTangent, d))
+                        logJsonField(ks, "out", "a finite number or a list of up to 4 numbers", kj["out"]);
+                    k.hasTangents = true;
+                }
+                maxTime = std::max(maxTime, k.time);
+                tr.keys.push_back(std::move(k));
             }
+            std::stable_sort(tr.keys.begin(), tr.keys.end(),
+                             [](const AnimationKey& a, const AnimationKey& b) { return a.time < b.time; });
+            if (tr.interpolation == KeyInterpolation::Cubic) autoTangents(tr);
+            clip->tracks.push_back(std::move(tr));
         }
-        if (j.contains("events")) {
-            if (!j["events"].is_array()) return fail("\"events\" is not a list");
-            for (auto& ej : j["events"]) {
-                AnimationEvent e;
-                e.time = timeOf(ej);
-                e.function = ej.value("function", std::string());
-                if (e.function.empty()) return fail("an event has no function");
-                e.intParameter = ej.value("int", 0);
-                e.floatParameter = ej.value("float", 0.f);
-                e.stringParameter = ej.value("string", std::string());
-                e.objectParameter = ej.value("object", std::string());
-                maxTime = std::max(maxTime, e.time);
-                clip->addEvent(std::move(e));
-            }
-        }
-        clip->length = j.value("length", maxTime);
-        if (clip->length < 0) return fail("negative length");
-    } catch (const nlohmann::json::exception& e) {
-        return fail(e.what());
     }
+    if (j.contains("events") && !j["events"].is_null()) {
+        const nlohmann::json* events = jsonArrayField(j, "events", site);
+        if (!events) return nullptr;
+        for (size_t ei = 0; ei < events->size(); ++ei) {
+            const nlohmann::json& ej = (*events)[ei];
+            const JsonSite es = site.at("events").at(ei);
+            if (!ej.is_object()) return fail(es.path + " is not an object");
+            AnimationEvent e;
+            e.time = timeOf(ej, es);
+            readJsonField(ej, "function", e.function, es);
+            if (e.function.empty()) return fail("an event has no function");
+            readJsonField(ej, "int", e.intParameter, es);
+            readJsonField(ej, "float", e.floatParameter, es);
+            readJsonField(ej, "string", e.stringParameter, es);
+            readJsonField(ej, "object", e.objectParameter, es);
+            maxTime = std::max(maxTime, e.time);
+            clip->addEvent(std::move(e));
+        }
+    }
+    clip->length = maxTime;
+    readJsonField(j, "length", clip->length, site);
+    if (clip->length < 0) return fail("negative length");
     return clip;
 }
 

@@ -261,6 +261,11 @@ void Catalog::releaseRequest(AssetRequestState& s) {
 
 std::string Catalog::resourceFile(const std::string& path) const {
     if (path.empty() || path.find("..") != std::string::npos) return {};
+    // A resource path is relative to the resources folder; an absolute one would replace it.
+    if (path.front() == '/') {
+        log::error(format("Resource path '{0}' refused: it leaves the content folder", path));
+        return {};
+    }
     fs::path full = fs::path(root_) / "resources" / path;
     fs::path dir = full.parent_path();
     std::string stem = full.filename().string();
@@ -279,6 +284,7 @@ std::string Catalog::resourceFile(const std::string& path) const {
 
 std::vector<std::string> Catalog::resourcePathsIn(const std::string& folder) const {
     std::vector<std::string> out;
+    if (folder.find("..") != std::string::npos || (!folder.empty() && folder.front() == '/')) return out;
     fs::path dir = fs::path(root_) / "resources" / folder;
     std::error_code ec;
     if (!fs::is_directory(dir, ec)) return out;

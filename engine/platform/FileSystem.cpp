@@ -288,10 +288,34 @@ FileResult<std::vector<uint8_t>> readResolved(const std::string* full, std::stri
 }
 }  // namespace
 
+namespace {
+// A file of the data folder whose real path leaves it (a symbolic link on the way or as the file)
+// is not read: the data folder's files are the app's own. The content folder may be made of links.
+bool readLeavesDataFolder(const std::string& full, std::string_view path, std::string* message) {
+    const std::string persistent = normalRoot(Paths::persistentDataPath());
+    if (!inside(full, persistent)) return false;
+    std::error_code ec;
+    const fs::path real = fs::weakly_canonical(full, ec);
+    const fs::path realRoot = fs::weakly_canonical(persistent, ec);
+    if (!real.empty() && !realRoot.empty() && inside(real.string(), realRoot.string())) return false;
+    std::string m = format(
+        "File system: read refused for '{0}': it leaves the data folder through a "
+        "symbolic link",
+        printable(path));
+    log::error(m);
+    if (message) *message = std::move(m);
+    return true;
+}
+}  // namespace
+
 FileResult<std::vector<uint8_t>> readBytes(std::string_view path, FileRoot root) {
     FileResult<std::vector<uint8_t>> out;
     auto full = resolveOrLog("read", path, root, false, &out.error, &out.message);
     if (!full) return out;
+    if (readLeavesDataFolder(*full, path, &out.message)) {
+        out.error = FileError::Refused;
+        return out;
+    }
     return readResolved(&*full, path);
 }
 
@@ -300,6 +324,10 @@ TaskHandle<FileResult<std::vector<uint8_t>>> readBytesAsync(std::string_view pat
     FileResult<std::vector<uint8_t>> refused;
     auto full = resolveOrLog("read", path, root, false, &refused.error, &refused.message);
     WorkerPool& workers = pool ? *pool : WorkerPool::shared();
+    if (full && readLeavesDataFolder(*full, path, &refused.message)) {
+        refused.error = FileError::Refused;
+        full.reset();
+    }
     if (!full) return workers.submit([refused] { return refused; }, token);
     return workers.submit([full = *full, shown = std::string(path)] { return readResolved(&full, shown); },
                           token);

@@ -13,6 +13,7 @@
 #include "engine/core/MainThread.hpp"
 #include "engine/core/World.hpp"
 #include "engine/image/Png.hpp"
+#include "engine/platform/FileSystem.hpp"
 
 namespace engine {
 
@@ -120,17 +121,33 @@ std::optional<std::string> Gallery::write(const Picture& picture, const std::str
     const fs::path folder = fs::path(root_) / album;
     std::error_code ec;
     fs::create_directories(folder, ec);
+    // The album must really lie in the gallery folder: a link named like an album that points
+    // elsewhere is refused.
+    const fs::path realRoot = fs::canonical(root_, ec);
+    const fs::path realFolder = ec ? fs::path() : fs::canonical(folder, ec);
+    const auto rel = realFolder.lexically_relative(realRoot);
+    if (ec || rel.empty() || *rel.begin() == ".." || rel.is_absolute()) {
+        log::error("Gallery: album \"" + album + "\" leaves the gallery folder; no picture saved");
+        return std::nullopt;
+    }
     const std::vector<uint8_t> bytes = encodePng(picture);
     if (bytes.empty()) return std::nullopt;
-    const fs::path temp = folder / (".gallery-" + std::to_string(::getpid()) + ".tmp");
+    // A fresh temporary file of the file system's one pattern, never a link followed or a file
+    // reused.
+    const fs::path temp = FileSystem::temporaryPathFor((folder / "x").string());
     {
-        std::ofstream out(temp, std::ios::binary);
-        out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-        out.flush();
-        const bool failed = !out || (failWrite && failWrite(temp.string()));
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+        bool failed = fd < 0;
+        for (size_t done = 0; !failed && done < bytes.size();) {
+            const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+            if (n < 0 && errno == EINTR) continue;
+            failed = n <= 0;
+            if (!failed) done += static_cast<size_t>(n);
+        }
+        if (fd >= 0 && ::close(fd) != 0) failed = true;
+        failed = failed || (failWrite && failWrite(temp.string()));
         if (failed) {
-            out.close();
-            fs::remove(temp, ec);
+            if (fd >= 0) fs::remove(temp, ec);
             log::error("Gallery: cannot write " + temp.string() + "; no picture saved");
             return std::nullopt;
         }

@@ -10,6 +10,7 @@
 #include "engine/core/Log.hpp"
 #include "engine/core/Time.hpp"
 #include "engine/core/World.hpp"
+#include "engine/platform/FileSystem.hpp"
 #include "engine/platform/Paths.hpp"
 
 namespace engine {
@@ -306,7 +307,13 @@ void Localization::processPending() {
         // A load asked for in this frame completes in a later one.
         if (!t.loading || t.requestedFrame >= frame) continue;
         t.loading = false;
-        std::string path = impl_->pathOf(name);
+        // Table names come from content: the file stays inside the tables' folder.
+        auto inside = FileSystem::resolveContent(impl_->folderPath(), name + ".json", "String table");
+        if (!inside) {
+            t.failed = true;
+            continue;
+        }
+        const std::string path = *inside;
         std::string error;
         if (name == "FontTable" && (!readTableFile(path, t, error) || t.entries.empty())) {
             // Besides the string-table form, the short form {"fonts": {"<locale>": "<font>"}} is read as

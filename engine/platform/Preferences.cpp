@@ -48,11 +48,18 @@ void load(Store& s) {
         return;
     }
     for (auto& [key, entry] : json.items()) {
-        if (!entry.is_object() || !entry.contains("type") || !entry.contains("value")) continue;
+        if (!entry.is_object() || !entry.contains("type") || !entry.contains("value")) {
+            log::warning(format("Preferences: '{0}': ignoring malformed entry '{1}'", kFileName, key));
+            continue;
+        }
         const auto& type = entry["type"];
         const auto& v = entry["value"];
-        if (type == "int" && v.is_number_integer() && v.get<int64_t>() >= std::numeric_limits<int>::min() &&
+        if (type == "int" && v.is_number_integer() && !v.is_number_unsigned() &&
+            v.get<int64_t>() >= std::numeric_limits<int>::min() &&
             v.get<int64_t>() <= std::numeric_limits<int>::max())
+            s.values[key] = v.get<int>();
+        else if (type == "int" && v.is_number_unsigned() &&
+                 v.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int>::max()))
             s.values[key] = v.get<int>();
         else if (type == "float" && v.is_number() && std::isfinite(v.get<double>()) &&
                  std::fabs(v.get<double>()) <= std::numeric_limits<float>::max())

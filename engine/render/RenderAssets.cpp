@@ -4,7 +4,9 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/assets/AssetTypes.hpp"
+#include "engine/core/JsonField.hpp"
 #include "engine/image/Png.hpp"
+#include "engine/platform/FileSystem.hpp"
 #include "engine/render/Material.hpp"
 #include "engine/render/SpriteAtlas.hpp"
 
@@ -53,7 +55,9 @@ std::shared_ptr<Material> loadMaterial(const std::string& path, std::string& err
         error = "not a JSON object";
         return nullptr;
     }
-    auto m = Material::create(j.value("shader", std::string("Sprites/Default")));
+    std::string shader = "Sprites/Default";
+    readJsonField(j, "shader", shader, JsonSite{path, ""});
+    auto m = Material::create(shader);
     m->setName(std::filesystem::path(path).stem().string());
     auto vec4 = [](const nlohmann::json& a, float fill) {
         Vec4 v{fill, fill, fill, fill};
@@ -73,11 +77,23 @@ std::shared_ptr<Material> loadMaterial(const std::string& path, std::string& err
             for (auto& [k, v] : f->items()) m->setVector(k, vec4(v, 0.f));
         if (auto f = j.find("textures"); f != j.end())
             for (auto& [k, v] : f->items()) {
+                // Texture files stay inside the material's folder ("..", absolute paths elsewhere
+                // refused).
+                const std::string folder = std::filesystem::path(path).parent_path().string();
+                if (!v.is_string()) logJsonField(JsonSite{path, "/textures"}, k, "a string", v);
+                const std::string ref = v.is_string() ? v.get<std::string>() : std::string();
+                auto file = v.is_string()
+                                ? FileSystem::resolveContent(folder.empty() ? "." : folder, ref,
+                                                             "Material " + path + ": /textures/" + k)
+                                : std::nullopt;
+                if (!file) {
+                    error = "texture " + k + " refused";
+                    return nullptr;
+                }
                 std::string err;
-                auto t = loadTexture(
-                    (std::filesystem::path(path).parent_path() / v.get<std::string>()).string(), err);
+                auto t = loadTexture(*file, err);
                 if (!t) {
-                    error = "texture " + v.get<std::string>() + ": " + err;
+                    error = "texture " + ref + ": " + err;
                     return nullptr;
                 }
                 m->setTexture(k, t);

@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.hpp"
 #include "engine/core/World.hpp"
+#include "engine/platform/FileSystem.hpp"
 #include "engine/scene/Json.hpp"
 #include "engine/scene/RecordJson.hpp"
 #include "engine/scene/SceneManager.hpp"
@@ -16,7 +17,15 @@ namespace {
 
 std::string contentFile(const std::string& reference) {
     namespace fs = std::filesystem;
-    fs::path base = fs::path(SceneManager::get().contentRoot()) / reference;
+    const std::string& root = SceneManager::get().contentRoot();
+    std::string path = reference;
+    if (!root.empty()) {
+        // Files named by content stay inside the content folder.
+        auto inside = FileSystem::resolveContent(root, reference, "Data asset");
+        if (!inside) return {};
+        path = *inside;
+    }
+    fs::path base(path);
     std::error_code ec;
     if (fs::is_regular_file(base, ec)) return base.string();
     fs::path withExt(base.string() + ".json");

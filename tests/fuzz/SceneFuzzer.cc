@@ -1,7 +1,7 @@
-// Scene and template text through the parser, the structure check and the builder: any input gives
-// objects or a logged refusal, never a throw, a crash or undefined behaviour. The mutator keeps the
-// text valid JSON and changes values and their types, which reaches the builder where byte
-// mutations mostly stop at the parser.
+// Scene and template text (and data assets) through the parser, the structure check and the builder: any
+// input gives objects or a logged refusal, never a throw, a crash or undefined behaviour. The mutator keeps
+// the text valid JSON and changes values and their types, which reaches the builder where byte mutations
+// mostly stop at the parser.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -12,12 +12,17 @@
 #include "FuzzCommon.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/core/World.hpp"
+#include "engine/scene/DataAssets.hpp"
 #include "engine/scene/Json.hpp"
 #include "engine/scene/SceneBuilder.hpp"
+#include "engine/scene/TemplateLibrary.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::quiet();
     std::string_view text(reinterpret_cast<const char*>(data), size);
+    // The same text as a template file and as a data asset.
+    engine::TemplateLibrary::parse("fuzz.json", text);
+    engine::DataAssets::parse("fuzz.json", text, nullptr);
     nlohmann::json j;
     engine::JsonError err;
     if (!engine::parseJson(text, j, err, "fuzz.json")) return 0;

@@ -1,7 +1,9 @@
-# libFuzzer targets for the content readers (ENGINE_FUZZ, clang; the engine itself is instrumented in
-# engine/image/module.cmake). Run one over its seed corpus and dictionary, e.g.
-#   build-fuzz/bin/fuzz_scene -dict=tests/fuzz/scene.dict -max_total_time=20 tests/fuzz/corpus/scene
-foreach(t scene:SceneFuzzer wav:WavFuzzer settings:SettingsFuzzer)
+# libFuzzer targets for the content and data readers (ENGINE_FUZZ, clang; the engine itself is
+# instrumented in engine/image/module.cmake). Each reads tests/fuzz/corpus/<name> and <name>.dict;
+# .ci/run runs each for a short bounded time. By hand, e.g.
+#   build-fuzz/bin/fuzz_scene -dict=tests/fuzz/scene.dict -max_total_time=60 /tmp/scene tests/fuzz/corpus/scene
+foreach(t scene:SceneFuzzer wav:WavFuzzer settings:SettingsFuzzer anim:AnimFuzzer atlas:AtlasFuzzer
+          strings:StringsFuzzer prefs:PrefsFuzzer font:FontFuzzer)
   string(REPLACE ":" ";" parts ${t})
   list(GET parts 0 name)
   list(GET parts 1 file)

@@ -2,6 +2,8 @@
 // with a log line naming the file, the JSON path, what was expected and what was found.
 #include <filesystem>
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "engine/assets/Catalog.hpp"
 #include "engine/core/Log.hpp"
@@ -56,6 +58,22 @@ TEST_F(BadCatalogTest, AWronglyTypedEntryIsSkippedWithTheFieldNamed) {
         EXPECT_NE(Catalog::get().find("C"), nullptr);
         EXPECT_EQ(Catalog::get().locations().size(), 2u);
     }
+}
+
+TEST_F(BadCatalogTest, ResourcePathsNeverLeaveTheResourcesFolder) {
+    fs::create_directories(dir / "outside");
+    std::ofstream(dir / "outside/secret.png") << "x";
+    fs::create_directories(dir / "pack/resources/Sprites");
+    std::ofstream(dir / "pack/resources/Sprites/in.png") << "x";
+    std::ofstream(dir / "pack/catalog.json") << R"({"locations": []})";
+    ASSERT_TRUE(Catalog::get().open((dir / "pack").string()));
+    EXPECT_EQ(Catalog::get().resourceFile("Sprites/in"), (dir / "pack/resources/Sprites/in.png").string());
+    log::Capture logs;
+    EXPECT_EQ(Catalog::get().resourceFile((dir / "outside/secret").string()), "");
+    EXPECT_TRUE(logs.contains(LogLevel::Error, "leaves the content folder"));
+    EXPECT_EQ(Catalog::get().resourceFile("../../outside/secret"), "");
+    EXPECT_TRUE(Catalog::get().resourcePathsIn((dir / "outside").string()).empty());
+    EXPECT_EQ(Catalog::get().resourcePathsIn("Sprites"), (std::vector<std::string>{"Sprites/in"}));
 }
 
 }  // namespace

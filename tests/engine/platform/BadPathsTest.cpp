@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "engine/core/Log.hpp"
 #include "engine/image/Png.hpp"
@@ -41,6 +42,24 @@ TEST_F(BadPathsTest, WritesThroughASymbolicLinkOutOfTheDataFolderAreRefused) {
     EXPECT_TRUE(fs::is_empty(outside));
     // An ordinary folder still takes writes.
     EXPECT_TRUE(FileSystem::writeText("Pages/page.png", "x").ok());
+}
+
+TEST_F(BadPathsTest, ReadsThroughASymbolicLinkOutOfTheDataFolderAreRefused) {
+    std::ofstream(outside / "secret.json") << "{}";
+    fs::create_symlink(outside / "secret.json", folders.data / "preferences.json");
+    fs::create_directory_symlink(outside, folders.data / "Linked");
+    log::Capture logs;
+    for (const char* path : {"preferences.json", "Linked/secret.json"}) {
+        auto r = FileSystem::readText(path);
+        EXPECT_EQ(r.error, FileError::Refused) << path;
+        EXPECT_TRUE(r.value.empty()) << path;
+        auto async = FileSystem::readBytesAsync(path);
+        ASSERT_TRUE(async.wait(10));
+        EXPECT_EQ(async.result().error, FileError::Refused) << path;
+    }
+    EXPECT_TRUE(logs.contains(LogLevel::Error, "leaves the data folder"));
+    std::ofstream(folders.data / "own.json") << "{}";
+    EXPECT_TRUE(FileSystem::readText("own.json"));
 }
 
 TEST_F(BadPathsTest, ALongLegalFileNameCanBeSaved) {

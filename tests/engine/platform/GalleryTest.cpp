@@ -4,7 +4,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
+#include <string>
+#include <vector>
 
 #include "engine/core/MainThread.hpp"
 #include "engine/platform/Gallery.hpp"
@@ -86,6 +89,32 @@ TEST_F(GalleryTest, AFailedWriteLeavesNoFileAndReportsFailure) {
     EXPECT_FALSE(result);
     ASSERT_TRUE(fs::is_directory(folders.data / "Gallery/Coloring_Pages"));
     EXPECT_TRUE(fs::is_empty(folders.data / "Gallery/Coloring_Pages")) << "no partial or temporary file";
+}
+
+TEST_F(GalleryTest, AlbumLinksAndPlantedTemporaryNamesNeverLeadOutside) {
+    const fs::path outside = folders.root / "elsewhere";
+    fs::create_directories(outside);
+    fs::create_directories(folders.data / "Gallery");
+    fs::create_symlink(outside, folders.data / "Gallery/Linked");
+    // A link planted at the name the temporary file once had, pointing at a file outside.
+    std::ofstream(outside / "victim") << "keep";
+    fs::create_directories(folders.data / "Gallery/Coloring_Pages");
+    fs::create_symlink(outside / "victim", folders.data / "Gallery/Coloring_Pages" /
+                                               (".gallery-" + std::to_string(::getpid()) + ".tmp"));
+    std::vector<std::pair<bool, std::string>> done;
+    auto record = [&](bool ok, const std::string& p) { done.push_back({ok, p}); };
+    g.savePicture(pic, "Linked", "x.png", record);
+    g.savePicture(pic, "Coloring_Pages", "y.png", record);
+    MainThread::drainPosted();
+    ASSERT_EQ(done.size(), 2u);
+    EXPECT_FALSE(done[0].first);
+    EXPECT_TRUE(done[1].first);
+    EXPECT_FALSE(fs::exists(outside / "x.png"));
+    std::ifstream in(outside / "victim");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "keep");
+    size_t files = 0;
+    for (auto& e : fs::directory_iterator(outside)) files += e.is_regular_file() ? 1 : 0;
+    EXPECT_EQ(files, 1u) << "nothing written outside the gallery folder";
 }
 
 TEST_F(GalleryTest, PermissionStatesAndAnswers) {

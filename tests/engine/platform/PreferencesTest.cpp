@@ -99,6 +99,17 @@ TEST_F(PreferencesTest, ACorruptFileStartsEmptyAndIsReplacedOnSave) {
     EXPECT_EQ(P::getInt("a"), 5);
 }
 
+TEST_F(PreferencesTest, MalformedEntriesAreLoggedAndHugeIntegersNeverWrap) {
+    plant(data_ + "/" + P::kFileName, R"({"ok": {"type": "int", "value": 3}, "bare": 3,
+        "huge": {"type": "int", "value": 18446744073709551615}, "typeless": {"value": 1}})");
+    log::Capture capture;
+    P::reload();
+    EXPECT_EQ(P::getInt("ok"), 3);
+    EXPECT_EQ(P::getInt("huge", 5), 5) << "an integer past the range reads as the default, not as -1";
+    for (const char* key : {"'bare'", "'huge'", "'typeless'"})
+        EXPECT_TRUE(capture.contains(LogLevel::Warning, key)) << key;
+}
+
 TEST_F(PreferencesTest, AFailedSaveKeepsTheOldFileAndTheValues) {
     P::setInt("a", 1);
     ASSERT_TRUE(P::save());

@@ -1,4 +1,8 @@
 // Record files, free-form documents, data assets and the field kinds of masks, curves and gradients.
+#include <filesystem>
+#include <fstream>
+#include <string>
+
 #include "Probes.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/scene/DataAssets.hpp"
@@ -117,6 +121,20 @@ TEST_F(RecordJsonTest, FreeFormDocumentsKeepKeyOrder) {
               "            \"a\": 1\n        }\n    ],\n    \"middle\": \"x\"\n}");
     EXPECT_FALSE(JsonDocument::parse("{\"a\": }", doc, err, "list.json"));
     EXPECT_NE(err.message.find("list.json: line 1, column 7"), std::string::npos) << err.message;
+}
+
+TEST_F(RecordJsonTest, DataAssetsNamedOutsideTheContentFolderAreRefused) {
+    probe::TempContent content;
+    const std::string outside = content.root.string() + "_outside.json";
+    std::ofstream(outside) << R"({"type": "ProbeSettings", "fields": {"title": "outside"}})";
+    const std::string up = "../" + std::filesystem::path(outside).filename().string();
+    log::Capture cap;
+    for (const std::string& ref : {outside, up}) {
+        cap.clear();
+        EXPECT_FALSE(DataAssets::get().load<ProbeSettings>(ref)) << ref;
+        EXPECT_TRUE(cap.contains(LogLevel::Error, "leaves the content folder")) << ref;
+    }
+    std::filesystem::remove(outside);
 }
 
 TEST_F(RecordJsonTest, DataAssetsAreOneSharedInstancePerRun) {

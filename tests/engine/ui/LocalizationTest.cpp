@@ -104,4 +104,19 @@ TEST_F(LocalizationTest, BrokenTableLogsAndKeepsLookUpsEmpty) {
     EXPECT_EQ(loc.getLocalizedString("Broken", "x"), "");
 }
 
+TEST_F(LocalizationTest, TableNamesThatLeaveTheTablesFolderAreRefused) {
+    // A readable table beside the folder, named from content with "..".
+    const auto outside = dir_.parent_path() / ("loc_outside_" + std::to_string(::getpid()) + ".json");
+    std::ofstream(outside) << R"({"languages": ["en"], "entries": {"k": {"en": "outside"}}})";
+    auto& loc = Localization::get();
+    log::Capture capture;
+    const std::string name = "../" + outside.stem().string();
+    loc.loadTable(name);
+    frames(2);
+    EXPECT_FALSE(loc.isTableLoaded(name));
+    EXPECT_EQ(loc.getLocalizedString(name, "k"), "");
+    EXPECT_TRUE(capture.contains(LogLevel::Error, "leaves the content folder"));
+    std::filesystem::remove(outside);
+}
+
 }  // namespace
