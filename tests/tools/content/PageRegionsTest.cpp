@@ -100,8 +100,7 @@ std::vector<std::string> pageIds() {
     if (cat.is_discarded()) return ids;
     for (const auto& loc : cat["locations"]) {
         const std::string id = loc["id"];
-        // The second set's line-art layers ("<category>Lines_<NN>") are drawn over pages, not pages.
-        if (id.rfind("Sprites/Pages/", 0) == 0 && id.find("Lines_") == std::string::npos) ids.push_back(id);
+        if (id.rfind("Sprites/Pages/", 0) == 0) ids.push_back(id);
     }
     return ids;
 }
