@@ -44,8 +44,10 @@ struct Library {
         add("Sticker Peel Y", B::Alpha, P::PeelY,
             {"_MainTex", "_EdgePosition", "_Radius", "_MainTexResolution"});
         add("Void Gradient", B::Alpha, P::Gradient, {"_MainTex", "_Color", "_Gradient_Texture"});
-        add("Mesh/Unlit", B::Alpha, P::Sprite, {"_MainTex", "_Color", "_Tiling"});
-        add("Mesh/Lit", B::Alpha, P::Sprite, {"_MainTex", "_Color", "_Tiling"});
+        add("Mesh/Unlit", B::Alpha, P::Sprite,
+            {"_MainTex", "_Color", "_Tiling", "_Transparent", "_DoubleSided", "_Cutoff"});
+        add("Mesh/Lit", B::Alpha, P::MeshLit,
+            {"_MainTex", "_Color", "_Tiling", "_Transparent", "_DoubleSided", "_Cutoff"});
         add("Particles/Alpha", B::Alpha, P::Sprite, {"_MainTex", "_Color"});
         add("Particles/Additive", B::Additive, P::Sprite, {"_MainTex", "_Color"});
     }

@@ -30,7 +30,8 @@ enum class ShaderProgram {
     JellyLine,
     Shine,
     Blur,
-    Count  // not a program: the number of rows
+    MeshLit,  // albedo x (ambient + light x max(0, n . -l)); needs normals, else drawn as Sprite
+    Count     // not a program: the number of rows
 };
 
 class Shader {

@@ -139,6 +139,24 @@ constexpr ProgramDesc kPrograms[] = {
 })",
      nullptr,
      {{{"_BlurIntensity", K::Float, 0, 0.f}}}},
+    // Per fragment in gamma space; double-sided faces seen from behind light by their back normal.
+    {P::MeshLit,
+     "MeshLit",
+     R"(in vec3 vNormal;
+uniform vec3 uLightDir;
+uniform vec3 uLightColor;
+uniform vec3 uAmbient;
+void main() {
+    vec4 c = texture(uMain, vUV) * vColor * uColor;
+    if (c.a <= uCutoff) discard;
+    vec3 n = normalize(gl_FrontFacing ? vNormal : -vNormal);
+    float d = max(0.0, dot(n, -uLightDir));
+    oColor = vec4(c.rgb * (uAmbient + uLightColor * d), c.a);
+})",
+     nullptr,
+     {},
+     false,
+     true},
 };
 
 #undef kPeelBody

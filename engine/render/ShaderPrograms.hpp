@@ -31,6 +31,9 @@ struct ProgramDesc {
     const char* auxTexture;    // property bound to the second texture unit, or null
     std::array<ParamBinding, 3> params;
     bool usesTime = false;  // uTime is the scene time in seconds
+    // Lit programs read vertex normals and the pass's light (uNormalMatrix, uLightDir, uLightColor,
+    // uAmbient).
+    bool lit = false;
 };
 
 constexpr int kProgramCount = static_cast<int>(ShaderProgram::Count);

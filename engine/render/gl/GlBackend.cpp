@@ -1,6 +1,7 @@
 // The OpenGL ES 3.0 backend. The screen is an offscreen framebuffer of the logical screen size in every
 // mode, so the window and headless runs compose identical pixels; the window blits it on present.
-// Programs live in GlShaders, framebuffers and bloom in GlTargets, the item loop in GlDrawPass.
+// Programs live in GlShaders, framebuffers and bloom in GlTargets, mesh buffers in GlMeshes, the item
+// loop in GlDrawPass.
 #include "engine/render/RenderBackend.hpp"
 
 #if ENGINE_RENDER_GL
@@ -10,6 +11,7 @@
 #include <cstring>
 
 #include "engine/core/Log.hpp"
+#include "engine/render/Mesh.hpp"
 #include "engine/render/RenderTexture.hpp"
 #include "engine/render/Texture.hpp"
 #include "engine/render/gl/GlDrawPass.hpp"
@@ -72,6 +74,7 @@ class GlBackend final : public RenderBackend {
         glBindFramebuffer(GL_FRAMEBUFFER, passTarget_->fbo);
         glViewport(viewport_.x, viewport_.y, viewport_.width, viewport_.height);
         viewProjection_ = pass.viewProjection;
+        lighting_ = pass.lighting;
         // Clears are limited to the camera's viewport.
         glEnable(GL_SCISSOR_TEST);
         glScissor(viewport_.x, viewport_.y, viewport_.width, viewport_.height);
@@ -92,7 +95,7 @@ class GlBackend final : public RenderBackend {
 
     void draw(const DrawList& list, std::span<const DrawCommand> commands) override {
         if (!passTarget_) return;
-        drawPass_.draw(list, commands, *passTarget_, viewProjection_);
+        drawPass_.draw(list, commands, *passTarget_, viewProjection_, lighting_);
     }
 
     void endPass() override {
@@ -161,16 +164,20 @@ class GlBackend final : public RenderBackend {
 
     void releaseTarget(RenderTexture& rt) override { targets_.release(rt); }
 
+    void releaseMesh(Mesh& m) override { meshes_.release(m); }
+
   private:
     BackendKind kind_;
     // Declared in dependency order: the draw pass and bloom use the targets and the programs.
     gl::GlTargets targets_;
     gl::GlShaders shaders_;
-    gl::GlDrawPass drawPass_{shaders_, targets_};
+    gl::GlMeshes meshes_;
+    gl::GlDrawPass drawPass_{shaders_, targets_, meshes_};
     gl::GlBloom bloom_;
     GlTarget* passTarget_ = nullptr;
     RectInt viewport_{};
     Mat4 viewProjection_{1.f};
+    PassLighting lighting_{};
 };
 
 }  // namespace

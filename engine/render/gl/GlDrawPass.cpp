@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "engine/core/Time.hpp"
+#include "engine/render/Mesh.hpp"
 #include "engine/render/RenderTexture.hpp"
 #include "engine/render/Texture.hpp"
 
@@ -90,10 +91,13 @@ void GlDrawPass::init() {
 }
 
 void GlDrawPass::draw(const DrawList& list, std::span<const DrawCommand> commands, const GlTarget& passTarget,
-                      const Mat4& viewProjection) {
+                      const Mat4& viewProjection, const PassLighting& lighting) {
     if (commands.empty()) return;
     passTarget_ = &passTarget;
     viewProjection_ = viewProjection;
+    lighting_ = lighting;
+    depthPass_ = false;
+    for (const DrawCommand& cmd : commands) depthPass_ = depthPass_ || cmd.item->opaque3D;
     glBindVertexArray(vao_);
     glBindBuffer(GL_ARRAY_BUFFER, vbo_);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.vertices().size() * sizeof(Vertex)),
@@ -106,8 +110,37 @@ void GlDrawPass::draw(const DrawList& list, std::span<const DrawCommand> command
     glDisable(GL_BLEND);
     glDisable(GL_STENCIL_TEST);
     glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_TRUE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glStencilMask(0xFF);
+}
+
+void GlDrawPass::setDepthState(const DrawItem& item) {
+    if (!depthPass_) {
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        return;
+    }
+    glEnable(GL_DEPTH_TEST);
+    if (item.opaque3D) {
+        glDepthFunc(GL_LESS);
+        glDepthMask(GL_TRUE);
+    } else {
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_FALSE);
+    }
+    if (item.mesh && !item.doubleSided) {
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        // Front faces wind clockwise on screen; a mirroring transform turns them round.
+        bool mirrored = glm::determinant(glm::mat3(item.world)) < 0.f;
+        glFrontFace(mirrored ? GL_CCW : GL_CW);
+    } else {
+        glDisable(GL_CULL_FACE);
+        glFrontFace(GL_CW);
+    }
 }
 
 void GlDrawPass::releaseTexture(Texture& t) {
@@ -176,6 +209,8 @@ void GlDrawPass::drawItem(const DrawItem& item, uint8_t stencilBits) {
     const Material& m = item.material ? *item.material : defaultMaterial_;
     const Shader* shader = m.shader() ? m.shader() : Shader::defaultSprite();
     ShaderProgram kind = item.isMask ? ShaderProgram::Sprite : shader->program();
+    // Lit programs need the mesh buffers' normals; without them the item draws unlit.
+    if (programDesc(kind).lit && !(item.mesh && !item.mesh->normals.empty())) kind = ShaderProgram::Sprite;
     const ProgramDesc& desc = programDesc(kind);
     const BoundRow& row = boundRow(kind);
     const GlProgram& prog = shaders_.program(kind);
@@ -214,7 +249,21 @@ void GlDrawPass::drawItem(const DrawItem& item, uint8_t stencilBits) {
     glUniformMatrix4fv(prog.mvp, 1, GL_FALSE, &mvp[0][0]);
     glUniform4f(prog.mainST, st.x, st.y, st.z, st.w);
     glUniform4f(prog.color, c.r, c.g, c.b, c.a);
-    glUniform1f(prog.cutoff, item.isMask ? item.maskAlphaCutoff : -1.f);
+    static const int kCutoff = PropertySet::propertyToId("_Cutoff");
+    float cutoff = item.isMask ? item.maskAlphaCutoff : -1.f;
+    if (item.mesh)
+        if (const auto* cp = prop(item, m, kCutoff)) cutoff = cp->value.x;
+    glUniform1f(prog.cutoff, cutoff);
+    if (desc.lit) {
+        glm::mat3 normal = glm::transpose(glm::inverse(glm::mat3(item.world)));
+        glUniformMatrix3fv(prog.normalMatrix, 1, GL_FALSE, &normal[0][0]);
+        const PassLighting& l = lighting_;
+        Vec3 dir = l.hasLight ? l.direction : Vec3(0, -1, 0);
+        Vec3 col = l.hasLight ? Vec3(l.color.r, l.color.g, l.color.b) : Vec3(0);
+        glUniform3f(prog.lightDir, dir.x, dir.y, dir.z);
+        glUniform3f(prog.lightColor, col.x, col.y, col.z);
+        glUniform3f(prog.ambient, l.ambient.r, l.ambient.g, l.ambient.b);
+    }
 
     // The row's parameter bindings.
     Vec4 params{0, 0, 0, 0};
@@ -253,7 +302,7 @@ void GlDrawPass::drawItem(const DrawItem& item, uint8_t stencilBits) {
         glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
     } else {
         glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-        setBlend(shader->blend());
+        setBlend(item.opaque3D ? BlendMode::Opaque : shader->blend());
         glStencilMask(0);
         if (item.maskInteraction == SpriteMaskInteraction::None || stencilBits == 0) {
             glDisable(GL_STENCIL_TEST);
@@ -273,6 +322,15 @@ void GlDrawPass::drawItem(const DrawItem& item, uint8_t stencilBits) {
                   std::max(0, item.scissor.height));
     } else {
         glDisable(GL_SCISSOR_TEST);
+    }
+    setDepthState(item);
+    if (item.mesh) {
+        if (meshes_.bind(*item.mesh))
+            glDrawElements(
+                GL_TRIANGLES, static_cast<GLsizei>(item.indexCount), GL_UNSIGNED_INT,
+                reinterpret_cast<void*>(static_cast<uintptr_t>(item.firstIndex) * sizeof(uint32_t)));
+        glBindVertexArray(vao_);
+        return;
     }
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(item.indexCount), GL_UNSIGNED_INT,
                    reinterpret_cast<void*>(static_cast<uintptr_t>(item.firstIndex) * sizeof(uint32_t)));

@@ -24,6 +24,28 @@ void main() {
 }
 )";
 
+// Lit programs: the mesh buffers' normal at location 3, turned by the inverse transpose.
+const char* kLitVertex = R"(#version 300 es
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aUV;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec3 aNormal;
+uniform mat4 uMVP;
+uniform mat3 uNormalMatrix;
+uniform vec4 uMainST;
+out vec2 vUV;
+out vec2 vRawUV;
+out vec4 vColor;
+out vec3 vNormal;
+void main() {
+    vRawUV = aUV;
+    vUV = aUV * uMainST.xy + uMainST.zw;
+    vColor = aColor;
+    vNormal = uNormalMatrix * aNormal;
+    gl_Position = uMVP * vec4(aPos, 1.0);
+}
+)";
+
 const char* kFragmentHead = R"(#version 300 es
 precision highp float;
 in vec2 vUV;
@@ -125,7 +147,8 @@ GlShaders::~GlShaders() {
 bool GlShaders::init() {
     for (const ProgramDesc& desc : programDescs()) {
         GlProgram& p = programs_[static_cast<size_t>(desc.program)];
-        p.id = linkProgram(kVertex, std::string(kFragmentHead) + desc.fragmentBody, desc.name);
+        p.id = linkProgram(desc.lit ? kLitVertex : kVertex, std::string(kFragmentHead) + desc.fragmentBody,
+                           desc.name);
         if (!p.id) return false;
         p.mvp = glGetUniformLocation(p.id, "uMVP");
         p.mainST = glGetUniformLocation(p.id, "uMainST");
@@ -134,6 +157,10 @@ bool GlShaders::init() {
         p.params = glGetUniformLocation(p.id, "uParams");
         p.auxColor = glGetUniformLocation(p.id, "uAuxColor");
         p.time = glGetUniformLocation(p.id, "uTime");
+        p.normalMatrix = glGetUniformLocation(p.id, "uNormalMatrix");
+        p.lightDir = glGetUniformLocation(p.id, "uLightDir");
+        p.lightColor = glGetUniformLocation(p.id, "uLightColor");
+        p.ambient = glGetUniformLocation(p.id, "uAmbient");
         glUseProgram(p.id);
         glUniform1i(glGetUniformLocation(p.id, "uMain"), 0);
         glUniform1i(glGetUniformLocation(p.id, "uAux"), 1);

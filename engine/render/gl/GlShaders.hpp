@@ -12,6 +12,7 @@ namespace engine::render::gl {
 struct GlProgram {
     GLuint id = 0;
     GLint mvp = -1, mainST = -1, color = -1, cutoff = -1, params = -1, auxColor = -1, time = -1;
+    GLint normalMatrix = -1, lightDir = -1, lightColor = -1, ambient = -1;
 };
 
 // Full-screen passes of the bloom chain: mode 0 threshold + downsample, 1 downsample, 2 upsample,

@@ -1,0 +1,236 @@
+// The 3D world on Bullet: resting and sleeping, contacts by pair kind, queries, run-time changes and
+// determinism.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/core/Object.hpp"
+#include "engine/core/Time.hpp"
+#include "engine/core/TypeRegistry.hpp"
+#include "engine/physics3d/Collider.hpp"
+#include "engine/physics3d/Physics3D.hpp"
+#include "engine/physics3d/PhysicsCallbacks3D.hpp"
+#include "engine/physics3d/Rigidbody.hpp"
+#include "support/EngineTest.hpp"
+
+using namespace engine;
+
+namespace {
+
+struct Recorder : Component, IPhysicsCallbacks3D {
+    std::vector<std::string> events;
+    Vec3 lastRelative{0};
+    void onTriggerEnter(Collider* o) override { events.push_back("trigger enter " + name(o)); }
+    void onTriggerExit(Collider* o) override { events.push_back("trigger exit " + name(o)); }
+    void onCollisionEnter(const Collision& c) override {
+        events.push_back("collision enter " + name(c.collider.get()));
+        lastRelative = c.relativeVelocity;
+    }
+    void onCollisionExit(const Collision& c) override {
+        events.push_back("collision exit " + name(c.collider.get()));
+    }
+    static std::string name(Collider* c) { return c ? c->object().name() : "(gone)"; }
+    int count(const std::string& prefix) const {
+        int n = 0;
+        for (const auto& e : events) n += e.rfind(prefix, 0) == 0;
+        return n;
+    }
+};
+
+class Physics3DTest : public EngineTest {
+  protected:
+    static BoxCollider* box(const std::string& name, Vec3 pos, Vec3 size, bool body = false,
+                            bool kinematic = false) {
+        Object* o = Object::create(name);
+        o->transform().setPosition(pos);
+        auto* c = o->addComponent<BoxCollider>();
+        c->size = size;
+        if (body) o->addComponent<Rigidbody>()->isKinematic = kinematic;
+        return c;
+    }
+    static SphereCollider* ball(const std::string& name, Vec3 pos, float r = 0.5f) {
+        Object* o = Object::create(name);
+        o->transform().setPosition(pos);
+        o->addComponent<Rigidbody>();
+        auto* c = o->addComponent<SphereCollider>();
+        c->radius = r;
+        return c;
+    }
+    void steps(int n) {
+        for (int i = 0; i < n; ++i) Physics3D::step(0.02f);
+    }
+};
+
+}  // namespace
+
+ENGINE_COMPONENT(Recorder, "Physics3DTest.Recorder") {}
+
+TEST_F(Physics3DTest, ABoxDroppedOntoTheGroundRestsOnItAndSleeps) {
+    box("ground", {0, -0.5f, 0}, {20, 1, 20});
+    auto* b = box("crate", {0, 2.5f, 0}, {1, 1, 1}, true);
+    steps(300);
+    EXPECT_NEAR(b->transform().position().y, 0.5f, 0.01f);
+    EXPECT_TRUE(b->attachedRigidbody()->isSleeping());
+}
+
+TEST_F(Physics3DTest, AFastBallDoesNotTunnelThroughAThinFloor) {
+    box("floor", {0, -0.1f, 0}, {20, 0.2f, 20});
+    auto* s = ball("ball", {0, 3, 0}, 0.25f);
+    s->attachedRigidbody()->setVelocity({0, -20, 0});
+    steps(100);
+    EXPECT_GT(s->transform().position().y, 0.f);
+}
+
+TEST_F(Physics3DTest, ContactsFollowThePairKinds) {
+    struct Case {
+        const char* what;
+        bool aBody, aKinematic, aTrigger, bBody, bKinematic, bTrigger;
+        const char* expected;  // the prefix raised on a, or "" for none
+    };
+    const Case cases[] = {
+        {"dynamic on static", true, false, false, false, false, false, "collision enter"},
+        {"dynamic on dynamic", true, false, false, true, false, false, "collision enter"},
+        {"kinematic trigger over a bodiless collider", true, true, true, false, false, false,
+         "trigger enter"},
+        {"static trigger and a dynamic body", true, false, false, false, false, true, "trigger enter"},
+        {"two bodiless triggers", false, false, true, false, false, true, ""},
+        {"kinematic against static", true, true, false, false, false, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetAll();
+        Physics3D::setGravity({0, 0, 0});
+        auto* a = box("a", {0, 0, 0}, {1, 1, 1}, c.aBody, c.aKinematic);
+        a->isTrigger = c.aTrigger;
+        auto* b = box("b", {0, 0.9f, 0}, {1, 1, 1}, c.bBody, c.bKinematic);
+        b->isTrigger = c.bTrigger;
+        auto* rec = a->object().addComponent<Recorder>();
+        auto* recB = b->object().addComponent<Recorder>();
+        steps(2);
+        if (*c.expected) {
+            EXPECT_EQ(rec->count(c.expected), 1);
+            EXPECT_EQ(recB->count(c.expected), 1);  // both objects hear it
+        } else {
+            EXPECT_TRUE(rec->events.empty());
+        }
+        // Disabling one side ends the pair.
+        b->setEnabled(false);
+        steps(1);
+        if (*c.expected) {
+            std::string exit = c.expected;
+            exit.replace(exit.find("enter"), 5, "exit");
+            EXPECT_EQ(rec->count(exit), 1);
+        }
+    }
+}
+
+TEST_F(Physics3DTest, ABallLandingAt10HasARelativeVelocityOfAbout10) {
+    box("ground", {0, -0.5f, 0}, {20, 1, 20});
+    auto* s = ball("ball", {0, 0.9f, 0});
+    Physics3D::setGravity({0, 0, 0});
+    s->attachedRigidbody()->setVelocity({0, -10, 0});
+    auto* rec = s->object().addComponent<Recorder>();
+    steps(5);
+    ASSERT_EQ(rec->count("collision enter"), 1);
+    EXPECT_NEAR(glm::length(rec->lastRelative), 10.f, 0.5f);
+}
+
+TEST_F(Physics3DTest, RaysHitByDistanceFilterByLayerAndNameACompoundsChild) {
+    box("far", {0, 0, 10}, {1, 1, 1});
+    box("near", {0, 0, 5}, {1, 1, 1});
+    auto* ignored = box("ignored", {0, 0, 2}, {1, 1, 1});
+    ignored->object().setLayer(2);  // "Ignore Raycast"
+    Object* root = Object::create("body");
+    root->transform().setPosition({3, 0, 0});
+    root->addComponent<Rigidbody>()->useGravity = false;
+    Object* childObj = Object::create("child", &root->transform());
+    childObj->transform().setLocalPosition({0, 2, 0});
+    childObj->addComponent<SphereCollider>();
+    root->addComponent<BoxCollider>();
+
+    auto hits = Physics3D::raycastAll({{0, 0, -5}, {0, 0, 1}});
+    ASSERT_EQ(hits.size(), 2u);
+    EXPECT_EQ(hits[0].object->name(), "near");
+    EXPECT_EQ(hits[1].object->name(), "far");
+    EXPECT_NEAR(hits[0].distance, 9.5f, 1e-3f);
+    EXPECT_NEAR(hits[0].normal.z, -1.f, 1e-3f);
+    EXPECT_FALSE(Physics3D::raycast({{0, 0, -5}, {0, 0, 1}}, 5.f).has_value());
+
+    auto child = Physics3D::raycast({{3, 2, -5}, {0, 0, 1}});
+    ASSERT_TRUE(child.has_value());
+    EXPECT_EQ(child->object->name(), "child");
+    EXPECT_EQ(child->collider->attachedRigidbody()->object().name(), "body");
+}
+
+TEST_F(Physics3DTest, OverlapSphereFindsCollidersInCreationOrder) {
+    box("b1", {0, 0, 0}, {1, 1, 1});
+    box("b2", {1, 0, 0}, {1, 1, 1});
+    box("b3", {9, 0, 0}, {1, 1, 1});
+    auto found = Physics3D::overlapSphere({0.5f, 0, 0}, 1.f);
+    ASSERT_EQ(found.size(), 2u);
+    EXPECT_EQ(found[0]->object().name(), "b1");
+    EXPECT_EQ(found[1]->object().name(), "b2");
+}
+
+TEST_F(Physics3DTest, StrongerGravityWakesABodySleepingInMidAir) {
+    Physics3D::setGravity({0, 0, 0});
+    auto* s = ball("ball", {0, 5, 0});
+    steps(1);
+    s->attachedRigidbody()->sleep();
+    steps(1);
+    ASSERT_TRUE(s->attachedRigidbody()->isSleeping());
+    Physics3D::setGravity({0, -100, 0});
+    steps(10);
+    EXPECT_LT(s->transform().position().y, 4.f);
+}
+
+TEST_F(Physics3DTest, SwitchedToDynamicAndPushedInOneFrameItMoves) {
+    Physics3D::setGravity({0, 0, 0});
+    auto* b = box("crate", {0, 0, 0}, {1, 1, 1}, true, true);
+    steps(1);
+    Rigidbody* rb = b->attachedRigidbody();
+    rb->isKinematic = false;
+    rb->addForce({10, 0, 0}, ForceMode::Impulse);
+    steps(5);
+    EXPECT_GT(b->transform().position().x, 0.5f);
+}
+
+TEST_F(Physics3DTest, MovingAParentTeleportsTheBodiesBelow) {
+    Physics3D::setGravity({0, 0, 0});
+    Object* parent = Object::create("parent");
+    auto* child = box("child", {0, 0, 0}, {1, 1, 1}, true);
+    child->transform().setParent(&parent->transform());
+    steps(1);
+    parent->transform().setPosition({5, 0, 0});
+    steps(1);
+    EXPECT_NEAR(child->transform().position().x, 5.f, 1e-4f);
+    auto hit = Physics3D::raycast({{5, 0, -5}, {0, 0, 1}});
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_EQ(hit->object->name(), "child");
+}
+
+TEST_F(Physics3DTest, AZeroThicknessBoxIsHitFromEitherSide) {
+    box("plate", {0, 0, 0}, {2, 2, 0});
+    EXPECT_TRUE(Physics3D::raycast({{0, 0, -5}, {0, 0, 1}}).has_value());
+    EXPECT_TRUE(Physics3D::raycast({{0, 0, 5}, {0, 0, -1}}).has_value());
+}
+
+TEST_F(Physics3DTest, TwoRunsOfAPileGiveIdenticalPoses) {
+    auto run = [&] {
+        resetAll();
+        box("ground", {0, -0.5f, 0}, {40, 1, 40});
+        std::vector<Transform*> bodies;
+        for (int i = 0; i < 100; ++i)
+            bodies.push_back(&box("b" + std::to_string(i),
+                                  {static_cast<float>(i % 5) * 0.6f, 1.f + static_cast<float>(i) * 0.7f,
+                                   static_cast<float>(i % 3) * 0.4f},
+                                  {0.5f, 0.5f, 0.5f}, true)
+                                  ->transform());
+        steps(150);
+        std::vector<Vec3> poses;
+        for (Transform* t : bodies) poses.push_back(t->position());
+        return poses;
+    };
+    EXPECT_EQ(run(), run());
+}
