@@ -48,3 +48,4 @@ void BM_Raycast3D(benchmark::State& state) {
 BENCHMARK(BM_Raycast3D)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+BENCHMARK_MAIN();

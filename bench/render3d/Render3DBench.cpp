@@ -85,3 +85,4 @@ void BM_Submit200LitMeshes(benchmark::State& state) {
 BENCHMARK(BM_Submit200LitMeshes)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+BENCHMARK_MAIN();
