@@ -13,9 +13,11 @@ bool MeshRenderer::is3DMaterial(const Material* m) {
 }
 
 const Material* MeshRenderer::submeshMaterial(int i) const {
+    // Submesh 0 draws with the renderer's material (its own copy once made), else the list's first.
+    if (i == 0 && drawMaterial()) return drawMaterial();
     if (i >= 0 && static_cast<size_t>(i) < materials.size() && materials[static_cast<size_t>(i)])
         return materials[static_cast<size_t>(i)].get();
-    return i == 0 ? drawMaterial() : nullptr;
+    return nullptr;
 }
 
 Bounds MeshRenderer::bounds() const {

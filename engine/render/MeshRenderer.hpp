@@ -15,7 +15,7 @@ class MeshRenderer : public Renderer {
     std::shared_ptr<Mesh> mesh;
     Color color{1, 1, 1, 1};
     SpriteMaskInteraction maskInteraction = SpriteMaskInteraction::None;
-    // Materials of submeshes 1..n (submesh 0 uses the shared material when this has no entry 0).
+    // Materials per submesh; submesh 0 draws with the renderer's material when it has one.
     std::vector<std::shared_ptr<Material>> materials;
 
     // The material drawing submesh i, or null (nothing drawn, one warning).

@@ -407,6 +407,20 @@ Object* SceneBuilder::finishInstance(const nlohmann::json& j, Object* root, cons
             ctx_->objectPath = myPath;
             applyOverride(*root, o.key(), o.value());
         }
+    // "add": {"<node path>": [component entries]} places components on the instance's nodes ("" the root).
+    if (auto it = j.find("add"); it != j.end() && it->is_object())
+        for (auto a = it->begin(); a != it->end(); ++a) {
+            ctx_->objectPath = myPath;
+            Transform* at = a.key().empty() ? &root->transform() : root->transform().find(a.key());
+            if (!at || !a.value().is_array()) {
+                ctx_->error("\"add\": no node \"" + a.key() + "\" under the instance (or no list); skipped");
+                continue;
+            }
+            for (auto& c : a.value()) {
+                ctx_->objectPath = myPath + (a.key().empty() ? "" : "/" + a.key());
+                readComponent(at->object(), c);
+            }
+        }
     return root;
 }
 
