@@ -175,6 +175,10 @@ void renderPass(Camera& cam, bool recordIt) {
     for (Renderer* r : renderers) {
         if (!r->isActiveAndEnabled() || r->isMarkedDestroyed()) continue;
         if (!((cam.cullingMask >> (r->object().layer() & 31)) & 1u)) continue;
+        if (r->cullsByBounds()) {
+            Bounds b = r->bounds();
+            if (!cam.boxVisible(b.center, b.size)) continue;
+        }
         r->collect(s.list, cam);
     }
     for (auto& [id, src] : std::vector(s.sources)) src(cam, s.list);
@@ -281,7 +285,22 @@ void renderFrame() {
     s.last = FrameRecord{};
     int w = Screen::width(), h = Screen::height();
     s.backend->beginFrame(w, h);
-    for (Camera* cam : Camera::renderOrder()) {
+    std::vector<Camera*> cameras = Camera::renderOrder();
+    // Visibility for "visible to any camera", read until the next render phase.
+    for (Renderer* r : Renderer::all()) {
+        bool visible = false;
+        if (r->isActiveAndEnabled() && !r->isMarkedDestroyed()) {
+            Bounds b = r->bounds();
+            for (Camera* cam : cameras)
+                if (((cam->cullingMask >> (r->object().layer() & 31)) & 1u) &&
+                    cam->boxVisible(b.center, b.size)) {
+                    visible = true;
+                    break;
+                }
+        }
+        r->setVisibleThisFrame(visible);
+    }
+    for (Camera* cam : cameras) {
         if (cam->isMarkedDestroyed() || !cam->isActiveAndEnabled())
             continue;  // a hook may have turned it off
         renderPass(*cam, true);

@@ -26,6 +26,7 @@ class MeshRenderer : public Renderer {
     // From the mesh's local bounds' corners.
     Bounds bounds() const override;
     void collect(DrawList& list, const Camera& camera) override;
+    bool cullsByBounds() const override { return is3DMaterial(drawMaterial()); }
 
   private:
     void collect3D(DrawList& list, const Mesh& m);
