@@ -16,6 +16,7 @@
 #include "engine/render/GltfPrivate.hpp"
 #include "engine/render/MeshRenderer.hpp"
 #include "engine/render/Model.hpp"
+#include "engine/render/SkinnedMeshRenderer.hpp"
 #include "engine/render/Texture.hpp"
 
 namespace engine {
@@ -500,7 +501,14 @@ Object* Model::instantiate(Transform* parent, const std::string& rootName) const
         o->transform().setLocalScale(n.scale);
         if (n.mesh >= 0) {
             const ModelMesh& mm = meshes[static_cast<size_t>(n.mesh)];
-            auto* mr = o->addComponent<MeshRenderer>();
+            MeshRenderer* mr = nullptr;
+            if (mm.mesh && !mm.mesh->blendShapes.empty()) {
+                auto* smr = o->addComponent<SkinnedMeshRenderer>();
+                smr->sharedMesh = mm.mesh;
+                mr = smr;
+            } else {
+                mr = o->addComponent<MeshRenderer>();
+            }
             mr->mesh = mm.mesh;
             if (!mm.materials.empty()) mr->setMaterial(mm.materials[0]);
             mr->materials = mm.materials;

@@ -7,6 +7,7 @@
 #include "engine/core/Object.hpp"
 #include "engine/render/MeshRenderer.hpp"
 #include "engine/render/Model.hpp"
+#include "engine/render/SkinnedMeshRenderer.hpp"
 #include "support/EngineTest.hpp"
 
 using namespace engine;
@@ -139,6 +140,21 @@ TEST_F(ModelLoadTest, InstantiateBuildsTheNodeTreeWithARendererPerMeshNode) {
     EXPECT_EQ(mr->mesh, model->meshes[0].mesh);
     EXPECT_EQ(mr->submeshMaterial(1), model->meshes[0].materials[1].get());
     EXPECT_NEAR(child->transform().position().x, -1.f, 1e-5f);
+
+    // The mesh has a shape: the node's renderer takes weights by name, clamped, applied to its own copy.
+    auto* shaped = dynamic_cast<SkinnedMeshRenderer*>(mr);
+    ASSERT_TRUE(shaped);
+    struct Case {
+        float weight, expectedY;
+    };
+    for (Case c : {Case{0, 1}, Case{50, 1.25f}, Case{100, 1.5f}, Case{250, 1.5f}}) {
+        EXPECT_TRUE(shaped->setBlendShapeWeight("Open", c.weight));
+        frames(1);
+        EXPECT_NEAR(shaped->mesh->vertices[1].y, c.expectedY, 1e-5f) << c.weight;
+    }
+    EXPECT_EQ(shaped->getBlendShapeWeight(0), 100.f);
+    EXPECT_EQ(shaped->sharedMesh->vertices[1].y, 1.f);
+    EXPECT_FALSE(shaped->setBlendShapeWeight("Closed", 10));
 }
 
 TEST_F(ModelLoadTest, BadInputIsRefusedWholeOrSkippedWithALineNamingTheFileAndPath) {
