@@ -56,6 +56,23 @@ class SphereCollider : public Collider {
     float radius = 0.5f;
 };
 
+// A triangle mesh, owning a copy of its vertices and indices (set them, then rebuild). Convex meshes use
+// their hull; a non-convex mesh on a dynamic body is used as its hull too (one warning). An empty mesh,
+// or a hull of fewer than four points off one plane, disables the collider with one log line.
+class MeshCollider : public Collider {
+  public:
+    bool convex = false;
+    std::vector<Vec3> vertices;
+    std::vector<uint32_t> triangles;
+    // Takes the mesh's current vertices and indices (every submesh) and rebuilds now.
+    void setMesh(const class Mesh& mesh);
+    void rebuild() { ++revision_; }
+    uint32_t revision() const { return revision_; }
+
+  private:
+    uint32_t revision_ = 0;
+};
+
 // Axis: 0 x, 1 y, 2 z. A height below twice the radius is a sphere.
 class CapsuleCollider : public Collider {
   public:

@@ -18,6 +18,7 @@
 #include "engine/physics3d/Physics3D.hpp"
 #include "engine/physics3d/PhysicsCallbacks3D.hpp"
 #include "engine/physics3d/Rigidbody.hpp"
+#include "engine/render/Mesh.hpp"
 
 namespace engine {
 
@@ -41,6 +42,21 @@ std::vector<Rigidbody*>& bodyList() {
     return b;
 }
 }  // namespace
+
+// A triangle mesh shape that owns its vertex and index copy.
+struct OwnedTriangleMesh {
+    std::vector<Vec3> vertices;
+    std::vector<int> indices;
+    btTriangleIndexVertexArray array;
+};
+struct MeshHolder {
+    std::unique_ptr<OwnedTriangleMesh> data;
+};
+class MeshShape : private MeshHolder, public btBvhTriangleMeshShape {
+  public:
+    explicit MeshShape(std::unique_ptr<OwnedTriangleMesh> d)
+        : MeshHolder{std::move(d)}, btBvhTriangleMeshShape(&data->array, true) {}
+};
 
 struct Collider::Runtime {
     std::unique_ptr<btCollisionShape> shape;
@@ -160,6 +176,7 @@ class PhysicsWorld3D {
     };
 
     std::unique_ptr<btCollisionShape> makeShape(Collider& c, Vec3 scale);
+    std::unique_ptr<btCollisionShape> makeMeshShape(MeshCollider& c, Vec3 scale);
     std::string signatureOf(Collider& c, const Transform* bodyT);
     void rebuildBody(Rigidbody& b, std::vector<Collider*> cols);
     void contacts();
@@ -172,6 +189,7 @@ class PhysicsWorld3D {
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
     std::unique_ptr<btDiscreteDynamicsWorld> world_;
     std::map<std::pair<uint64_t, uint64_t>, PairState> pairs_;
+    std::vector<Ref<Collider>> disableLater_;
     uint64_t pairOrder_ = 0;
 };
 
@@ -186,6 +204,7 @@ std::unique_ptr<btCollisionShape> PhysicsWorld3D::makeShape(Collider& c, Vec3 s)
     }
     if (auto* sp = dynamic_cast<SphereCollider*>(&c))
         return std::make_unique<btSphereShape>(std::max(0.f, sp->radius) * maxAbs(s));
+    if (auto* mc = dynamic_cast<MeshCollider*>(&c)) return makeMeshShape(*mc, s);
     if (auto* cap = dynamic_cast<CapsuleCollider*>(&c)) {
         float r = std::max(0.f, cap->radius) * maxAbs(s);
         int axis = std::clamp(cap->direction, 0, 2);
@@ -199,6 +218,55 @@ std::unique_ptr<btCollisionShape> PhysicsWorld3D::makeShape(Collider& c, Vec3 s)
     return nullptr;
 }
 
+std::unique_ptr<btCollisionShape> PhysicsWorld3D::makeMeshShape(MeshCollider& c, Vec3 s) {
+    bool dynamicBody = false;
+    if (Rigidbody* rb = c.attachedRigidbody()) dynamicBody = !rb->isKinematic;
+    auto refuse = [&](const char* why) -> std::unique_ptr<btCollisionShape> {
+        log::warning(format("{0}: mesh collider {1}; it is disabled", c.object().path(), why));
+        disableLater_.push_back(Ref<Collider>(&c));  // not while the world walks its colliders
+        return nullptr;
+    };
+    size_t n = c.vertices.size();
+    bool validIndices = c.triangles.size() % 3 == 0 && std::all_of(c.triangles.begin(), c.triangles.end(),
+                                                                   [n](uint32_t i) { return i < n; });
+    if (n == 0 || c.triangles.empty() || !validIndices) return refuse("has no triangles");
+    if (c.convex || dynamicBody) {
+        if (!c.convex)
+            log::warning(format("{0}: a non-convex mesh collider on a dynamic body is used as its hull",
+                                c.object().path()));
+        // A hull needs four points off one plane.
+        Vec3 a = c.vertices[0], far = a;
+        for (const Vec3& v : c.vertices)
+            if (glm::length(v - a) > glm::length(far - a)) far = v;
+        Vec3 third = a;
+        float best = 0;
+        for (const Vec3& v : c.vertices)
+            if (float d = glm::length(glm::cross(far - a, v - a)); d > best) best = d, third = v;
+        Vec3 normal = glm::cross(far - a, third - a);
+        float off = 0;
+        for (const Vec3& v : c.vertices) off = std::max(off, std::fabs(glm::dot(normal, v - a)));
+        if (best < 1e-8f || off < 1e-8f) return refuse("has fewer than four points off one plane");
+        auto hull = std::make_unique<btConvexHullShape>();
+        for (const Vec3& v : c.vertices) hull->addPoint(bt(v * s), false);
+        hull->recalcLocalAabb();
+        return hull;
+    }
+    auto owned = std::make_unique<OwnedTriangleMesh>();
+    owned->vertices = c.vertices;
+    for (Vec3& v : owned->vertices) v *= s;
+    owned->indices.assign(c.triangles.begin(), c.triangles.end());
+    btIndexedMesh im;
+    im.m_numTriangles = static_cast<int>(owned->indices.size() / 3);
+    im.m_triangleIndexBase = reinterpret_cast<const unsigned char*>(owned->indices.data());
+    im.m_triangleIndexStride = 3 * sizeof(int);
+    im.m_numVertices = static_cast<int>(owned->vertices.size());
+    im.m_vertexBase = reinterpret_cast<const unsigned char*>(owned->vertices.data());
+    im.m_vertexStride = sizeof(Vec3);
+    owned->array.addIndexedMesh(im, PHY_INTEGER);
+    auto shape = std::make_unique<MeshShape>(std::move(owned));
+    return shape;
+}
+
 std::string PhysicsWorld3D::signatureOf(Collider& c, const Transform* bodyT) {
     std::string s;
     auto add = [&](const void* p, size_t n) { s.append(static_cast<const char*>(p), n); };
@@ -209,6 +277,11 @@ std::string PhysicsWorld3D::signatureOf(Collider& c, const Transform* bodyT) {
     add(&c.isTrigger, 1);
     if (auto* box = dynamic_cast<BoxCollider*>(&c)) add(&box->size, sizeof box->size);
     if (auto* sp = dynamic_cast<SphereCollider*>(&c)) add(&sp->radius, sizeof sp->radius);
+    if (auto* mc = dynamic_cast<MeshCollider*>(&c)) {
+        uint32_t r = mc->revision();
+        add(&r, 4);
+        add(&mc->convex, 1);
+    }
     if (auto* cap = dynamic_cast<CapsuleCollider*>(&c)) {
         add(&cap->radius, 4);
         add(&cap->height, 4);
@@ -387,6 +460,10 @@ void PhysicsWorld3D::sync() {
         rt.lastPos = pos;
         rt.lastRot = rot;
     }
+    std::vector<Ref<Collider>> off;
+    off.swap(disableLater_);
+    for (const Ref<Collider>& c : off)
+        if (Collider* col = c.get()) col->setEnabled(false);
 }
 
 void PhysicsWorld3D::step(float dt) {
@@ -792,6 +869,19 @@ ENGINE_COMPONENT(BoxCollider, "BoxCollider") {
 ENGINE_COMPONENT(SphereCollider, "SphereCollider") {
     t.base<Collider>();
     t.field("radius", &SphereCollider::radius);
+}
+
+void MeshCollider::setMesh(const Mesh& mesh) {
+    vertices = mesh.vertices;
+    triangles.clear();
+    for (int s = 0; s < mesh.subMeshCount(); ++s)
+        triangles.insert(triangles.end(), mesh.submesh(s).begin(), mesh.submesh(s).end());
+    rebuild();
+}
+
+ENGINE_COMPONENT(MeshCollider, "MeshCollider") {
+    t.base<Collider>();
+    t.field("convex", &MeshCollider::convex);
 }
 
 ENGINE_COMPONENT(CapsuleCollider, "CapsuleCollider") {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/Log.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/core/Time.hpp"
 #include "engine/core/TypeRegistry.hpp"
@@ -233,4 +234,70 @@ TEST_F(Physics3DTest, TwoRunsOfAPileGiveIdenticalPoses) {
         return poses;
     };
     EXPECT_EQ(run(), run());
+}
+
+namespace {
+// A flat grid of n x n quads (2 n^2 triangles) on y = 0, spanning size x size.
+MeshCollider* groundMesh(int n, float size) {
+    Object* o = Object::create("meshGround");
+    auto* c = o->addComponent<MeshCollider>();
+    for (int z = 0; z <= n; ++z)
+        for (int x = 0; x <= n; ++x)
+            c->vertices.push_back(
+                {(static_cast<float>(x) / n - 0.5f) * size, 0, (static_cast<float>(z) / n - 0.5f) * size});
+    for (int z = 0; z < n; ++z)
+        for (int x = 0; x < n; ++x) {
+            uint32_t a = static_cast<uint32_t>(z * (n + 1) + x), b = a + 1,
+                     d = a + static_cast<uint32_t>(n + 1), e = d + 1;
+            for (uint32_t i : {a, d, e, a, e, b}) c->triangles.push_back(i);
+        }
+    c->rebuild();
+    return c;
+}
+}  // namespace
+
+TEST_F(Physics3DTest, ABoxRestsOnAThousandTriangleMeshAndARayHitsIt) {
+    groundMesh(22, 20);  // 968 triangles
+    auto* b = box("crate", {0, 2.5f, 0}, {1, 1, 1}, true);
+    steps(300);
+    EXPECT_NEAR(b->transform().position().y, 0.5f, 0.01f);
+    EXPECT_TRUE(b->attachedRigidbody()->isSleeping());
+    auto hit = Physics3D::raycast({{3, 5, 3}, {0, -1, 0}});
+    ASSERT_TRUE(hit.has_value());
+    EXPECT_EQ(hit->object->name(), "meshGround");
+    EXPECT_NEAR(hit->distance, 5.f, 1e-3f);
+}
+
+TEST_F(Physics3DTest, MeshCollidersWithoutAHullAreDisabledWithOneLine) {
+    struct Case {
+        const char* what;
+        std::vector<Vec3> vertices;
+        std::vector<uint32_t> triangles;
+        bool convex, body, disabled;
+        const char* message;
+    };
+    const std::vector<Vec3> flat = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {1, 0, 1}};
+    const std::vector<Vec3> tetra = {{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {0, 1, 0}};
+    const Case cases[] = {
+        {"empty", {}, {}, false, false, true, "has no triangles"},
+        {"flat convex", flat, {0, 1, 2, 1, 3, 2}, true, false, true, "fewer than four points off one plane"},
+        {"non-convex on a dynamic body", tetra, {0, 1, 2, 0, 3, 1}, false, true, false, "used as its hull"},
+        {"convex tetrahedron", tetra, {0, 1, 2, 0, 3, 1}, true, false, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetAll();
+        log::Capture cap;
+        Object* o = Object::create("piece");
+        if (c.body) o->addComponent<Rigidbody>();
+        auto* m = o->addComponent<MeshCollider>();
+        m->vertices = c.vertices;
+        m->triangles = c.triangles;
+        m->convex = c.convex;
+        m->rebuild();
+        steps(2);
+        EXPECT_EQ(!m->enabled(), c.disabled);
+        if (*c.message) EXPECT_EQ(cap.count(LogLevel::Warning), 1) << c.message;
+        if (*c.message) EXPECT_TRUE(cap.contains(c.message));
+    }
 }
