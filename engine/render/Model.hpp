@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/anim/AnimationClip.hpp"
 #include "engine/core/Handle.hpp"
 #include "engine/core/Types.hpp"
 #include "engine/render/Material.hpp"
@@ -39,6 +40,8 @@ class Model : public HandleBase {
     std::vector<ModelNode> nodes;  // parents before children
     std::vector<ModelMesh> meshes;
     std::vector<std::shared_ptr<Material>> materials;
+    // Clips of the node tree, for an animator on the instance's root (tracks by node path from it).
+    std::vector<std::shared_ptr<AnimationClip>> clips;
 
     // Parses a .glb from memory; `label` names the file in log lines. Null (error filled) when the
     // file is refused whole; items that do not fit are skipped with one log line each.
@@ -49,9 +52,10 @@ class Model : public HandleBase {
     // renderer per mesh node. Returns the root.
     Object* instantiate(Transform* parent = nullptr, const std::string& rootName = {}) const;
 
-    // Sub-assets: "mesh/<name>", "material/<name>"; null when missing.
+    // Sub-assets: "mesh/<name>", "material/<name>", "clip/<name>"; null when missing.
     std::shared_ptr<Mesh> findMesh(const std::string& name) const;
     std::shared_ptr<Material> findMaterial(const std::string& name) const;
+    std::shared_ptr<AnimationClip> findClip(const std::string& name) const;
 };
 
 }  // namespace engine

@@ -401,6 +401,89 @@ ModelMesh readMesh(const tinygltf::Model& g, size_t mi, const Reader& r,
     return out;
 }
 
+// One animation as a clip: translation, rotation and scale channels become localPosition, localRotation
+// (x, y, z, w) and localScale tracks in the engine's frame.
+std::shared_ptr<AnimationClip> readClip(const tinygltf::Model& g, size_t ai, const Reader& r,
+                                        const std::vector<int>& nodeOf,
+                                        const std::vector<std::string>& paths) {
+    const tinygltf::Animation& a = g.animations[ai];
+    auto clip = std::make_shared<AnimationClip>();
+    clip->name = a.name.empty() ? "Clip" + std::to_string(ai) : a.name;
+    for (size_t ci = 0; ci < a.channels.size(); ++ci) {
+        const tinygltf::AnimationChannel& ch = a.channels[ci];
+        std::string where = "animations[" + std::to_string(ai) + "].channels[" + std::to_string(ci) + "]";
+        if (ch.target_node < 0 || static_cast<size_t>(ch.target_node) >= nodeOf.size() ||
+            nodeOf[static_cast<size_t>(ch.target_node)] < 0) {
+            r.skip(where, "no target node");
+            continue;
+        }
+        if (ch.target_path == "weights") {
+            r.skip(where, "morph weight channels are not read");
+            continue;
+        }
+        int dims = ch.target_path == "rotation" ? 4 : 3;
+        const char* property = ch.target_path == "translation" ? "localPosition"
+                               : ch.target_path == "rotation"  ? "localRotation"
+                               : ch.target_path == "scale"     ? "localScale"
+                                                               : nullptr;
+        if (!property || ch.sampler < 0 || static_cast<size_t>(ch.sampler) >= a.samplers.size()) {
+            r.skip(where, "no sampler or an unknown path");
+            continue;
+        }
+        const tinygltf::AnimationSampler& s = a.samplers[static_cast<size_t>(ch.sampler)];
+        std::vector<float> times, values;
+        if (!r.floats(s.input, 1, times, where + ".input") ||
+            !r.floats(s.output, dims, values, where + ".output"))
+            continue;
+        bool cubic = s.interpolation == "CUBICSPLINE";
+        size_t per = cubic ? 3 : 1;
+        if (times.empty() || values.size() != times.size() * per * static_cast<size_t>(dims)) {
+            r.skip(where, "output count does not match the key times");
+            continue;
+        }
+        bool increasing = true;
+        for (size_t k = 1; k < times.size(); ++k) increasing = increasing && times[k] > times[k - 1];
+        if (!increasing ||
+            !std::all_of(times.begin(), times.end(), [](float t) { return std::isfinite(t); })) {
+            r.skip(where, "key times do not increase");
+            continue;
+        }
+        AnimationTrack tr;
+        tr.path = paths[static_cast<size_t>(nodeOf[static_cast<size_t>(ch.target_node)])];
+        tr.property = property;
+        tr.dims = dims;
+        tr.interpolation = s.interpolation == "STEP" ? KeyInterpolation::Constant
+                           : cubic                   ? KeyInterpolation::Cubic
+                                                     : KeyInterpolation::Linear;
+        // Right-handed to left-handed: positions' x negated, rotations (x, -y, -z, w).
+        auto convert = [&](const float* in, float* out) {
+            for (int d = 0; d < dims; ++d) out[d] = in[d];
+            if (dims == 3 && tr.property == "localPosition") out[0] = -out[0];
+            if (dims == 4) {
+                out[1] = -out[1];
+                out[2] = -out[2];
+            }
+        };
+        for (size_t k = 0; k < times.size(); ++k) {
+            AnimationKey key;
+            key.time = times[k];
+            const float* base = values.data() + k * per * static_cast<size_t>(dims);
+            if (cubic) {
+                convert(base, key.inTangent);
+                convert(base + dims, key.value);
+                convert(base + 2 * dims, key.outTangent);
+                key.hasTangents = true;
+            } else {
+                convert(base, key.value);
+            }
+            tr.keys.push_back(key);
+        }
+        clip->length = std::max(clip->length, times.back());
+        clip->tracks.push_back(std::move(tr));
+    }
+    return clip;
+}
+
 }  // namespace
 
 std::shared_ptr<Model> Model::fromGlb(std::span<const uint8_t> bytes, const std::string& label,
@@ -486,6 +569,14 @@ std::shared_ptr<Model> Model::fromGlb(std::span<const uint8_t> bytes, const std:
     Reader r(g, label);
     for (size_t i = 0; i < g.materials.size(); ++i) model->materials.push_back(readMaterial(g, i, r, label));
     for (size_t i = 0; i < g.meshes.size(); ++i) model->meshes.push_back(readMesh(g, i, r, model->materials));
+    // Node paths from the instance's root, for the clips' tracks.
+    std::vector<std::string> paths(model->nodes.size());
+    for (size_t i = 0; i < model->nodes.size(); ++i) {
+        const ModelNode& n = model->nodes[i];
+        paths[i] = n.parent >= 0 ? paths[static_cast<size_t>(n.parent)] + "/" + n.name : n.name;
+    }
+    for (size_t ai = 0; ai < g.animations.size(); ++ai)
+        model->clips.push_back(readClip(g, ai, r, nodeOf, paths));
     return model;
 }
 
@@ -521,6 +612,12 @@ Object* Model::instantiate(Transform* parent, const std::string& rootName) const
 std::shared_ptr<Mesh> Model::findMesh(const std::string& n) const {
     for (const ModelMesh& m : meshes)
         if (m.mesh && m.mesh->name == n) return m.mesh;
+    return nullptr;
+}
+
+std::shared_ptr<AnimationClip> Model::findClip(const std::string& n) const {
+    for (const auto& c : clips)
+        if (c && c->name == n) return c;
     return nullptr;
 }
 

@@ -52,6 +52,11 @@ struct Fixture {
         put(bin, delta, 36);
         put(bin, idx, 6);
         bin.resize(116, 0);
+        // A turn of the root about y over one second.
+        float times[2] = {0, 1};
+        float turn[8] = {0, 0, 0, 1, 0, 0.70710678f, 0, 0.70710678f};
+        put(bin, times, 8);
+        put(bin, turn, 32);
         j = json::parse(R"({
           "asset": {"version": "2.0"},
           "scene": 0, "scenes": [{"nodes": [0]}],
@@ -67,13 +72,18 @@ struct Fixture {
                          "pbrMetallicRoughness": {"baseColorFactor": [1, 0.5, 0.25, 0.5]}},
                         {"name": "Leaf", "alphaMode": "MASK", "alphaCutoff": 0.3, "doubleSided": true}],
           "extensionsUsed": ["KHR_materials_unlit"],
-          "buffers": [{"byteLength": 116}],
+          "animations": [{"name": "Turn", "samplers": [{"input": 4, "output": 5}],
+                          "channels": [{"sampler": 0, "target": {"node": 0, "path": "rotation"}}]}],
+          "buffers": [{"byteLength": 156}],
           "bufferViews": [{"buffer": 0, "byteOffset": 0, "byteLength": 108},
-                          {"buffer": 0, "byteOffset": 108, "byteLength": 6}],
+                          {"buffer": 0, "byteOffset": 108, "byteLength": 6},
+                          {"buffer": 0, "byteOffset": 116, "byteLength": 40}],
           "accessors": [{"bufferView": 0, "byteOffset": 0, "componentType": 5126, "count": 3, "type": "VEC3"},
                         {"bufferView": 0, "byteOffset": 36, "componentType": 5126, "count": 3, "type": "VEC3"},
                         {"bufferView": 0, "byteOffset": 72, "componentType": 5126, "count": 3, "type": "VEC3"},
-                        {"bufferView": 1, "componentType": 5123, "count": 3, "type": "SCALAR"}]
+                        {"bufferView": 1, "componentType": 5123, "count": 3, "type": "SCALAR"},
+                        {"bufferView": 2, "componentType": 5126, "count": 2, "type": "SCALAR"},
+                        {"bufferView": 2, "byteOffset": 8, "componentType": 5126, "count": 2, "type": "VEC4"}]
         })");
     }
     std::vector<uint8_t> bytes() const { return glb(j, bin); }
@@ -121,6 +131,17 @@ TEST_F(ModelLoadTest, ReadsIntoTheLeftHandedFrameWithPosesSubmeshesMaterialsAndS
     EXPECT_EQ(leaf->shader()->name(), "Mesh/Lit");
     EXPECT_NEAR(leaf->getFloat("_Cutoff"), 0.3f, 1e-6f);
     EXPECT_EQ(leaf->getFloat("_DoubleSided"), 1.f);
+    // The clip: a rotation track of the root, slerped and turned into this frame.
+    auto clip = model->findClip("Turn");
+    ASSERT_TRUE(clip);
+    ASSERT_EQ(clip->tracks.size(), 1u);
+    EXPECT_EQ(clip->tracks[0].path, "Root");
+    EXPECT_EQ(clip->tracks[0].property, "localRotation");
+    EXPECT_FLOAT_EQ(clip->length, 1.f);
+    float q[4];
+    clip->tracks[0].evaluate(0.5f, q);
+    EXPECT_NEAR(q[1], -0.38268343f, 1e-5f);
+    EXPECT_NEAR(q[3], 0.92387953f, 1e-5f);
     EXPECT_TRUE(model->findMesh("Tri"));
     EXPECT_TRUE(model->findMaterial("Leaf"));
     EXPECT_FALSE(model->findMaterial("Bark"));
@@ -182,6 +203,14 @@ TEST_F(ModelLoadTest, BadInputIsRefusedWholeOrSkippedWithALineNamingTheFileAndPa
          "index past the vertex count"},
         {"lines, not triangles", [](Fixture& f) { f.j["meshes"][0]["primitives"][0]["mode"] = 1; }, nullptr,
          false, "is not triangles"},
+        {"key times that do not increase",
+         [](Fixture& f) {
+             f.bin[120] = 0;
+             f.bin[121] = 0;
+             f.bin[122] = 0;
+             f.bin[123] = 0;
+         },
+         nullptr, false, "key times do not increase"},
         {"sparse accessor",
          [](Fixture& f) {
              f.j["accessors"][0]["sparse"] = {{"count", 1},
