@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <memory>
 #include <unordered_map>
@@ -59,6 +60,7 @@ class MeshShape : private MeshHolder, public btBvhTriangleMeshShape {
 };
 
 struct Collider::Runtime {
+    uint64_t signature = 0;
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btCollisionObject> object;  // static colliders only
     Rigidbody* body = nullptr;
@@ -69,7 +71,7 @@ struct Rigidbody::Runtime {
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btRigidBody> body;
     std::vector<Collider*> colliders;  // compound children in order
-    std::string signature;
+    uint64_t signature = 0;
     Vec3 lastPos{0};
     Quat lastRot{1, 0, 0, 0};
     bool kinematic = false;
@@ -177,7 +179,7 @@ class PhysicsWorld3D {
 
     std::unique_ptr<btCollisionShape> makeShape(Collider& c, Vec3 scale);
     std::unique_ptr<btCollisionShape> makeMeshShape(MeshCollider& c, Vec3 scale);
-    std::string signatureOf(Collider& c, const Transform* bodyT);
+    uint64_t signatureOf(Collider& c, const Transform* bodyT);
     void rebuildBody(Rigidbody& b, std::vector<Collider*> cols);
     void contacts();
 
@@ -267,9 +269,13 @@ std::unique_ptr<btCollisionShape> PhysicsWorld3D::makeMeshShape(MeshCollider& c,
     return shape;
 }
 
-std::string PhysicsWorld3D::signatureOf(Collider& c, const Transform* bodyT) {
-    std::string s;
-    auto add = [&](const void* p, size_t n) { s.append(static_cast<const char*>(p), n); };
+uint64_t PhysicsWorld3D::signatureOf(Collider& c, const Transform* bodyT) {
+    // FNV-1a over what shapes the collider: a change rebuilds it.
+    uint64_t s = 1469598103934665603ull;
+    auto add = [&](const void* p, size_t n) {
+        const auto* b = static_cast<const unsigned char*>(p);
+        for (size_t i = 0; i < n; ++i) s = (s ^ b[i]) * 1099511628211ull;
+    };
     Vec3 sc = c.transform().lossyScale();
     add(&c, sizeof(void*));
     add(&sc, sizeof sc);
@@ -385,14 +391,13 @@ void PhysicsWorld3D::sync() {
         if (!c->rt_) c->rt_ = new Collider::Runtime();
         Collider::Runtime& rt = *c->rt_;
         if (rt.body) {
-            if (rt.body->rt_) rt.body->rt_->signature.clear();
+            if (rt.body->rt_) rt.body->rt_->signature = 0;
             rt.body = nullptr;
         }
         Vec3 pos = c->transform().transformPoint(c->center);
         Quat rot = c->transform().rotation();
-        std::string sig = signatureOf(*c, nullptr);
-        if (!rt.object ||
-            rt.object->getUserIndex() != static_cast<int>(std::hash<std::string>{}(sig)&0x7fffffff)) {
+        uint64_t sig = signatureOf(*c, nullptr);
+        if (!rt.object || rt.signature != sig) {
             if (rt.object) world_->removeCollisionObject(rt.object.get());
             rt.shape = makeShape(*c, c->transform().lossyScale());
             rt.object.reset();
@@ -400,8 +405,7 @@ void PhysicsWorld3D::sync() {
             rt.object = std::make_unique<btCollisionObject>();
             rt.object->setCollisionShape(rt.shape.get());
             rt.object->setUserPointer(nullptr);
-            rt.object->setUserIndex(static_cast<int>(std::hash<std::string>{}(sig)&0x7fffffff));
-            rt.object->setUserIndex2(0);
+            rt.signature = sig;
             rt.object->setFriction(c->friction);
             rt.object->setRestitution(c->bounciness);
             if (c->isTrigger)
@@ -425,11 +429,14 @@ void PhysicsWorld3D::sync() {
         }
         auto it = byBody.find(b);
         std::vector<Collider*> cols = it != byBody.end() ? it->second : std::vector<Collider*>{};
-        std::string sig;
-        for (Collider* c : cols) sig += signatureOf(*c, &b->transform());
-        sig += b->isKinematic ? 'k' : 'd';
-        sig.append(reinterpret_cast<const char*>(&b->mass), sizeof b->mass);
-        sig += b->useGravity ? 'g' : 'n';
+        uint64_t sig = 1469598103934665603ull;
+        auto mixIn = [&sig](uint64_t v) { sig = (sig ^ v) * 1099511628211ull; };
+        for (Collider* c : cols) mixIn(signatureOf(*c, &b->transform()));
+        mixIn(b->isKinematic ? 2 : 3);
+        uint32_t massBits;
+        std::memcpy(&massBits, &b->mass, 4);
+        mixIn(massBits);
+        mixIn(b->useGravity ? 5 : 7);
         if (!b->rt_ || b->rt_->signature != sig) {
             rebuildBody(*b, cols);
             b->rt_->signature = sig;
