@@ -2,6 +2,7 @@
 // determinism.
 #include <gtest/gtest.h>
 
+#include <glm/gtc/quaternion.hpp>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "engine/core/Object.hpp"
 #include "engine/core/Time.hpp"
 #include "engine/core/TypeRegistry.hpp"
+#include "engine/physics3d/ArcadeCar.hpp"
 #include "engine/physics3d/Collider.hpp"
 #include "engine/physics3d/Physics3D.hpp"
 #include "engine/physics3d/PhysicsCallbacks3D.hpp"
@@ -300,4 +302,32 @@ TEST_F(Physics3DTest, MeshCollidersWithoutAHullAreDisabledWithOneLine) {
         if (*c.message) EXPECT_EQ(cap.count(LogLevel::Warning), 1) << c.message;
         if (*c.message) EXPECT_TRUE(cap.contains(c.message));
     }
+}
+
+TEST_F(Physics3DTest, TheArcadeCarTurnsWithSpeedAndBoostsItsForce) {
+    struct Result {
+        float yaw, speed;
+    };
+    auto drive = [&](float startSpeed, float motor, float boost) {
+        resetAll();
+        Physics3D::setGravity({0, 0, 0});
+        auto* b = box("car", {0, 0, 0}, {1, 0.5f, 2}, true);
+        auto* car = b->object().addComponent<ArcadeCar>();
+        car->steering = 1;
+        car->motor = motor;
+        car->boost = boost;
+        b->attachedRigidbody()->setVelocity({0, 0, startSpeed});
+        for (int i = 0; i < 10; ++i) {
+            car->fixedUpdate();
+            steps(1);
+        }
+        return Result{glm::degrees(glm::eulerAngles(b->transform().rotation()).y),
+                      glm::dot(b->attachedRigidbody()->velocity(), b->transform().forward())};
+    };
+    EXPECT_NEAR(drive(0, 0, 1).yaw, 0.f, 1e-3f) << "no yaw at rest";
+    float slow = drive(2, 0, 1).yaw, fast = drive(4, 0, 1).yaw;
+    EXPECT_GT(slow, 0.5f);
+    EXPECT_NEAR(fast / slow, 2.f, 0.2f) << "yaw in proportion to speed";
+    float plain = drive(0, 1, 1).speed, boosted = drive(0, 1, 2).speed;
+    EXPECT_NEAR(boosted / plain, 2.f, 0.2f);
 }
