@@ -1,7 +1,7 @@
 # libFuzzer targets for the content readers (ENGINE_FUZZ, clang; the engine itself is instrumented in
 # engine/image/module.cmake). Run one over its seed corpus and dictionary, e.g.
 #   build-fuzz/bin/fuzz_scene -dict=tests/fuzz/scene.dict -max_total_time=20 tests/fuzz/corpus/scene
-foreach(t scene:SceneFuzzer wav:WavFuzzer settings:SettingsFuzzer)
+foreach(t scene:SceneFuzzer wav:WavFuzzer settings:SettingsFuzzer model:ModelFuzzer)
   string(REPLACE ":" ";" parts ${t})
   list(GET parts 0 name)
   list(GET parts 1 file)

@@ -239,3 +239,19 @@ TEST_F(ModelLoadTest, BadInputIsRefusedWholeOrSkippedWithALineNamingTheFileAndPa
         }
     }
 }
+
+TEST_F(ModelLoadTest, EveryTruncationAndByteFlipIsReadOrRefusedWithoutACrash) {
+    std::vector<uint8_t> bytes = Fixture().bytes();
+    log::Capture quiet;
+    for (size_t n = 0; n < bytes.size(); n += 3) {
+        std::string error;
+        auto m = Model::fromGlb(std::span<const uint8_t>(bytes.data(), n), "cut.glb", error);
+        EXPECT_TRUE(m || !error.empty());
+    }
+    for (size_t i = 0; i < bytes.size(); i += 2) {
+        std::vector<uint8_t> b = bytes;
+        b[i] ^= 0x5a;
+        std::string error;
+        if (auto m = Model::fromGlb(b, "flip.glb", error)) destroyImmediate(m->instantiate());
+    }
+}
