@@ -15,6 +15,7 @@
 #include "engine/core/Time.hpp"
 #include "engine/core/TypeRegistry.hpp"
 #include "engine/core/World.hpp"
+#include "engine/physics3d/CharacterController.hpp"
 #include "engine/physics3d/Collider.hpp"
 #include "engine/physics3d/Physics3D.hpp"
 #include "engine/physics3d/PhysicsCallbacks3D.hpp"
@@ -153,6 +154,9 @@ class PhysicsWorld3D {
     std::vector<RaycastHit> raycast(const Ray& ray, float maxDistance, uint32_t mask, bool triggers,
                                     bool all);
     std::vector<Collider*> overlapSphere(Vec3 c, float r, uint32_t mask);
+    // The first blocking hit of the controller's capsule swept from -> to (static and kinematic only).
+    bool sweep(CharacterController& cc, Vec3 from, Vec3 to, float& fraction, Vec3& normal, Vec3& point);
+    bool probeDown(Vec3 from, float length, float& hitY, Vec3& normal);
 
   private:
     struct Filter : btOverlapFilterCallback {
@@ -207,6 +211,11 @@ std::unique_ptr<btCollisionShape> PhysicsWorld3D::makeShape(Collider& c, Vec3 s)
     if (auto* sp = dynamic_cast<SphereCollider*>(&c))
         return std::make_unique<btSphereShape>(std::max(0.f, sp->radius) * maxAbs(s));
     if (auto* mc = dynamic_cast<MeshCollider*>(&c)) return makeMeshShape(*mc, s);
+    if (auto* cc = dynamic_cast<CharacterController*>(&c)) {
+        float r = std::max(0.f, cc->radius) * maxAbs(s);
+        float h = std::max(2 * r, cc->height * as.y);
+        return std::make_unique<btCapsuleShape>(r, h - 2 * r);
+    }
     if (auto* cap = dynamic_cast<CapsuleCollider*>(&c)) {
         float r = std::max(0.f, cap->radius) * maxAbs(s);
         int axis = std::clamp(cap->direction, 0, 2);
@@ -411,6 +420,11 @@ void PhysicsWorld3D::sync() {
             if (c->isTrigger)
                 rt.object->setCollisionFlags(rt.object->getCollisionFlags() |
                                              btCollisionObject::CF_NO_CONTACT_RESPONSE);
+            // A character's capsule pairs with triggers as a kinematic body does, and blocks nothing.
+            if (dynamic_cast<CharacterController*>(c))
+                rt.object->setCollisionFlags(rt.object->getCollisionFlags() |
+                                             btCollisionObject::CF_KINEMATIC_OBJECT |
+                                             btCollisionObject::CF_NO_CONTACT_RESPONSE);
             rt.object->setWorldTransform(btTransform(bt(rot), bt(pos)));
             world_->addCollisionObject(rt.object.get(), btBroadphaseProxy::StaticFilter,
                                        btBroadphaseProxy::AllFilter);
@@ -535,9 +549,12 @@ void PhysicsWorld3D::contacts() {
         if (!a || !b || a == b) continue;
         Rigidbody* ba = a->attachedRigidbody();
         Rigidbody* bb = b->attachedRigidbody();
+        bool controllerA = dynamic_cast<CharacterController*>(a) != nullptr;
+        bool controllerB = dynamic_cast<CharacterController*>(b) != nullptr;
         bool trigger = a->isTrigger || b->isTrigger;
+        if (!trigger && (controllerA || controllerB)) continue;  // only triggers see the capsule
         if (trigger) {
-            if (!ba && !bb) continue;
+            if (!ba && !bb && !controllerA && !controllerB) continue;
         } else {
             bool dynA = ba && !ba->isKinematic, dynB = bb && !bb->isKinematic;
             if (!dynA && !dynB) continue;
@@ -682,6 +699,138 @@ std::vector<Collider*> PhysicsWorld3D::overlapSphere(Vec3 c, float r, uint32_t m
         if ((mask >> (col->object().layer() & 31)) & 1u) out.push_back(col);
     std::sort(out.begin(), out.end(), [](Collider* x, Collider* y) { return x->sequence() < y->sequence(); });
     return out;
+}
+
+bool PhysicsWorld3D::sweep(CharacterController& cc, Vec3 from, Vec3 to, float& fraction, Vec3& normal,
+                           Vec3& point) {
+    if (!cc.runtime() || !cc.runtime()->shape) return false;
+    auto* capsule = dynamic_cast<btConvexShape*>(cc.runtime()->shape.get());
+    if (!capsule) return false;
+    struct Cb : btCollisionWorld::ClosestConvexResultCallback {
+        const btCollisionObject* self = nullptr;
+        btVector3 dir;
+        Cb(const btVector3& a, const btVector3& b)
+            : ClosestConvexResultCallback(a, b), dir((b - a).normalized()) {}
+        // Surfaces the capsule moves away from or along (already touched within the skin) do not stop it.
+        btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
+            btVector3 n = normalInWorld
+                              ? r.m_hitNormalLocal
+                              : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+            if (n.dot(dir) > -1e-3f) return btScalar(1);
+            return ClosestConvexResultCallback::addSingleResult(r, normalInWorld);
+        }
+        bool needsCollision(btBroadphaseProxy* proxy) const override {
+            auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+            if (o == self || (o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE))
+                return false;
+            if (!o->isStaticOrKinematicObject()) return false;  // dynamic bodies do not block
+            return ClosestConvexResultCallback::needsCollision(proxy);
+        }
+    } cb(bt(from), bt(to));
+    cb.self = cc.runtime()->object.get();
+    btQuaternion rot = bt(cc.transform().rotation());
+    world_->convexSweepTest(capsule, btTransform(rot, bt(from)), btTransform(rot, bt(to)), cb, 0.f);
+    if (!cb.hasHit()) return false;
+    fraction = cb.m_closestHitFraction;
+    normal = glm::normalize(gv(cb.m_hitNormalWorld));
+    point = gv(cb.m_hitPointWorld);
+    return true;
+}
+
+bool PhysicsWorld3D::probeDown(Vec3 from, float length, float& hitY, Vec3& normal) {
+    btCollisionWorld::ClosestRayResultCallback cb(bt(from), bt(from - Vec3(0, length, 0)));
+    world_->rayTest(bt(from), bt(from - Vec3(0, length, 0)), cb);
+    if (!cb.hasHit()) return false;
+    const btCollisionObject* o = cb.m_collisionObject;
+    if ((o->getCollisionFlags() & btCollisionObject::CF_NO_CONTACT_RESPONSE) ||
+        !o->isStaticOrKinematicObject())
+        return false;
+    hitY = cb.m_hitPointWorld.y();
+    normal = glm::normalize(gv(cb.m_hitNormalWorld));
+    return true;
+}
+
+bool CharacterController::move(Vec3 motion) {
+    PhysicsWorld3D& w = PhysicsWorld3D::get();
+    w.sync();
+    Vec3 start = transform().position();
+    Vec3 centre = transform().transformPoint(center);
+    Vec3 offset = centre - start;
+    float r =
+        radius * std::max({std::fabs(transform().lossyScale().x), std::fabs(transform().lossyScale().z)});
+    float halfHeight = std::max(r, height * std::fabs(transform().lossyScale().y) * 0.5f);
+    float walkable = std::cos(glm::radians(std::clamp(slopeLimit, 0.f, 90.f)));
+    bool hitAny = false;
+    bool stepped = false;
+    grounded_ = false;
+    Vec3 pos = centre;
+    // One swept phase: up to four slides; steep surfaces act as walls.
+    auto phase = [&](Vec3 m, bool horizontal) {
+        for (int i = 0; i < 4 && glm::length(m) > 1e-6f; ++i) {
+            float frac;
+            Vec3 n, p;
+            if (!w.sweep(*this, pos, pos + m, frac, n, p)) {
+                pos += m;
+                return;
+            }
+            hitAny = true;
+            float len = glm::length(m);
+            float travel = std::max(0.f, frac * len - skinWidth);
+            pos += m / len * travel;
+            bool floor = n.y >= walkable;
+            if (floor && m.y <= 0) grounded_ = true;
+            // Landed: no sliding back down a walkable slope, nor off the edge just stepped onto.
+            if (!horizontal && (floor || (stepped && n.y > 0))) {
+                grounded_ = grounded_ || stepped;
+                return;
+            }
+            Vec3 rest = m * (1 - travel / len);
+            if (horizontal && !floor) {
+                // A step: a walkable top no higher than the step offset above the feet.
+                float foot = pos.y - halfHeight;
+                Vec3 dir = glm::normalize(Vec3(m.x, 0, m.z));
+                float topY;
+                Vec3 topN;
+                Vec3 probe = Vec3(p.x, foot + stepOffset + skinWidth + 0.05f, p.z) + dir * 0.02f;
+                bool probed = w.probeDown(probe, stepOffset + 0.1f, topY, topN);
+                // Step heights count from the ground under the feet (they float a skin width above it).
+                float groundY = foot, gy;
+                Vec3 gn;
+                if (w.probeDown({pos.x, foot + 0.05f, pos.z}, 0.05f + 2 * skinWidth + 0.01f, gy, gn))
+                    groundY = gy;
+                if (probed && topN.y >= walkable && topY - groundY <= stepOffset + 1e-3f &&
+                    topY > foot + 1e-4f) {
+                    float lift;
+                    Vec3 ln, lp;
+                    float up = topY - foot + skinWidth;
+                    if (!w.sweep(*this, pos, pos + Vec3(0, up, 0), lift, ln, lp)) {
+                        pos.y += up;
+                        stepped = true;
+                        m = Vec3(rest.x, 0, rest.z);
+                        continue;
+                    }
+                }
+            }
+            Vec3 slide = rest - n * glm::dot(rest, n);
+            if (!floor && slide.y > 0) slide.y = 0;  // no climbing walls or steep slopes
+            m = slide;
+        }
+    };
+    Vec3 horizontal(motion.x, 0, motion.z);
+    phase(horizontal, true);
+    // Down: the vertical part plus a settle onto what is below (slopes and steps down).
+    float down = motion.y;
+    if (glm::length(horizontal) > 0 && down <= 0) down -= stepOffset;
+    if (down != 0) {
+        Vec3 before = pos;
+        phase({0, down, 0}, false);
+        if (!grounded_ && motion.y == 0) pos = before;  // walked off an edge: no snap down
+    }
+    Vec3 end = pos - offset;
+    transform().setPosition(end);
+    float dt = Time::deltaTime();
+    velocity_ = dt > 0 ? (end - start) / dt : Vec3(0);
+    return hitAny;
 }
 
 // --- Rigidbody ---
@@ -889,6 +1038,15 @@ void MeshCollider::setMesh(const Mesh& mesh) {
 ENGINE_COMPONENT(MeshCollider, "MeshCollider") {
     t.base<Collider>();
     t.field("convex", &MeshCollider::convex);
+}
+
+ENGINE_COMPONENT(CharacterController, "CharacterController") {
+    t.base<Collider>();
+    t.field("radius", &CharacterController::radius);
+    t.field("height", &CharacterController::height);
+    t.field("skinWidth", &CharacterController::skinWidth);
+    t.field("stepOffset", &CharacterController::stepOffset);
+    t.field("slopeLimit", &CharacterController::slopeLimit);
 }
 
 ENGINE_COMPONENT(CapsuleCollider, "CapsuleCollider") {

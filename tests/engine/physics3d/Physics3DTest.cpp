@@ -11,6 +11,7 @@
 #include "engine/core/Time.hpp"
 #include "engine/core/TypeRegistry.hpp"
 #include "engine/physics3d/ArcadeCar.hpp"
+#include "engine/physics3d/CharacterController.hpp"
 #include "engine/physics3d/Collider.hpp"
 #include "engine/physics3d/Physics3D.hpp"
 #include "engine/physics3d/PhysicsCallbacks3D.hpp"
@@ -330,4 +331,69 @@ TEST_F(Physics3DTest, TheArcadeCarTurnsWithSpeedAndBoostsItsForce) {
     EXPECT_NEAR(fast / slow, 2.f, 0.2f) << "yaw in proportion to speed";
     float plain = drive(0, 1, 1).speed, boosted = drive(0, 1, 2).speed;
     EXPECT_NEAR(boosted / plain, 2.f, 0.2f);
+}
+
+namespace {
+CharacterController* walker(Vec3 centre) {
+    Object* o = Object::create("walker");
+    o->transform().setPosition(centre);
+    return o->addComponent<CharacterController>();
+}
+// Walks along +x (with a little fall each frame) and returns the final centre.
+Vec3 walk(CharacterController* c, int frames, Vec3 step = {0.05f, -0.05f, 0}) {
+    for (int i = 0; i < frames; ++i) c->move(step);
+    return c->transform().position();
+}
+}  // namespace
+
+TEST_F(Physics3DTest, TheCharacterControllerClimbsStepsAndSlopesWithinItsLimits) {
+    struct Case {
+        const char* what;
+        float stepHeight;  // a block ahead, or
+        float slope;       // a ramp ahead (degrees)
+        bool climbs;
+    };
+    const Case cases[] = {
+        {"step 0.3", 0.3f, 0, true},
+        {"step 0.31", 0.31f, 0, false},
+        {"slope 30", 0, 30, true},
+        {"slope 50", 0, 50, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetAll();
+        box("ground", {0, -0.5f, 0}, {40, 1, 40});
+        if (c.stepHeight > 0) {
+            box("step", {3, c.stepHeight / 2, 0}, {2, c.stepHeight, 6});
+        } else {
+            auto* ramp = box("ramp", {0, 0, 0}, {8, 0.2f, 6});
+            float a = glm::radians(c.slope);
+            // The ramp rises along +x from x = 1.5.
+            ramp->transform().setRotation(glm::angleAxis(a, Vec3(0, 0, 1)));
+            ramp->transform().setPosition({1.5f + 4 * std::cos(a), 4 * std::sin(a) - 0.1f, 0});
+        }
+        CharacterController* ch = walker({0, 1.03f, 0});
+        Vec3 end = walk(ch, 60);  // 3 units along x
+        // Climbed: the feet end up on the step or well up the ramp; else held at its foot.
+        if (c.climbs)
+            EXPECT_GT(end.y, 1.25f);
+        else
+            EXPECT_LT(end.y, 1.1f);
+        if (c.stepHeight > 0 && c.climbs) EXPECT_NEAR(end.y - 1.f, c.stepHeight, 0.05f);
+    }
+}
+
+TEST_F(Physics3DTest, TheCharacterControllerSlidesAlongWallsAndKnowsWhenGrounded) {
+    box("ground", {0, -0.5f, 0}, {40, 1, 40});
+    box("wall", {2, 1, 0}, {1, 2, 20});
+    CharacterController* ch = walker({0, 1.03f, 0});
+    walk(ch, 2, {0, -0.05f, 0});
+    EXPECT_TRUE(ch->isGrounded());
+    Vec3 end = walk(ch, 60, {0.05f, -0.05f, 0.05f});
+    EXPECT_LT(end.x, 1.01f);  // held by the wall (its face at x = 1.5, radius 0.5)
+    EXPECT_GT(end.z, 2.5f);   // slid along it
+    EXPECT_TRUE(ch->isGrounded());
+    ch->transform().setPosition({-5, 5, 0});
+    ch->move({0, -0.01f, 0});
+    EXPECT_FALSE(ch->isGrounded());
 }
