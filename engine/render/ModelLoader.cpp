@@ -502,6 +502,17 @@ std::shared_ptr<Model> Model::fromGlb(std::span<const uint8_t> bytes, const std:
         while (!error.empty() && (error.back() == '\n' || error.back() == ' ')) error.pop_back();
         return nullptr;
     }
+    // Everything comes from the file itself: external and data: addresses are refused.
+    for (size_t i = 0; i < g.buffers.size(); ++i)
+        if (!g.buffers[i].uri.empty()) {
+            error = "buffers[" + std::to_string(i) + "]: external or data: addresses are not read";
+            return nullptr;
+        }
+    for (size_t i = 0; i < g.images.size(); ++i)
+        if (!g.images[i].uri.empty()) {
+            error = "images[" + std::to_string(i) + "]: external or data: addresses are not read";
+            return nullptr;
+        }
     for (const std::string& ext : g.extensionsRequired)
         if (ext != "KHR_materials_unlit") {
             error = "extensionsRequired: " + ext + " is not supported";

@@ -79,8 +79,9 @@ TEST(Model3DRun, PaintingLandsOnTheWallTheSphereAndTheRoof) {
     EXPECT_EQ(r.log.find("uv islands overlap"), std::string::npos) << r.log;
     // Script points are top-left; pictures are stored bottom-up.
     auto at = [](const engine::Picture& p, int x, int y) { return p.pixel(x, 1079 - y); };
-    engine::Color32 wall = at(painted, 440, 432), erased = at(painted, 660, 432),
-                    before = at(clean, 440, 432);
+    // Above the left window (not a paintable part, it stands in front of the wall).
+    engine::Color32 wall = at(painted, 440, 405);
+    engine::Color32 erased = at(painted, 660, 432), before = at(clean, 660, 432);
     EXPECT_GT(wall.r, wall.g + 60) << "the red stroke on the wall";
     EXPECT_LT(std::abs(erased.r - before.r), 12) << "erased back to the wall's colour";
     engine::Color32 roof = at(painted, 660, 225);

@@ -196,6 +196,12 @@ TEST_F(ModelLoadTest, BadInputIsRefusedWholeOrSkippedWithALineNamingTheFileAndPa
              f.j["extensionsUsed"].push_back("EXT_unknown_thing");
          },
          nullptr, true, "EXT_unknown_thing"},
+        {"a data: buffer",
+         [](Fixture& f) {
+             f.j["buffers"].push_back(
+                 {{"byteLength", 4}, {"uri", "data:application/octet-stream;base64,AAAAAA=="}});
+         },
+         nullptr, true, "buffers[1]"},
         {"node cycle", [](Fixture& f) { f.j["nodes"][1]["children"] = {0}; }, nullptr, true, "nodes[0]"},
         {"accessor past its view", [](Fixture& f) { f.j["accessors"][0]["count"] = 40; }, nullptr, false,
          "Models/Bad.glb: accessors[0]: ends past bufferView 0"},
