@@ -292,15 +292,16 @@ std::vector<Location> writeModelsContent(const fs::path& out, std::vector<std::s
         std::vector<Part> (*build)();
     };
     const Spec specs[] = {
-        {"Models/House.glb", "Model_House", house},
-        {"Models/Cow.glb", "Model_Cow", cow},
-        {"Models/Ball.glb", "Model_Ball", ball},
-        {"Models/Ground.glb", "Model_Ground", ground},
+        {"Models/Model_House.glb", "Model_House", house},
+        {"Models/Model_Cow.glb", "Model_Cow", cow},
+        {"Models/Model_Ball.glb", "Model_Ball", ball},
+        {"Models/Model_Ground.glb", "Model_Ground", ground},
     };
     std::vector<Location> locs;
     for (const Spec& s : specs) {
         std::string error;
-        std::string stem = fs::path(s.file).stem().string();
+        // The root node is the model's own name ("House" in "Models/Model_House.glb").
+        std::string stem = fs::path(s.file).stem().string().substr(6);
         if (!writeModel(out / s.file, stem, s.build(), error)) {
             errors.push_back(error);
             continue;
