@@ -4,7 +4,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential clang-14 clang clang-format libclang-rt-14-dev cmake ninja-build ccache pkg-config
   nlohmann-json3-dev libpng-dev libdeflate-dev zlib1g-dev libcurl4-openssl-dev libcpp-httplib-dev
-  libsdl2-dev libglm-dev libbox2d-dev
+  libsdl2-dev libglm-dev libbox2d-dev libbullet-dev libtinygltf-dev
   libegl-dev libgles-dev libegl1-mesa-dev libgles2-mesa-dev libgl1-mesa-dri
   librsvg2-dev libcairo2-dev libfreetype-dev libharfbuzz-dev libfribidi-dev
   fonts-dejavu-core fonts-noto-core

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <glm/gtc/quaternion.hpp>
 #include <limits>
 #include <nlohmann/json.hpp>
 
 #include "engine/core/JsonField.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/core/Types.hpp"
 
 namespace engine {
 
@@ -93,6 +95,29 @@ void AnimationTrack::evaluate(float t, float* out) const {
         return;
     }
     float u = (t - a.time) / dt;
+    if (dims == 4 && property == "localRotation") {
+        // Quaternion keys (x, y, z, w): slerped, or the cubic result normalised.
+        Quat qa(a.value[3], a.value[0], a.value[1], a.value[2]),
+            qb(b.value[3], b.value[0], b.value[1], b.value[2]);
+        Quat q;
+        if (interpolation == KeyInterpolation::Linear) {
+            q = glm::slerp(qa, glm::dot(qa, qb) < 0 ? -qb : qb, u);
+        } else {
+            float u2 = u * u, u3 = u2 * u;
+            float h00 = 2 * u3 - 3 * u2 + 1, h10 = u3 - 2 * u2 + u, h01 = -2 * u3 + 3 * u2, h11 = u3 - u2;
+            float v[4];
+            for (int d = 0; d < 4; ++d)
+                v[d] = h00 * a.value[d] + h10 * dt * a.outTangent[d] + h01 * b.value[d] +
+                       h11 * dt * b.inTangent[d];
+            q = Quat(v[3], v[0], v[1], v[2]);
+        }
+        q = glm::normalize(q);
+        out[0] = q.x;
+        out[1] = q.y;
+        out[2] = q.z;
+        out[3] = q.w;
+        return;
+    }
     if (interpolation == KeyInterpolation::Linear) {
         for (int d = 0; d < dims; ++d) out[d] = a.value[d] + (b.value[d] - a.value[d]) * u;
         return;

@@ -488,6 +488,8 @@ const std::vector<Animator::Bound>& Animator::bindings(const AnimationClip* clip
                         : base == "localScale"  ? Channel::Scale
                                                 : Channel::Euler;
             b.axis = axis;
+        } else if (prop == "localRotation") {
+            b.channel = Channel::Rotation;
         } else if (prop == "active") {
             b.channel = Channel::Active;
         } else if (tr.isText) {
@@ -550,6 +552,10 @@ void Animator::applyLayer(int layer) {
                                                             : 2,
                              b.axis, v, tr.dims);
                 break;
+            case Channel::Rotation:
+                if (Transform* t = b.transform.get())
+                    t->setLocalRotation(glm::normalize(Quat(v[3], v[0], v[1], v[2])));
+                break;
             case Channel::Active:
                 if (Object* o = b.object.get())
                     if (o->activeSelf() != (v[0] > 0.5f)) o->setActive(v[0] > 0.5f);
@@ -578,6 +584,10 @@ void Animator::applyLayer(int layer) {
                     if (other.path == tr.path && other.property == tr.property) {
                         float u[4] = {0, 0, 0, 0};
                         other.evaluate(static_cast<float>(tn), u);
+                        // Quaternions blend along the shorter way.
+                        if (tr.property == "localRotation" &&
+                            v[0] * u[0] + v[1] * u[1] + v[2] * u[2] + v[3] * u[3] < 0)
+                            for (float& x : u) x = -x;
                         for (int d = 0; d < 4; ++d) v[d] += (u[d] - v[d]) * w;
                         if (tr.isText && w >= 0.5f) text = other.evaluateText(static_cast<float>(tn));
                         break;

@@ -118,7 +118,7 @@ class Animator : public Component {
         int rootState = -1;
         double rootClipTime = 0;
     };
-    enum class Channel { Position, Euler, Scale, Active, Float, Text, None };
+    enum class Channel { Position, Euler, Scale, Rotation, Active, Float, Text, None };
     struct Bound {
         Channel channel = Channel::None;
         Ref<Transform> transform;

@@ -97,6 +97,35 @@ Ray Camera::screenPointToRay(Vec2 s) const {
     return {nearP, glm::normalize(farP - nearP)};
 }
 
+std::array<Vec3, 4> Camera::nearPlaneCorners() const {
+    return {viewportToWorldPoint({0, 0, nearClipPlane}), viewportToWorldPoint({1, 0, nearClipPlane}),
+            viewportToWorldPoint({1, 1, nearClipPlane}), viewportToWorldPoint({0, 1, nearClipPlane})};
+}
+
+float Camera::yaw() const {
+    Vec3 f = transform().forward();
+    float y = glm::degrees(std::atan2(f.x, f.z));
+    return y < 0 ? y + 360.f : (y >= 360.f ? y - 360.f : y);
+}
+
+std::array<Vec4, 6> Camera::frustumPlanes() const {
+    // Rows of the clip matrix combined (Gribb and Hartmann), normalised.
+    Mat4 m = glm::transpose(projectionMatrix() * viewMatrix());
+    std::array<Vec4, 6> p = {m[3] + m[0], m[3] - m[0], m[3] + m[1], m[3] - m[1], m[3] + m[2], m[3] - m[2]};
+    for (Vec4& v : p) v /= std::max(1e-12f, glm::length(Vec3(v)));
+    return p;
+}
+
+bool Camera::boxVisible(Vec3 c, Vec3 size) const {
+    Vec3 e = glm::abs(size) * 0.5f;
+    for (const Vec4& p : frustumPlanes()) {
+        Vec3 n(p);
+        // The box corner farthest along the plane's normal.
+        if (glm::dot(n, c) + glm::dot(glm::abs(n), e) + p.w < 0) return false;
+    }
+    return true;
+}
+
 Mat4 Camera::viewMatrix() const {
     const Transform& t = transform();
     Mat4 world = glm::translate(Mat4(1.f), t.position()) * glm::mat4_cast(t.rotation());

@@ -1,5 +1,6 @@
 #pragma once
 // Cameras: projection, clear settings, culling mask, depth order, target, and screen/world conversions.
+#include <array>
 #include <vector>
 
 #include "engine/core/Component.hpp"
@@ -66,6 +67,17 @@ class Camera : public Component {
 
     void awake() override;
     void onDestroy() override;
+
+    // --- 3D ---
+    // World corners of the near plane: bottom-left, bottom-right, top-right, top-left.
+    std::array<Vec3, 4> nearPlaneCorners() const;
+    // Euler y of the camera's rotation in [0, 360).
+    float yaw() const;
+    // The six frustum planes (left, right, bottom, top, near, far): xyz points inside, w the offset, so a
+    // point p is inside when dot(xyz, p) + w >= 0 for every plane.
+    std::array<Vec4, 6> frustumPlanes() const;
+    // Whether an axis-aligned box (centre, size) meets the frustum.
+    bool boxVisible(Vec3 center, Vec3 size) const;
 
   private:
     Vec2 targetSize() const;

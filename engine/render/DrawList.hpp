@@ -19,6 +19,7 @@ class MaterialPropertyBlock;
 class Texture;
 class RenderTexture;
 class Object;
+class Mesh;
 
 struct Vertex {
     Vec3 position{0, 0, 0};  // local to the item's world matrix
@@ -69,6 +70,12 @@ struct DrawItem {
     bool isMask = false;
     float maskAlphaCutoff = 0.2f;
     MaskRange maskRange{};
+
+    // 3D items draw from the mesh's own buffers (firstIndex/indexCount over its submeshes in order).
+    // Opaque ones draw before the 2D sort, depth tested and written; the rest are tested only.
+    const Mesh* mesh = nullptr;
+    bool opaque3D = false;
+    bool doubleSided = false;
 
     int layer = 0;                  // object layer, tested against the camera's culling mask
     const Object* owner = nullptr;  // for diagnostics and tests

@@ -10,6 +10,8 @@
 #include "engine/image/Png.hpp"
 #include "engine/render/BloomEffect.hpp"
 #include "engine/render/Camera.hpp"
+#include "engine/render/Light.hpp"
+#include "engine/render/Mesh.hpp"
 #include "engine/render/RenderBackend.hpp"
 #include "engine/render/RenderTexture.hpp"
 #include "engine/render/Renderer.hpp"
@@ -33,6 +35,7 @@ struct State {
     std::vector<DrawCommand> commands;
     std::unordered_set<Texture*> textures;
     std::unordered_set<RenderTexture*> targets;
+    std::unordered_set<Mesh*> meshes;
     PresentTarget present;
     int probed = -1;  // offscreen GL availability: -1 unknown
 };
@@ -129,6 +132,8 @@ void buildCommands(const DrawList& list, uint32_t cullingMask, bool cull, Vec3 c
         if (it->maskInteraction == SpriteMaskInteraction::VisibleInsideMask && test == 0) continue;
         out.push_back({it, test});
     }
+    // Opaque 3D items draw first, writing the depth the rest is tested against.
+    std::stable_partition(out.begin(), out.end(), [](const DrawCommand& c) { return c.item->opaque3D; });
 }
 
 void postRenderHooks(Camera& cam) {
@@ -153,6 +158,13 @@ void renderPass(Camera& cam, bool recordIt) {
     pass.clear = cam.clearFlags;
     pass.clearColor = cam.backgroundColor;
     pass.viewProjection = cam.projectionMatrix() * cam.viewMatrix();
+    if (const Light* light = Light::mainDirectional()) {
+        pass.lighting.hasLight = true;
+        pass.lighting.direction = light->transform().forward();
+        pass.lighting.color = {light->color.r * light->intensity, light->color.g * light->intensity,
+                               light->color.b * light->intensity, 1};
+    }
+    pass.lighting.ambient = RenderSettings::ambient();
     if (const BloomEffect* b = BloomEffect::activeFor(cam)) {
         pass.bloom = true;
         pass.bloomSettings = {b->threshold, b->thresholdLdr, b->intensity, b->iterations};
@@ -163,6 +175,10 @@ void renderPass(Camera& cam, bool recordIt) {
     for (Renderer* r : renderers) {
         if (!r->isActiveAndEnabled() || r->isMarkedDestroyed()) continue;
         if (!((cam.cullingMask >> (r->object().layer() & 31)) & 1u)) continue;
+        if (r->cullsByBounds()) {
+            Bounds b = r->bounds();
+            if (!cam.boxVisible(b.center, b.size)) continue;
+        }
         r->collect(s.list, cam);
     }
     for (auto& [id, src] : std::vector(s.sources)) src(cam, s.list);
@@ -269,7 +285,22 @@ void renderFrame() {
     s.last = FrameRecord{};
     int w = Screen::width(), h = Screen::height();
     s.backend->beginFrame(w, h);
-    for (Camera* cam : Camera::renderOrder()) {
+    std::vector<Camera*> cameras = Camera::renderOrder();
+    // Visibility for "visible to any camera", read until the next render phase.
+    for (Renderer* r : Renderer::all()) {
+        bool visible = false;
+        if (r->isActiveAndEnabled() && !r->isMarkedDestroyed()) {
+            Bounds b = r->bounds();
+            for (Camera* cam : cameras)
+                if (((cam->cullingMask >> (r->object().layer() & 31)) & 1u) &&
+                    cam->boxVisible(b.center, b.size)) {
+                    visible = true;
+                    break;
+                }
+        }
+        r->setVisibleThisFrame(visible);
+    }
+    for (Camera* cam : cameras) {
         if (cam->isMarkedDestroyed() || !cam->isActiveAndEnabled())
             continue;  // a hook may have turned it off
         renderPass(*cam, true);
@@ -356,8 +387,14 @@ void targetDestroyed(RenderTexture* t) {
     t->backendId = 0;
     s.targets.erase(t);
 }
+void meshCreated(Mesh* m) { render::state().meshes.insert(m); }
+void meshDestroyed(Mesh* m) {
+    auto& s = render::state();
+    if (s.meshes.erase(m) && m->backendId && s.backend) s.backend->releaseMesh(*m);
+}
 void forgetBackendResources() {
     auto& s = render::state();
+    for (Mesh* m : s.meshes) m->backendId = 0;
     for (Texture* t : s.textures) {
         t->backendId = 0;
         t->pending().whole = true;

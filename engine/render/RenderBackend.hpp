@@ -10,11 +10,20 @@
 
 namespace engine {
 class Texture;
+class Mesh;
 namespace render {
 
 struct BloomSettings {
     float threshold = 1.f, thresholdLdr = 0.8f, intensity = 1.f;
     int iterations = 4;
+};
+
+// The scene's light for lit programs: albedo x (ambient + colour x intensity x max(0, n . -direction)).
+struct PassLighting {
+    bool hasLight = false;
+    Vec3 direction{0, -1, 0};  // where the light travels, world space
+    Color color{1, 1, 1, 1};   // times intensity
+    Color ambient{0.4f, 0.4f, 0.4f, 1};
 };
 
 struct PassSetup {
@@ -25,6 +34,7 @@ struct PassSetup {
     Mat4 viewProjection{1.f};
     bool bloom = false;  // draw into a scene buffer, then composite with bloom at endPass
     BloomSettings bloomSettings{};
+    PassLighting lighting{};
 };
 
 // What a drawn item needs beyond the DrawItem: stencil bits chosen by the frame renderer.
@@ -46,6 +56,7 @@ class RenderBackend {
     virtual Capture read(RenderTexture* target, RectInt rect) = 0;
     virtual void releaseTexture(Texture& texture) = 0;
     virtual void releaseTarget(RenderTexture& target) = 0;
+    virtual void releaseMesh(Mesh& mesh) = 0;
 };
 
 std::unique_ptr<RenderBackend> makeNullBackend();

@@ -60,6 +60,13 @@ class Renderer : public Component {
     virtual Bounds bounds() const { return {}; }
     // Adds this renderer's items for the camera (called only when active and enabled).
     virtual void collect(DrawList& list, const Camera& camera) = 0;
+    // 3D renderers are left out of a camera whose frustum their bounds miss.
+    virtual bool cullsByBounds() const { return false; }
+
+    // Whether the bounds met the frustum of an enabled camera whose mask holds the layer, as of the last
+    // render phase (set by the frame renderer in every backend).
+    bool isVisible() const { return visible_; }
+    void setVisibleThisFrame(bool v) { visible_ = v; }
 
     // Live renderers in creation order.
     static const std::vector<Renderer*>& all();
@@ -75,6 +82,7 @@ class Renderer : public Component {
     MaterialPropertyBlock block_;
     bool hasBlock_ = false;
     bool ownMaterial_ = false;
+    bool visible_ = false;
 };
 
 }  // namespace engine

@@ -8,7 +8,9 @@ namespace engine {
 
 enum class BlendMode { Alpha, Additive, Multiply, Opaque };
 
-// Which program draws a shader's items. Shaders whose look is not special draw with Sprite.
+// Which program draws a shader's items. Shaders whose look is not special draw with Sprite. Each
+// program is one row of the table in ShaderPrograms.cpp, in this order.
+// AlphaMask: the main texture's alpha times _MaskTex's (R8 masks read as coverage).
 // PeelX and PeelY: the texture is lifted off beyond _EdgePosition (0..1 along the axis; 1 shows it
 // whole) and the lifted part lies folded back, white side up, over the last _Radius of what remains.
 // LineFill: shows the line up to _FillingValue (0..1 along it), the texture tiled by _Tiling.
@@ -20,7 +22,6 @@ enum class ShaderProgram {
     Sprite,
     AlphaMask,
     Overlay,
-    TraceMask,
     Gradient,
     PeelX,
     PeelY,
@@ -28,7 +29,9 @@ enum class ShaderProgram {
     GlowTrail,
     JellyLine,
     Shine,
-    Blur
+    Blur,
+    MeshLit,  // albedo x (ambient + light x max(0, n . -l)); needs normals, else drawn as Sprite
+    Count     // not a program: the number of rows
 };
 
 class Shader {

@@ -4,11 +4,13 @@
 #include <charconv>
 #include <set>
 
+#include "engine/assets/Catalog.hpp"
 #include "engine/core/JsonField.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/ProjectSettings.hpp"
 #include "engine/core/TypeRegistry.hpp"
 #include "engine/core/World.hpp"
+#include "engine/render/Model.hpp"
 #include "engine/scene/ObjectPaths.hpp"
 #include "engine/scene/TemplateLibrary.hpp"
 
@@ -193,6 +195,10 @@ struct Checker {
                           false);
         if (auto it = j.find("template"); it != j.end()) {
             if (!it->is_string()) return true;  // left out by the builder with a log line
+            // Models are built from their node tree, not checked as object templates.
+            if (const CatalogLocation* loc = Catalog::get().find(it->get<std::string>());
+                loc && loc->type == "model")
+                return true;
             auto t = TemplateLibrary::get().find(it->get<std::string>());
             // A missing template leaves the instance out (logged by the builder), a cycle too.
             if (t && std::find(templates.begin(), templates.end(), t->source) == templates.end()) {
@@ -341,6 +347,7 @@ Object* SceneBuilder::buildInstance(const nlohmann::json& j, Transform* parent, 
     std::string ref = j["template"].is_string() ? j["template"].get<std::string>() : std::string();
     ctx_->objectPath = path;
     ctx_->field.clear();
+    if (Object* model = buildModelInstance(ref, parent)) return finishInstance(j, model, path);
     auto t = TemplateLibrary::get().find(ref);
     if (!t) {
         ctx_->error("template \"" + ref + "\" cannot be loaded; the instance is left out");
@@ -370,7 +377,20 @@ Object* SceneBuilder::buildInstance(const nlohmann::json& j, Transform* parent, 
     ctx_->file = outer->file;
     templateStack_.pop_back();
     if (!root) return nullptr;
+    return finishInstance(j, root, path);
+}
 
+Object* SceneBuilder::buildModelInstance(const std::string& ref, Transform* parent) {
+    // Models (catalogue kind "model") are templates of their node tree.
+    const CatalogLocation* loc = Catalog::get().find(ref);
+    if (!loc || loc->type != "model") return nullptr;
+    AssetResolver* r = AssetResolver::current();
+    auto model = r ? std::static_pointer_cast<Model>(r->load(ref, typeid(Model))) : nullptr;
+    if (!model) return nullptr;
+    return model->instantiate(parent);
+}
+
+Object* SceneBuilder::finishInstance(const nlohmann::json& j, Object* root, const std::string& path) {
     std::string myPath = path;
     if (myPath.empty())
         myPath = j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : root->name();
@@ -386,6 +406,20 @@ Object* SceneBuilder::buildInstance(const nlohmann::json& j, Transform* parent, 
         for (auto o = it->begin(); o != it->end(); ++o) {
             ctx_->objectPath = myPath;
             applyOverride(*root, o.key(), o.value());
+        }
+    // "add": {"<node path>": [component entries]} places components on the instance's nodes ("" the root).
+    if (auto it = j.find("add"); it != j.end() && it->is_object())
+        for (auto a = it->begin(); a != it->end(); ++a) {
+            ctx_->objectPath = myPath;
+            Transform* at = a.key().empty() ? &root->transform() : root->transform().find(a.key());
+            if (!at || !a.value().is_array()) {
+                ctx_->error("\"add\": no node \"" + a.key() + "\" under the instance (or no list); skipped");
+                continue;
+            }
+            for (auto& c : a.value()) {
+                ctx_->objectPath = myPath + (a.key().empty() ? "" : "/" + a.key());
+                readComponent(at->object(), c);
+            }
         }
     return root;
 }

@@ -59,6 +59,8 @@ class SceneBuilder {
   private:
     Object* build(const nlohmann::json& j, Transform* parent, const std::string& path);
     Object* buildInstance(const nlohmann::json& j, Transform* parent, const std::string& path);
+    Object* buildModelInstance(const std::string& ref, Transform* parent);
+    Object* finishInstance(const nlohmann::json& j, Object* root, const std::string& path);
     void readTransform(Object& o, const nlohmann::json& j, bool rect);
     void readComponent(Object& o, const nlohmann::json& j);
     void readFields(const TypeInfo& type, Component& c, const nlohmann::json& fields);

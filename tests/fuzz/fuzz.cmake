@@ -3,7 +3,7 @@
 # .ci/run runs each for a short bounded time. By hand, e.g.
 #   build-fuzz/bin/fuzz_scene -dict=tests/fuzz/scene.dict -max_total_time=60 /tmp/scene tests/fuzz/corpus/scene
 foreach(t scene:SceneFuzzer wav:WavFuzzer settings:SettingsFuzzer anim:AnimFuzzer atlas:AtlasFuzzer
-          strings:StringsFuzzer prefs:PrefsFuzzer font:FontFuzzer)
+          strings:StringsFuzzer prefs:PrefsFuzzer font:FontFuzzer model:ModelFuzzer)
   string(REPLACE ":" ";" parts ${t})
   list(GET parts 0 name)
   list(GET parts 1 file)

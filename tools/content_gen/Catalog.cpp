@@ -9,7 +9,7 @@ namespace content_gen {
 
 std::vector<std::string> checkCatalog(const std::vector<Location>& locations) {
     static const std::set<std::string> kTypes = {"template", "sprite",   "spriteAtlas", "text", "audio",
-                                                 "data",     "material", "picture",     "mesh"};
+                                                 "data",     "material", "picture",     "mesh", "model"};
     static const std::set<std::string> kLabels = {"GameAssets", "Sprites", "SpriteAtlas", "Json", "Audios"};
     std::vector<std::string> problems;
     std::set<std::string> ids;

@@ -20,6 +20,7 @@
 #include "Image.hpp"
 #include "ListsContent.hpp"
 #include "MiniGameContent.hpp"
+#include "ModelsContent.hpp"
 #include "NavigationContent.hpp"
 #include "OverlayContent.hpp"
 #include "PageSetsContent.hpp"
@@ -189,6 +190,7 @@ class Generator {
         for (const Location& l : writeDialogsContent(source_, out_, errors_)) authored_.push_back(l);
         for (const Location& l : writeAdsContent(source_, out_, errors_)) authored_.push_back(l);
         for (Location& l : writeNavigationContent(out_, artDir(), errors_)) authored_.push_back(std::move(l));
+        for (Location& l : writeModelsContent(out_, errors_)) authored_.push_back(std::move(l));
         if (std::string e; !addRingsPage(out_, authored_, e)) fail(e);
         writePageScreens();
         if (!errors_.empty()) {

@@ -39,6 +39,7 @@ class NullBackend final : public RenderBackend {
     }
     void releaseTexture(Texture&) override {}
     void releaseTarget(RenderTexture& t) override { clears_.erase(&t); }
+    void releaseMesh(Mesh&) override {}
 
   private:
     std::unordered_map<const RenderTexture*, Color> clears_;

@@ -1,0 +1,3 @@
+// The one compiled copy of the glTF reader.
+#define TINYGLTF_IMPLEMENTATION
+#include "engine/render/GltfPrivate.hpp"
