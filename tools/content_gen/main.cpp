@@ -15,6 +15,7 @@
 
 #include "AdsContent.hpp"
 #include "Catalog.hpp"
+#include "ColoringScreensContent.hpp"
 #include "DialogsContent.hpp"
 #include "Image.hpp"
 #include "ListsContent.hpp"
@@ -170,6 +171,7 @@ class Generator {
         for (Location& l : writeNavigationContent(out_, artDir(), errors_)) authored_.push_back(std::move(l));
         if (std::string e; !addRingsPage(out_, authored_, e)) fail(e);
         writePageScreens();
+        for (Location& l : writeColoringScreensContent(out_, errors_)) authored_.push_back(std::move(l));
         if (!errors_.empty()) {
             for (const std::string& e : errors_) std::cerr << "content_gen: " << e << "\n";
             return 1;
