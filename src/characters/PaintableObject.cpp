@@ -4,6 +4,7 @@
 #include "engine/core/Object.hpp"
 #include "engine/core/TypeRegistry.hpp"
 #include "engine/paint/Painter.hpp"
+#include "engine/physics2d/Collider2D.hpp"
 #include "engine/render/Material.hpp"
 #include "engine/render/Shader.hpp"
 #include "engine/render/Sprite.hpp"
@@ -39,6 +40,8 @@ void PaintableObject::awake() {
         material_->setName(object().name());
         material_->setTexture(MaskTex(), originalMaskTexture);
     }
+    // The part takes presses inside its picture's opaque pixels.
+    if (auto* pc = object().getComponent<PolygonCollider2D>()) pc->shapeFromSpriteRenderer();
     // The painter paints a copy of the part's picture ("_MainTex", filtered bilinear by the renderer).
     if (Painter* p = paintManager.get(); p && !p->initialised()) p->initialiseFromSprite();
 }

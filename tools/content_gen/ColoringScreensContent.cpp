@@ -169,11 +169,19 @@ void sticker(cairo_t* cr, int kind, bool fill) {
 }
 
 // Character parts: plain shapes with a soft colour, each its own picture.
-Image characterPart(int w, int h, const std::function<void(cairo_t*)>& shape, double r, double g, double b) {
+// The outline picture of a character part: "Character_Body" -> "CharLine_Body" (no address may hold
+// another of its type).
+std::string lineName(const std::string& part) { return "CharLine_" + part.substr(part.find('_') + 1); }
+
+// lines: the outline alone (drawn over the painted part), else the part's fill with its outline.
+Image characterPart(int w, int h, const std::function<void(cairo_t*)>& shape, double r, double g, double b,
+                    bool lines = false) {
     return drawArt(w, h, [&](cairo_t* cr) {
         shape(cr);
-        cairo_set_source_rgb(cr, r, g, b);
-        cairo_fill_preserve(cr);
+        if (!lines) {
+            cairo_set_source_rgb(cr, r, g, b);
+            cairo_fill_preserve(cr);
+        }
         cairo_set_source_rgb(cr, 0.1, 0.1, 0.1);
         cairo_stroke(cr);
     });
@@ -535,14 +543,21 @@ ordered_json characterTemplate() {
                 {{"sprite", asset(sprite)}, {"sortingLayerName", "Character"}, {"sortingOrder", order}}}},
               {{"type", "Painter"}},
               {{"type", "PaintableObject"}},
-              {{"type", "PolygonCollider2D"}}}}};
+              {{"type", "PolygonCollider2D"}}}},
+            {"children", ordered_json::array({{{"name", "Outline"},
+                                               {"components",
+                                                {{{"type", "SpriteRenderer"},
+                                                  {"fields",
+                                                   {{"sprite", asset(lineName(sprite))},
+                                                    {"sortingLayerName", "Character"},
+                                                    {"sortingOrder", order + 1}}}}}}}})}};
     };
     ordered_json root = {
         {"name", "TestCharacter"},
         {"transform", {{"position", vec({0.8, -0.3, 0})}}},
         {"children",
-         {part("Tail", "Character_Tail", 2.1, -1.2, 1), part("Body", "Character_Body", 0, -1.0, 2),
-          part("Head", "Character_Head", 0, 2.3, 3)}}};
+         {part("Tail", "Character_Tail", 2.1, -1.2, 1), part("Body", "Character_Body", 0, -1.0, 3),
+          part("Head", "Character_Head", 0, 2.3, 5)}}};
     return {{"format", 1}, {"objects", {root}}};
 }
 
@@ -636,37 +651,42 @@ std::vector<Location> writeColoringScreensContent(const fs::path& out, std::vect
     if (!writeJsonFile(out / "scenes/StickerColoringScene.json", stickerScene))
         errors.push_back("cannot write scene 13");
     // The test character and the painting page.
-    picture("Character_Body", characterPart(
-                                  420, 480,
-                                  [](cairo_t* cr) {
-                                      cairo_save(cr);
-                                      cairo_translate(cr, 210, 240);
-                                      cairo_scale(cr, 1.0, 1.12);
-                                      cairo_arc(cr, 0, 0, 195, 0, 2 * kPi);
-                                      cairo_restore(cr);
-                                  },
-                                  0.97, 0.97, 0.97));
-    picture("Character_Head", characterPart(
-                                  360, 340,
-                                  [](cairo_t* cr) {
-                                      cairo_arc(cr, 180, 180, 150, 0, 2 * kPi);
-                                      cairo_move_to(cr, 60, 110);
-                                      cairo_line_to(cr, 40, 10);
-                                      cairo_line_to(cr, 130, 50);
-                                      cairo_move_to(cr, 300, 110);
-                                      cairo_line_to(cr, 320, 10);
-                                      cairo_line_to(cr, 230, 50);
-                                  },
-                                  0.97, 0.97, 0.97));
-    picture("Character_Tail", characterPart(
-                                  300, 200,
-                                  [](cairo_t* cr) {
-                                      cairo_move_to(cr, 10, 120);
-                                      cairo_curve_to(cr, 120, 190, 230, 170, 290, 20);
-                                      cairo_curve_to(cr, 230, 110, 120, 110, 10, 60);
-                                      cairo_close_path(cr);
-                                  },
-                                  0.97, 0.97, 0.97));
+    const std::function<void(cairo_t*)> body = [](cairo_t* cr) {
+        cairo_save(cr);
+        cairo_translate(cr, 210, 240);
+        cairo_scale(cr, 1.0, 1.12);
+        cairo_arc(cr, 0, 0, 195, 0, 2 * kPi);
+        cairo_restore(cr);
+    };
+    const std::function<void(cairo_t*)> head = [](cairo_t* cr) {
+        cairo_arc(cr, 180, 180, 150, 0, 2 * kPi);
+        cairo_new_sub_path(cr);
+        cairo_move_to(cr, 60, 110);
+        cairo_line_to(cr, 40, 10);
+        cairo_line_to(cr, 130, 50);
+        cairo_close_path(cr);
+        cairo_move_to(cr, 300, 110);
+        cairo_line_to(cr, 320, 10);
+        cairo_line_to(cr, 230, 50);
+        cairo_close_path(cr);
+    };
+    const std::function<void(cairo_t*)> tail = [](cairo_t* cr) {
+        cairo_move_to(cr, 10, 120);
+        cairo_curve_to(cr, 120, 190, 230, 170, 290, 20);
+        cairo_curve_to(cr, 230, 110, 120, 110, 10, 60);
+        cairo_close_path(cr);
+    };
+    struct PartArt {
+        const char* name;
+        int w, h;
+        const std::function<void(cairo_t*)>* shape;
+    };
+    for (const PartArt& a :
+         {PartArt{"Character_Body", 420, 480, &body}, PartArt{"Character_Head", 360, 340, &head},
+          PartArt{"Character_Tail", 300, 200, &tail}}) {
+        picture(a.name, characterPart(a.w, a.h, *a.shape, 0.97, 0.97, 0.97));
+        picture(lineName(a.name), characterPart(a.w, a.h, *a.shape, 0, 0, 0, true));
+    }
     {
         const std::string id = "templates/ColoringScreens/TestCharacter.json";
         if (!writeJsonFile(out / id, characterTemplate())) errors.push_back("cannot write " + id);

@@ -303,6 +303,9 @@ ordered_json toolBarCanvas(const std::string& prefix, const std::string& page, c
         palette("PatternPalette", pictureItems(false)),
         palette("PencilPalette", pencils),
     });
+    // Without a spray list of their own (the spray paints over the colour list), the spray palette
+    // stays hidden: shown, it would lie over the colour palette and take its taps.
+    if (blank) palettes[1]["active"] = false;
     if (!blank)
         palettes.push_back(
             {{"name", "EraserColorHidePanel"},

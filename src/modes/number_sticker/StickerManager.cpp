@@ -38,9 +38,10 @@ void StickerManager::EditSticker(int index) {
     }
     selectedStickerIndex = index;
     selectedStickerSprite = db->stickerSprites[static_cast<size_t>(index)].asset;
-    selectedBorderSprite = static_cast<size_t>(index) < db->borderSprites.size()
-                               ? db->borderSprites[static_cast<size_t>(index)].asset
-                               : nullptr;
+    selectedBorderSprite =
+        static_cast<size_t>(index) < db->borderSprites.size() && db->borderSprites[static_cast<size_t>(index)]
+            ? db->borderSprites[static_cast<size_t>(index)]->texture()
+            : nullptr;
     if (PluginManager* pm = PluginManager::Instance())
         pm->SwitchScene(GameScenes::StickerColoringScene);
     else

@@ -20,7 +20,7 @@ class Image;
 // The sticker book's data asset; the colouring screen holds it and reads nothing of it.
 struct StickerDatabase {
     std::vector<engine::AssetRef<engine::Sprite>> stickerSprites;
-    std::vector<engine::AssetRef<engine::Texture>> borderSprites;
+    std::vector<engine::AssetRef<engine::Sprite>> borderSprites;  // outlines (their textures)
 };
 
 class StickerManager : public engine::Component {
