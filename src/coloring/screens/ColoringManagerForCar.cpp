@@ -38,6 +38,12 @@ ToolBarSettings ColoringManagerForCar::Settings() {
 }
 
 void ColoringManagerForCar::awake() {
+    // Scene data sets the list before creation; a screen made in code sets it before the first frame.
+    if (!_coloringMangerList.empty()) makePartLists();
+}
+
+void ColoringManagerForCar::makePartLists() {
+    listsMade_ = true;
     undoLists_.assign(_coloringMangerList.size(), {});
     redoLists_.assign(_coloringMangerList.size(), {});
     if (_coloringMangerList.size() != kParts)
@@ -67,6 +73,7 @@ const std::vector<Ref<Painter>>& ColoringManagerForCar::redoList(int p) const {
 // ---- First frame
 
 void ColoringManagerForCar::start() {
+    if (!listsMade_) makePartLists();
     SetListeners();
     SetColorListeners();
 }

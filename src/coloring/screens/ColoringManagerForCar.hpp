@@ -71,7 +71,9 @@ class ColoringManagerForCar : public PageToolBar {
     // Region layers of a part: tint, painter and collider switches, sorting layer ("" keeps it).
     void setPartLook(int index, const engine::Color* tint, int paintable, int colliders,
                      const std::string& sortingLayer, bool lineLayerToo);
+    void makePartLists();
     std::vector<std::vector<engine::Ref<Painter>>> undoLists_, redoLists_;
+    bool listsMade_ = false;
 };
 
 }  // namespace OrvoBase::Core::GameTemplates::Coloring
