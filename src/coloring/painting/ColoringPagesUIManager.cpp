@@ -315,8 +315,9 @@ void ColoringPagesUIManager::ChangeSpray(int c, int) {
 }
 
 void ColoringPagesUIManager::ChangeRealisticPattern(int c, int) {
-    // The pencil panel holds pencils in the colour panel's order: item k paints colour swatch k.
-    Color colour = BrushColor;
+    // The pencil panel holds pencils in the colour panel's order: item k paints colour swatch k. A pencil
+    // past the colour list keeps the colour the layers have.
+    std::optional<Color> colour;
     if (Image* img = itemImage(colorScrollSnap.get(), c))
         colour = img->color;
     else
@@ -325,14 +326,15 @@ void ColoringPagesUIManager::ChangeRealisticPattern(int c, int) {
                    "the colour stays",
                    c, items(realisticPatternScrollSnap.get()).size(), items(colorScrollSnap.get()).size()));
     PaintController& pc = PaintController::instance();
+    if (!colour) colour = pc.sharedSettings() ? pc.sharedBrush().color : BrushColor;
     pc.setSharedSettings(true);
     pc.setSharedMode(PaintMode::Default);
-    pc.setSharedColor(colour);
+    pc.setSharedColor(*colour);
     pc.setSharedSize(_currentBrushSize);
     pc.setSharedTexture(pictureOfSprite(_pencilImage));
     applyToLayers([&](PaintLayer& l) {
         l.setMode(PaintMode::Default);
-        l.setBrushColor(colour);
+        l.setBrushColor(*colour);
         l.setBrushSize(_currentBrushSize);
         l.setUsePattern(false);
         l.setStampTexture(pictureOfSprite(_pencilImage));
