@@ -1,5 +1,7 @@
 #include "coloring/screens/ColoringManagerForCar.hpp"
 
+#include <memory>
+
 #include "coloring/ColoringMultipleSprites.hpp"
 #include "coloring/SaveFilePaths.hpp"
 #include "coloring/screens/SaveHold.hpp"
@@ -162,9 +164,21 @@ void ColoringManagerForCar::SaveTexture() {
 }
 
 void ColoringManagerForCar::SaveLoadedPartsHoldingSwitch() {
-    forEngines([this](ColoringMultipleSprites& e) {
-        if (e.Loaded()) SavePageHoldingSwitch(*this, e);
+    // One part per frame, so the frame never copies every part's pixels at once; the hold is taken now so
+    // a switch asked for right after this call waits for the last part.
+    auto hold = std::make_shared<SaveHold>();
+    std::vector<Ref<ColoringMultipleSprites>> loaded;
+    forEngines([&loaded](ColoringMultipleSprites& e) {
+        if (e.Loaded()) loaded.emplace_back(&e);
     });
+    startRoutine([](ColoringManagerForCar* self, std::vector<Ref<ColoringMultipleSprites>> list,
+                    std::shared_ptr<SaveHold> h) -> Routine {
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (i > 0) co_await nextFrame();
+            if (list[i]) SavePageHoldingSwitch(*self, *list[i]);
+        }
+        h.reset();
+    }(this, std::move(loaded), std::move(hold)));
 }
 
 void ColoringManagerForCar::BackFromBlankColoring() {
