@@ -252,6 +252,21 @@ TEST_F(VehicleToolBarTest, PlayWaitsForEveryPartsSaveAndTwoSecondsThenShowsTheSa
     EXPECT_EQ(renderer->sprite->pivot(), engine::Vec2(0.5f, 0.5f));
 }
 
+TEST_F(VehicleToolBarTest, ItsOwnBackSavesEveryLoadedPartAndHoldsTheSwitchUntilAllAreWritten) {
+    build();
+    reach(1);
+    stroke(0);
+    stroke(1);
+    car->BackFromBlankColoring();
+    EXPECT_GT(SaveHold::count(), 0) << "held from the call";
+    for (int i = 0; i < 120 && SaveHold::count() > 0; ++i) frames(1);
+    EXPECT_EQ(SaveHold::count(), 0);
+    const auto dir = folders.data / "SaveFiles/Cars";
+    EXPECT_TRUE(std::filesystem::exists(dir / "Car_1.png")) << "the earlier part is kept too";
+    EXPECT_TRUE(std::filesystem::exists(dir / "Car_3.png"));
+    EXPECT_FALSE(std::filesystem::exists(dir / "Car_2.png")) << "a part never reached has nothing to save";
+}
+
 TEST_F(VehicleToolBarTest, LoadTextureKeepsTheSpriteOnAMissingEmptyOrBrokenFile) {
     build();
     engine::Object* o = engine::Object::create("CarSprite");
