@@ -17,6 +17,7 @@
 #include "Catalog.hpp"
 #include "ColoringScreensContent.hpp"
 #include "DialogsContent.hpp"
+#include "GameTemplatesContent.hpp"
 #include "Image.hpp"
 #include "ListsContent.hpp"
 #include "MiniGameContent.hpp"
@@ -426,6 +427,7 @@ class Generator {
         for (const Page& p : pages_) {
             fs::create_directories(out_ / "Sprites/Pages" / p.category);
             const std::string lines = inSecondSet(p) ? linesId(p) : std::string();
+            if (!lines.empty()) fs::create_directories(out_ / "Sprites/PageLines" / p.category);
             jobs_.push_back([this, &p, lines] {
                 renderPage(pageId(p), p.svg, p.svgFile, kPageSize, kPageSize, p.traps, lines);
             });
@@ -592,7 +594,7 @@ class Generator {
         return "Sprites/Pages/" + p.category + "/" + pageAddress(p.category, p.number) + ".png";
     }
     static std::string linesId(const Page& p) {
-        return "Sprites/Pages/" + p.category + "/" + linesAddress(p.category, p.number) + ".png";
+        return "Sprites/PageLines/" + p.category + "/" + linesAddress(p.category, p.number) + ".png";
     }
     // The second page set draws its pages' line art over the colours.
     bool inSecondSet(const Page& p) const {
@@ -650,6 +652,7 @@ class Generator {
             }
         }
         for (const std::string& e : writeMiniGameContent(source_, out_, authored_)) fail(e);
+        for (const std::string& e : writeGameTemplatesContent(source_, out_, authored_)) fail(e);
     }
 
     // The page colouring screens' content, from the categories and pages read above.
