@@ -537,6 +537,11 @@ void PaintLayer::stamp(Vec2 p, float pressure) {
     bc_ = toColor32(brush_.color);
     usePattern_ = pattern_.usePattern && pattern_.texture && !pattern_.texture->empty() &&
                   pattern_.texture->format() == PixelFormat::RGBA8;
+    // A pattern switched on before any picture was chosen paints the plain colour.
+    if (pattern_.usePattern && !usePattern_ && !patternMissingLogged_) {
+        log::info("PaintLayer: pattern on without a pattern picture; painting the plain colour");
+        patternMissingLogged_ = true;
+    }
     if (surface_.width <= 0 || maskBounds_.empty() || brush_.size <= 0.f || pressure <= 0.f) return;
     const Picture& tex =
         brush_.texture && !brush_.texture->empty() ? *brush_.texture : *defaultStampTexture();

@@ -87,7 +87,10 @@ class PaintLayer {
     const PatternSettings& pattern() const { return pattern_; }
     void setPattern(const PatternSettings& p) { pattern_ = p; }
     void setUsePattern(bool on) { pattern_.usePattern = on; }
-    void setPatternTexture(std::shared_ptr<const Picture> t) { pattern_.texture = std::move(t); }
+    void setPatternTexture(std::shared_ptr<const Picture> t) {
+        pattern_.texture = std::move(t);
+        patternMissingLogged_ = false;
+    }
     void setPatternScale(Vec2 s) { pattern_.scale = s; }
 
     // A disabled layer ignores strokes and single stamps.
@@ -186,6 +189,7 @@ class PaintLayer {
     std::vector<int> patX_;
     Color32 bc_{};
     bool usePattern_ = false;
+    bool patternMissingLogged_ = false;
 };
 
 }  // namespace engine

@@ -1,5 +1,7 @@
 #include "engine/paint/Painter.hpp"
 
+#include <unordered_map>
+
 #include "engine/core/Object.hpp"
 #include "engine/core/Transform.hpp"
 #include "engine/core/TypeRegistry.hpp"
@@ -9,15 +11,41 @@
 
 namespace engine {
 
+namespace {
+std::unordered_map<const PaintLayer*, Painter*>& owners() {
+    // Never destroyed: painters may outlive static destruction order.
+    static auto* m = new std::unordered_map<const PaintLayer*, Painter*>();
+    return *m;
+}
+}  // namespace
+
 Painter::Painter() : layer_(std::make_unique<PaintLayer>()) {
     layer_->setScreenProjection([this](Vec2 s) { return screenToLayer(s); });
 }
 
-Painter::~Painter() = default;
+Painter::~Painter() { owners().erase(layer_.get()); }
 
-void Painter::awake() { PaintController::instance().registerLayer(layer_.get()); }
+Painter* Painter::ofLayer(const PaintLayer* layer) {
+    auto it = owners().find(layer);
+    return it == owners().end() ? nullptr : it->second;
+}
 
-void Painter::onDestroy() { PaintController::instance().unregisterLayer(layer_.get()); }
+std::vector<Painter*> Painter::registered() {
+    std::vector<Painter*> out;
+    for (const PaintLayer* l : PaintController::instance().layers())
+        if (Painter* p = ofLayer(l)) out.push_back(p);
+    return out;
+}
+
+void Painter::awake() {
+    owners()[layer_.get()] = this;
+    PaintController::instance().registerLayer(layer_.get());
+}
+
+void Painter::onDestroy() {
+    PaintController::instance().unregisterLayer(layer_.get());
+    owners().erase(layer_.get());
+}
 
 bool Painter::initialise(const Picture& source, const Picture* mask, Vec2i origin) {
     if (!layer_->initialise(source, mask, origin)) return false;

@@ -5,6 +5,7 @@
 // (or are taken as world points when there is none) and the object's transform into layer pixels.
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "engine/core/Component.hpp"
 #include "engine/core/Types.hpp"
@@ -20,6 +21,11 @@ class Painter : public Component {
   public:
     Painter();
     ~Painter() override;
+
+    // The painters of the controller's layers, in registration order (layers of other owners skipped).
+    static std::vector<Painter*> registered();
+    // The painter that owns layer, or null.
+    static Painter* ofLayer(const PaintLayer* layer);
 
     PaintLayer& layer() { return *layer_; }
     const PaintLayer& layer() const { return *layer_; }

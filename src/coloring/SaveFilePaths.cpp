@@ -7,7 +7,14 @@ namespace OrvoBase::Core::GameTemplates::Coloring {
 
 namespace {
 
-bool partValid(std::string_view part) {
+// A folder part may end in one "/" ("Stickers/"): joining it adds no second separator.
+std::string_view trimmed(std::string_view part) {
+    if (part.size() > 1 && part.back() == '/') part.remove_suffix(1);
+    return part;
+}
+
+bool partValid(std::string_view raw) {
+    const std::string_view part = trimmed(raw);
     if (part.empty() || part.front() == '/') return false;
     if (part.find('\0') != std::string_view::npos) return false;
     size_t start = 0;
@@ -47,7 +54,7 @@ std::optional<std::string> SaveFilePaths::relative(const std::vector<std::string
         return std::nullopt;
     }
     std::string out = kFolder;
-    for (auto p : parts) out = engine::Paths::join(out, p);
+    for (auto p : parts) out = engine::Paths::join(out, trimmed(p));
     return out;
 }
 

@@ -13,7 +13,8 @@ class SaveFilePaths {
     static constexpr const char* kFolder = "SaveFiles";
 
     // "SaveFiles/<part>/<part>..." relative to the persistent data folder. A part is used unchanged (a
-    // backslash is an ordinary character of a folder name); a "/" inside a part separates folders.
+    // backslash is an ordinary character of a folder name); a "/" inside a part separates folders, and
+    // one "/" at the end of a part adds no second separator ("Stickers/" + "2_3.png").
     // Refused (none, with a log line naming the parts) when a part is empty, is "." or "..", holds a
     // "." or ".." folder, starts with "/" or holds a NUL.
     static std::optional<std::string> relative(const std::vector<std::string_view>& parts);

@@ -233,6 +233,11 @@ TEST(SaveFilePaths, JoinsCheckedParts) {
         {{"a", ""}, nullptr},
         {{"a", "x\0y.png"sv}, nullptr},
         {{"a//b", "x.png"}, nullptr},
+        {{"Stickers/", "2_3.png"}, "SaveFiles/Stickers/2_3.png"},
+        {{"Stickers//", "2_3.png"}, nullptr},
+        {{"/", "x.png"}, nullptr},
+        {{"./", "x.png"}, nullptr},
+        {{"../", "x.png"}, nullptr},
         {{}, nullptr},
     };
     engine::log::Capture cap;

@@ -249,12 +249,15 @@ std::vector<ordered_json> pictureItems(bool glitter) {
     return out;
 }
 
+}  // namespace
+
 // The tool bar canvas of ColoringManagerNew. prefix: the path of the canvas's parent ("" at scene
 // root); page: the path of the engine's object; backTarget/backType/backOp: what the back button calls.
 ordered_json toolBarCanvas(const std::string& prefix, const std::string& page, const std::string& backTarget,
                            const std::string& backType, const std::string& backOp,
-                           const std::string& barType = "ColoringManagerNew") {
-    const bool blank = barType == "BlankPageColoringManager";
+                           const std::string& barType) {
+    // The sticker screen has the blank-page screen's five tools.
+    const bool blank = barType == "BlankPageColoringManager" || barType == "StickerColoringManager";
     const std::string c = prefix + "ToolCanvas/";
     const std::string tools = c + "ToolButtons/";
     const std::string panel = c + "PalettePanel/";
@@ -300,6 +303,9 @@ ordered_json toolBarCanvas(const std::string& prefix, const std::string& page, c
         palette("PatternPalette", pictureItems(false)),
         palette("PencilPalette", pencils),
     });
+    // Without a spray list of their own (the spray paints over the colour list), the spray palette
+    // stays hidden: shown, it would lie over the colour palette and take its taps.
+    if (blank) palettes[1]["active"] = false;
     if (!blank)
         palettes.push_back(
             {{"name", "EraserColorHidePanel"},
@@ -403,8 +409,6 @@ ordered_json pageObject(const std::string& sprite, bool active, double x, double
              {"PatternScale", vec({1, 1})}}}}}}};
     return o;
 }
-
-}  // namespace
 
 std::vector<Location> writePageSetsContent(const fs::path& out,
                                            const std::vector<PageSetCategory>& categories,

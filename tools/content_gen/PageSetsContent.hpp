@@ -3,6 +3,7 @@
 // normal-page activity and an example activity of the second page set (game scene templates), the
 // blank-page screen (scene 9) with its tool bar, the blank page, the tool bar's stamps and looks.
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
 
@@ -22,5 +23,17 @@ std::vector<Location> writePageSetsContent(const std::filesystem::path& out,
                                            const std::vector<PageSetCategory>& categories,
                                            const std::vector<PageSetCategory>& secondSet,
                                            std::vector<std::string>& errors);
+
+// The page tool bar's canvas (buttons, palettes, preview and the tool bar object "ToolBar" with the
+// gallery capture and the painting loop). prefix: the path of the canvas's parent ("" at scene root);
+// page: the engine object's path; backTarget/backType/backOp: what the back button calls.
+nlohmann::ordered_json toolBarCanvas(const std::string& prefix, const std::string& page,
+                                     const std::string& backTarget, const std::string& backType,
+                                     const std::string& backOp,
+                                     const std::string& barType = "ColoringManagerNew");
+// A colouring engine's object "Page" with its sprite renderer; canvas: the tool canvas's parent path.
+nlohmann::ordered_json pageObject(const std::string& sprite, bool active, double x, double scale,
+                                  const std::string& folder, const std::string& file,
+                                  const std::string& canvas);
 
 }  // namespace content_gen

@@ -15,6 +15,7 @@
 
 #include "AdsContent.hpp"
 #include "Catalog.hpp"
+#include "ColoringScreensContent.hpp"
 #include "DialogsContent.hpp"
 #include "GameTemplatesContent.hpp"
 #include "Image.hpp"
@@ -193,6 +194,7 @@ class Generator {
         for (Location& l : writeModelsContent(out_, errors_)) authored_.push_back(std::move(l));
         if (std::string e; !addRingsPage(out_, authored_, e)) fail(e);
         writePageScreens();
+        for (Location& l : writeColoringScreensContent(out_, errors_)) authored_.push_back(std::move(l));
         if (!errors_.empty()) {
             for (const std::string& e : errors_) std::cerr << "content_gen: " << e << "\n";
             return 1;

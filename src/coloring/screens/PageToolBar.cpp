@@ -82,11 +82,29 @@ void PageToolBar::PlayButtonClickSound() { playCommon(CommonSound::ButtonClick);
 
 // ---- First frame
 
-void PageToolBar::start() {
+void PageToolBar::start() { bindToolBar(); }
+
+std::vector<ColoringMultipleSprites*> PageToolBar::brushEngines() const {
+    if (!_coloringManger) return {};
+    return {_coloringManger.get()};
+}
+
+float PageToolBar::currentSize() const {
+    const std::vector<ColoringMultipleSprites*> all = brushEngines();
+    return !all.empty() && all[0] ? all[0]->CurrentBrushData.BrushSize : 0.f;
+}
+
+void PageToolBar::bindEngineCallbacks() {
+    if (!_coloringManger) return;
+    _coloringManger->OnPointerDown.addListener(this, [this](Painter* p) { OnStrokeStart(p); });
+    _coloringManger->OnPointerUp.addListener(this, [this](Painter* p) { OnStrokeEnd(p); });
+}
+
+void PageToolBar::bindToolBar() {
     if (_coloringManger) {
         _coloringManger->UniqueId = NonTemplateSubSelectionHandlerStatics::SelectedPageIndex.value_or("");
         log::info(_coloringManger->UniqueId + " UNIQUE ID");
-    } else {
+    } else if (brushEngines().empty()) {
         log::error(format("{0}: no colouring engine set", object().path()));
     }
     AddSizeBrushListener();
@@ -108,9 +126,8 @@ void PageToolBar::start() {
         };
         _coloringManger->OnLoadingComplete.addListener(this, lines);
         if (_coloringManger->Loaded()) lines();  // the set-up may have ended before this first frame
-        _coloringManger->OnPointerDown.addListener(this, [this](Painter* p) { OnStrokeStart(p); });
-        _coloringManger->OnPointerUp.addListener(this, [this](Painter* p) { OnStrokeEnd(p); });
     }
+    bindEngineCallbacks();
     if (_undoButton) _undoButton->onClick.addListener(this, [this] { OnUndoButtonClick(); });
     if (_redoButton) _redoButton->onClick.addListener(this, [this] { OnRedoButtonClick(); });
     bindPalette(_colorPalette.get(), _colorScrollSnap, kColour);
@@ -176,8 +193,9 @@ void PageToolBar::bindPalette(Object* palette, Ref<ScrollSnap>& field, int kind)
         Button* b = entry->object().getComponent<Button>();
         if (!b) continue;
         const int index = entry->siblingIndex();
-        b->onClick.addListener(this, [snapRef, index] {
-            playCommon(CommonSound::ItemPick);
+        const bool sound = settings_.itemPickSound;
+        b->onClick.addListener(this, [snapRef, index, sound] {
+            if (sound) playCommon(CommonSound::ItemPick);
             if (snapRef) snapRef->goToPanel(index);
         });
     }
@@ -213,6 +231,8 @@ void PageToolBar::AddSizeBrushListener() {
             ChangeBrushSize(*n == std::numeric_limits<int>::max() ? *n : *n - 1);
             if (settings_.stampPerTool && _SelectedBrushTool == AllBrushTool::Brush)
                 RetSetDefaultBrushTexture();
+            if (settings_.sizePressDisablesBucketMode)
+                forEngines([](ColoringMultipleSprites& e) { e.SetIsBucketColoring(false); });
         });
     }
     ChangeBrushSize(1);
@@ -233,7 +253,7 @@ void PageToolBar::ChangeBrushSize(int brushIndex) {
 }
 
 void PageToolBar::SetBrushSize(float size) {
-    if (_coloringManger) _coloringManger->CurrentBrushData.BrushSize = size;
+    forEngines([size](ColoringMultipleSprites& e) { e.CurrentBrushData.BrushSize = size; });
     if (settings_.logSizesAndParts) log::info(format("BRUSH SIZE {0}", size));
 }
 
@@ -248,7 +268,7 @@ void PageToolBar::OnBucketButtonClick() {
         return;
     }
     SetBrushSize(kBucketSize);
-    if (_SelectedBrushTool == AllBrushTool::Brush) SetDefaultTexture();
+    if (settings_.stampPerTool && _SelectedBrushTool == AllBrushTool::Brush) SetDefaultTexture();
 }
 
 // ---- Tools
@@ -289,22 +309,26 @@ void PageToolBar::selectTool(Button* own, Object* palette, bool touchPalettes) {
 }
 
 void PageToolBar::setSpray(bool on) {
-    if (settings_.engineSpray && _coloringManger) _coloringManger->SetSprayMode(on);
+    if (settings_.engineSpray) forEngines([on](ColoringMultipleSprites& e) { e.SetSprayMode(on); });
 }
 
 void PageToolBar::InitColor(bool playOnce) {
-    if (!playOnce) PlayButtonClickSound();
+    if (!playOnce || settings_.initColorAlwaysClicks) PlayButtonClickSound();
     selectTool(_colorButton.get(), _colorPalette.get(), true);
-    if (_coloringManger) _coloringManger->CurrentBrushData.UsePattern = false;
+    forEngines([](ColoringMultipleSprites& e) { e.CurrentBrushData.UsePattern = false; });
     setSpray(false);
     ChangeColor(_colorScrollSnap ? _colorScrollSnap->currentPanel() : 0, 0);
     _SelectedSound = CommonSound::Brush;
     _SelectedBrushTool = AllBrushTool::Brush;
     if (!settings_.stampPerTool) return;
-    if (_coloringManger && _coloringManger->CurrentBrushData.BrushSize == kBucketSize)
-        SetDefaultTexture();
-    else
-        startRoutine(AssignBrushWhenReady());
+    // The stamp step runs once per engine (the vehicle starts one stamp routine per part).
+    for (ColoringMultipleSprites* e : brushEngines()) {
+        if (!e) continue;
+        if (e->CurrentBrushData.BrushSize == kBucketSize)
+            SetDefaultTexture();
+        else
+            startRoutine(AssignBrushWhenReady());
+    }
 }
 
 void PageToolBar::InitSpray() {
@@ -323,7 +347,8 @@ void PageToolBar::InitSpray() {
         return;
     }
     selectTool(_sprayButton.get(), _SprayPalette.get(), true);
-    if (_coloringManger) _coloringManger->CurrentBrushData.UsePattern = false;
+    const bool pattern = settings_.sprayUsesPattern;
+    forEngines([pattern](ColoringMultipleSprites& e) { e.CurrentBrushData.UsePattern = pattern; });
     setSpray(true);
     ChangeColor(_SprayScrollSnap ? _SprayScrollSnap->currentPanel() : 0, 0);
     ChangeToSpray();
@@ -346,7 +371,10 @@ void PageToolBar::InitRealisticPattern() {
             _coloringManger->CurrentBrushData.PatternTexture = AssetRef<Texture>(img->sprite->texture());
         return;
     }
-    if (_coloringManger) _coloringManger->CurrentBrushData.UsePattern = false;
+    forEngines([this](ColoringMultipleSprites& e) {
+        e.CurrentBrushData.UsePattern = false;
+        if (settings_.pencilPatternTexture) e.CurrentBrushData.BrushColor = Color::white();
+    });
     ChangeColorRealisticPattern(centred, 0);
     ChangeRealisticPattern();
 }
@@ -354,10 +382,10 @@ void PageToolBar::InitRealisticPattern() {
 void PageToolBar::InitGlitter() {
     PlayButtonClickSound();
     selectTool(_glitterButton.get(), _glitterPalette.get(), true);
-    if (_coloringManger) {
-        _coloringManger->CurrentBrushData.UsePattern = true;
-        _coloringManger->CurrentBrushData.BrushColor = Color::white();
-    }
+    forEngines([](ColoringMultipleSprites& e) {
+        e.CurrentBrushData.UsePattern = true;
+        e.CurrentBrushData.BrushColor = Color::white();
+    });
     setSpray(false);
     ChangeGlitter(_glitterScrollSnap ? _glitterScrollSnap->currentPanel() : 0, 0);
     _SelectedSound = CommonSound::Brush;
@@ -367,10 +395,10 @@ void PageToolBar::InitGlitter() {
 void PageToolBar::InitPattern() {
     PlayButtonClickSound();
     selectTool(_patternButton.get(), _patternPalette.get(), true);
-    if (_coloringManger) {
-        _coloringManger->CurrentBrushData.UsePattern = true;
-        _coloringManger->CurrentBrushData.BrushColor = Color::white();
-    }
+    forEngines([](ColoringMultipleSprites& e) {
+        e.CurrentBrushData.UsePattern = true;
+        e.CurrentBrushData.BrushColor = Color::white();
+    });
     setSpray(false);
     ChangePattern(_patternScrollSnap ? _patternScrollSnap->currentPanel() : 0, 0);
     _SelectedSound = CommonSound::Brush;
@@ -382,10 +410,10 @@ void PageToolBar::InitEraser() {
     PlayButtonClickSound();
     // The palettes stay as they are under the cover.
     selectTool(_EraserButton.get(), nullptr, false);
-    if (_coloringManger) {
-        _coloringManger->CurrentBrushData.UsePattern = false;
-        _coloringManger->CurrentBrushData.BrushColor = Color::white();
-    }
+    forEngines([](ColoringMultipleSprites& e) {
+        e.CurrentBrushData.UsePattern = false;
+        e.CurrentBrushData.BrushColor = Color::white();
+    });
     setSpray(false);
     SetDefaultTexture();
     _SelectedSound = CommonSound::Eraser;
@@ -393,10 +421,11 @@ void PageToolBar::InitEraser() {
 }
 
 void PageToolBar::ChangeColor(int centred, int) {
-    if (!_coloringManger) return;
+    if (brushEngines().empty()) return;
     // The spray list picks its colour from the colour list at its own centred index.
     if (Image* img = itemImage(_colorScrollSnap.get(), centred)) {
-        _coloringManger->CurrentBrushData.BrushColor = img->color;
+        const Color c = img->color;
+        forEngines([c](ColoringMultipleSprites& e) { e.CurrentBrushData.BrushColor = c; });
     } else if (_colorScrollSnap) {
         log::warning(
             format("{0}: colour item {1} is outside the colour list ({2} items) read for the {3} list; the "
@@ -407,36 +436,45 @@ void PageToolBar::ChangeColor(int centred, int) {
 }
 
 void PageToolBar::ChangeColorRealisticPattern(int centred, int) {
-    if (!_coloringManger) return;
+    if (brushEngines().empty()) return;
     if (!settings_.stampPerTool) {
         Image* img = itemImage(_realisticPatternScrollSnap.get(), centred);
         if (img && img->sprite)
             _coloringManger->CurrentBrushData.PatternTexture = AssetRef<Texture>(img->sprite->texture());
         return;
     }
-    if (Image* img = itemImage(_realisticPatternScrollSnap.get(), centred))
-        _coloringManger->CurrentBrushData.BrushColor = img->color;
-    else if (_realisticPatternScrollSnap)
+    if (Image* img = itemImage(_realisticPatternScrollSnap.get(), centred)) {
+        const Color c = img->color;
+        const bool stamp = settings_.pencilPatternTexture && _pencilImage;
+        const AssetRef<Texture> tex =
+            stamp ? AssetRef<Texture>(_pencilImage->texture()) : AssetRef<Texture>();
+        forEngines([c, stamp, &tex](ColoringMultipleSprites& e) {
+            e.CurrentBrushData.BrushColor = c;
+            if (stamp) e.CurrentBrushData.PatternTexture = tex;
+        });
+    } else if (_realisticPatternScrollSnap)
         log::warning(format("{0}: pencil item {1} is outside the pencil list; the colour stays",
                             object().path(), centred));
 }
 
 void PageToolBar::ChangeGlitter(int centred, int) {
-    if (!_coloringManger) return;
+    if (brushEngines().empty()) return;
     Image* img = itemImage(_glitterScrollSnap.get(), centred);
-    if (img && img->sprite)
-        _coloringManger->CurrentBrushData.PatternTexture = AssetRef<Texture>(img->sprite->texture());
-    else if (_glitterScrollSnap)
+    if (img && img->sprite) {
+        const AssetRef<Texture> tex(img->sprite->texture());
+        forEngines([&tex](ColoringMultipleSprites& e) { e.CurrentBrushData.PatternTexture = tex; });
+    } else if (_glitterScrollSnap)
         log::warning(
             format("{0}: glitter item {1} has no picture; the pattern stays", object().path(), centred));
 }
 
 void PageToolBar::ChangePattern(int centred, int) {
-    if (!_coloringManger) return;
+    if (brushEngines().empty()) return;
     Image* img = itemImage(_patternScrollSnap.get(), centred);
-    if (img && img->sprite)
-        _coloringManger->CurrentBrushData.PatternTexture = AssetRef<Texture>(img->sprite->texture());
-    else if (_patternScrollSnap)
+    if (img && img->sprite) {
+        const AssetRef<Texture> tex(img->sprite->texture());
+        forEngines([&tex](ColoringMultipleSprites& e) { e.CurrentBrushData.PatternTexture = tex; });
+    } else if (_patternScrollSnap)
         log::warning(
             format("{0}: pattern item {1} has no picture; the pattern stays", object().path(), centred));
 }
@@ -452,12 +490,12 @@ void PageToolBar::ChangeToSpray() { setSharedStamp(_sprayImage); }
 void PageToolBar::ChangeRealisticPattern() { setSharedStamp(_pencilImage); }
 
 void PageToolBar::SetDefaultTexture() {
-    if (_coloringManger) _coloringManger->CurrentBrushData.UsePattern = false;
+    forEngines([](ColoringMultipleSprites& e) { e.CurrentBrushData.UsePattern = false; });
     setSharedStamp(_defaultImage);
 }
 
 void PageToolBar::RetSetDefaultBrushTexture() {
-    if (_coloringManger) _coloringManger->CurrentBrushData.UsePattern = false;
+    forEngines([](ColoringMultipleSprites& e) { e.CurrentBrushData.UsePattern = false; });
     startRoutine(AssignBrushWhenReady());
 }
 
@@ -469,19 +507,26 @@ Routine PageToolBar::AssignBrushWhenReady() {
 
 // ---- Strokes, undo, redo, dustbin
 
-void PageToolBar::OnStrokeStart(Painter* painter) {
-    const float size = _coloringManger ? _coloringManger->CurrentBrushData.BrushSize : 0.f;
-    if (!settings_.soundPerTool) {
+void PageToolBar::strokeSounds() {
+    if (currentSize() == kBucketSize) {
+        playCommon(settings_.bucketStrokeSound);
+    } else if (!settings_.soundPerTool) {
         LoopingSound::Instance()->StartLoopingSound();
-    } else if (size != kBucketSize) {
+    } else {
         PluginManager* pm = facade();
         LoopingSound::Instance()->StartLoopingSound(pm ? pm->GetCommonAudioClipByName(_SelectedSound)
                                                        : nullptr);
-    } else {
-        playCommon(CommonSound::BucketFill);
     }
-    _undoStack.emplace_back(painter);
-    if (_undoStack.size() >= settings_.undoCap + 1) _undoStack.erase(_undoStack.begin());
+}
+
+void PageToolBar::pushUndo(std::vector<Ref<Painter>>& list, Painter* painter) const {
+    list.emplace_back(painter);
+    if (list.size() >= settings_.undoCap + 1) list.erase(list.begin());
+}
+
+void PageToolBar::OnStrokeStart(Painter* painter) {
+    strokeSounds();
+    pushUndo(_undoStack, painter);
     if (!settings_.paletteSlide) return;
     RectTransform* panel = slidePanel();
     if (!panel || _brushTool.empty() || !imageOf(_brushTool[0].get()) ||

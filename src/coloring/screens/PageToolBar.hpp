@@ -59,6 +59,17 @@ struct ToolBarSettings {
     bool logSizesAndParts = true;
     // The screen answers the back key itself, counts towards rate-us and shows or hides the banner.
     bool selfContained = false;
+    // A size press also switches every engine's own bucket mode off.
+    bool sizePressDisablesBucketMode = false;
+    // The spray paints with the pattern switch on (the vehicle's parts).
+    bool sprayUsesPattern = false;
+    // The pencil colour comes with the pencil stamp as the pattern picture (the vehicle's parts).
+    bool pencilPatternTexture = false;
+    // The one-shot sound of a stroke at the bucket size.
+    CommonSound bucketStrokeSound = CommonSound::BucketFill;
+    bool itemPickSound = true;
+    // InitColor plays the click also when asked to stay silent (the sticker screen's set-up).
+    bool initColorAlwaysClicks = false;
 };
 
 class PageToolBar : public engine::Component, public IBackButtonHandler {
@@ -112,12 +123,12 @@ class PageToolBar : public engine::Component, public IBackButtonHandler {
     engine::Routine AssignBrushWhenReady();
     void DisableButtonAndPalette(engine::Button* button, engine::Object* palette);
     void EnableButtonAndPalette(engine::Button* button, engine::Object* palette);
-    void OnUndoButtonClick();
-    void OnRedoButtonClick();
-    void DustbinButtonClick();
+    virtual void OnUndoButtonClick();
+    virtual void OnRedoButtonClick();
+    virtual void DustbinButtonClick();
     void ReloadScene();
     void SaveThumbnail(const std::string& fileName);
-    void BackFromBlankColoring();
+    virtual void BackFromBlankColoring();
     void OnBackButtonPressed() override { BackFromBlankColoring(); }
     void PlayButtonClickSound();
 
@@ -139,6 +150,27 @@ class PageToolBar : public engine::Component, public IBackButtonHandler {
     void start() override;
     void onEnable() override;
     void onDestroy() override;
+
+    // The engines every brush field, spray mode and bucket flag is written to, in order (the page's one
+    // engine here; the vehicle's parts).
+    virtual std::vector<ColoringMultipleSprites*> brushEngines() const;
+
+  protected:
+    // The first frame's bindings (start() runs them; a screen with its own set-up runs them later).
+    void bindToolBar();
+    // Binds the engines' stroke callbacks.
+    virtual void bindEngineCallbacks();
+    // The painting sounds of a stroke start (the loop, or the bucket's sound once).
+    void strokeSounds();
+    // Appends painter to list, dropping the oldest beyond the cap.
+    void pushUndo(std::vector<engine::Ref<Painter>>& list, Painter* painter) const;
+    // Brush size of the first engine (0 without one).
+    float currentSize() const;
+    template <class F>
+    void forEngines(F&& f) const {
+        for (ColoringMultipleSprites* e : brushEngines())
+            if (e) f(*e);
+    }
 
   private:
     struct Tool {

@@ -321,3 +321,15 @@ TEST(PaintLayer, AngleRotatesTheStamp) {
         EXPECT_EQ(alongY, angle == 90.f) << angle;
     }
 }
+
+TEST(PaintLayer, APatternWithoutAPicturePaintsThePlainColourWithOneLogLine) {
+    auto l = whiteLayer(16, 16);
+    l->setBrushColor({1, 0, 0, 1});
+    l->setBrushSize(0.1f);
+    l->setPattern({true, nullptr, {1, 1}});
+    log::Capture cap;
+    stroke(*l, {{4, 8}, {12, 8}});
+    stroke(*l, {{4, 4}, {12, 4}});
+    EXPECT_EQ(l->readBack().pixel(8, 8), (Color32{255, 0, 0, 255}));
+    EXPECT_EQ(cap.count(LogLevel::Info), 1);
+}

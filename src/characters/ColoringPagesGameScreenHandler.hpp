@@ -1,0 +1,21 @@
+#pragma once
+// The character colouring scene's screen: at its first frame it loads the character template named by
+// characterAddress (a catalogue address; the character list hands over the chosen one later) and adds
+// it to the scene. The painting-page tool bar binds to its parts 0.5 s after its own first frame.
+#include <string>
+
+#include "engine/core/Component.hpp"
+#include "engine/core/Handle.hpp"
+#include "engine/core/Routine.hpp"
+
+class ColoringPagesGameScreenHandler : public engine::Component {
+  public:
+    std::string characterAddress;
+    engine::Ref<engine::Object> character() const { return placed_; }
+
+    void start() override;
+    engine::Routine LoadCharacter();
+
+  private:
+    engine::Ref<engine::Object> placed_;
+};
