@@ -20,6 +20,7 @@
 #include "ListsContent.hpp"
 #include "MiniGameContent.hpp"
 #include "NavigationContent.hpp"
+#include "PromoContent.hpp"
 #include "OverlayContent.hpp"
 #include "PageSetsContent.hpp"
 #include "Palette.hpp"
@@ -168,6 +169,7 @@ class Generator {
         for (const Location& l : writeDialogsContent(source_, out_, errors_)) authored_.push_back(l);
         for (const Location& l : writeAdsContent(source_, out_, errors_)) authored_.push_back(l);
         for (Location& l : writeNavigationContent(out_, artDir(), errors_)) authored_.push_back(std::move(l));
+        writePromoContent(out_, artDir(), errors_);
         if (std::string e; !addRingsPage(out_, authored_, e)) fail(e);
         writePageScreens();
         if (!errors_.empty()) {
