@@ -152,7 +152,7 @@ PictureDecodeResult decodePicture(std::span<const uint8_t> bytes, std::string_vi
     if (header.kind == PictureKind::Jpeg) return decodeJpeg(bytes, name, maxDimension);
     PngDecodeResult png = decodePng(bytes, name);
     if (!png.ok()) {
-        r.error = png.error.empty() ? std::string(name) + ": damaged PNG" : png.error;
+        r.error = std::string(name) + ": " + (png.error.empty() ? "damaged PNG" : png.error);
         return r;
     }
     r.picture = std::move(png.picture);

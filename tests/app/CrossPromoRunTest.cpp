@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 
 #include "app/AppRun.hpp"
 #include "engine/image/Png.hpp"
@@ -26,15 +27,14 @@ int readIndex(const engine::Picture& shot, int left, int top, int width, int hei
     return index;
 }
 
-constexpr const char* kScript = R"({"scene": 1}
+// clang-format off
+constexpr const char* kScript = R"js({"scene": 1}
 {"wait": 4}
-{"expect": {"log": "Latest version: 1"}}
 {"load": 6}
 {"scene": 6}
 {"wait": 1}
 {"capture": "icons.png"}
-{"tap": "MoreAppsCanvas/MoreAppsPanel/Strip/PromoIcon(Clone)"
-}
+{"tap": "MoreAppsCanvas/MoreAppsPanel/Strip/PromoIcon(Clone)"}
 {"wait": 0.7}
 {"tap": "DialogCanvas/ParentalGate/Frame/Keypad/Key1"}
 {"tap": "DialogCanvas/ParentalGate/Frame/Keypad/Key9"}
@@ -56,13 +56,17 @@ constexpr const char* kScript = R"({"scene": 1}
 {"wait": 1}
 {"capture": "card2.png"}
 {"quit": true}
-)";
+)js";
+// clang-format on
 
 struct Shots {
     std::map<std::string, std::string> bytes;
+    std::string log;
 };
 
 Shots runOnce(const fs::path& data, const std::string& services) {
+    static int run = 0;
+    ++run;
     Shots shots;
     std::ofstream(data.parent_path() / "services.json") << services;
     AppRun r = runApp(
@@ -73,11 +77,13 @@ Shots runOnce(const fs::path& data, const std::string& services) {
                 shots.bytes[e.path().filename().string()] =
                     std::string(std::istreambuf_iterator<char>(in), {});
                 if (const char* keep = std::getenv("PROMO_KEEP_CAPTURES"))
-                    fs::copy_file(e.path(), fs::path(keep) / e.path().filename(),
+                    fs::copy_file(e.path(),
+                                  fs::path(keep) / (std::to_string(run) + "_" + e.path().filename().string()),
                                   fs::copy_options::overwrite_existing);
             }
         });
     EXPECT_EQ(r.status, 0) << r.log.substr(r.log.size() > 6000 ? r.log.size() - 6000 : 0);
+    shots.log = r.log;
     return shots;
 }
 
@@ -101,11 +107,29 @@ TEST(CrossPromoRun, TheListsShowOnlineAndFromTheCache) {
     runs.push_back(runOnce(root / "data1",
                            "{\"reachability\": \"none\", \"crossPromo\": {\"baseUrl\": "
                            "\"https://127.0.0.1:1\"}}"));
+    EXPECT_NE(runs[0].log.find("Image downloaded and saved to ZibboStore/1/sun_2x2_0.png"),
+              std::string::npos);
+    EXPECT_NE(runs[0].log.find(
+                  "InterstitialVideoMoreApp: Video downloaded and saved to: VideoMoreApp/1/PromoBoat.mp4"),
+              std::string::npos);
+    EXPECT_NE(runs[2].log.find("Version check failed"), std::string::npos);
     for (const char* name : {"icons.png", "store.png", "closed.png", "card1.png", "card2.png"}) {
         SCOPED_TRACE(name);
         ASSERT_TRUE(runs[0].bytes.count(name));
-        EXPECT_EQ(runs[0].bytes[name], runs[1].bytes[name]);
-        EXPECT_EQ(runs[0].bytes[name], runs[2].bytes[name]);
+        EXPECT_TRUE(runs[0].bytes[name] == runs[1].bytes[name]);
+        EXPECT_TRUE(runs[0].bytes[name] == runs[2].bytes[name]);
+    }
+    // The card's video moved on between its two captures: one second at 25 or 30 frames a second.
+    for (Shots& run : runs) {
+        auto first = engine::decodePng(std::span(
+            reinterpret_cast<const uint8_t*>(run.bytes["card1.png"].data()), run.bytes["card1.png"].size()));
+        auto second = engine::decodePng(std::span(
+            reinterpret_cast<const uint8_t*>(run.bytes["card2.png"].data()), run.bytes["card2.png"].size()));
+        ASSERT_TRUE(first.ok() && second.ok());
+        // The video fills 1280 x 720 at the centre, 90 above it.
+        const int a = readIndex(*first.picture, 320, 90, 1280, 720);
+        const int b = readIndex(*second.picture, 320, 90, 1280, 720);
+        EXPECT_TRUE((a == 25 && b == 50) || (a == 30 && b == 60)) << a << " then " << b;
     }
     fs::remove_all(root);
 }

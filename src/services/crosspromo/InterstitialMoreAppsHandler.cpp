@@ -31,6 +31,7 @@ InterstitialMoreAppsHandler::InterstitialMoreAppsHandler()
 
 void InterstitialMoreAppsHandler::OnCreated() {
     SingletonComponent::OnCreated();
+    random_.setSeed(static_cast<uint32_t>(Random::range(0, 1 << 30)));
     if (Animator* a = moreAppsPanelAnimator.get()) a->play("Hidden");
 }
 
@@ -61,7 +62,7 @@ void InterstitialMoreAppsHandler::LoadMoreApps() {
     std::string error;
     auto list = crosspromo::parseVideoMoreAppData(StorageManager::ReadNow(_jsonLocalPath, ""), error);
     if (!list || list->moreApps.empty()) return;
-    entry_ = list->moreApps[static_cast<size_t>(Random::range(0, static_cast<int>(list->moreApps.size())))];
+    entry_ = list->moreApps[static_cast<size_t>(random_.range(0, static_cast<int>(list->moreApps.size())))];
     log::info("Random more app: " + entry_.appName);
     log::info("Random more app: " + entry_.videoLink);
     log::info("Random more app: " + entry_.iconLink);

@@ -7,6 +7,7 @@
 
 #include "engine/anim/Animator.hpp"
 #include "engine/core/Handle.hpp"
+#include "engine/core/Random.hpp"
 #include "engine/platform/VideoPlayer.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Image.hpp"
@@ -57,6 +58,9 @@ class InterstitialMoreAppsHandler : public SingletonComponent<InterstitialMoreAp
     void OnDownloadClicked(const VideoMoreApp& entry);
     crosspromo::PromoListProtocol protocol_;
     VideoMoreApp entry_;
+    // The card's own sequence, seeded once from the global one at creation, so which card shows does
+    // not depend on how many draws the rest of the app made before (network timing included).
+    engine::RandomGenerator random_;
 };
 
 }  // namespace Plovik::Modules::InterstitialVideoMoreApp::Scripts
