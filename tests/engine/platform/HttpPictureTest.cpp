@@ -133,6 +133,21 @@ TEST_F(HttpPictureTest, BodiesOverTheCapAndErrorStatusesFail) {
     EXPECT_FALSE(fetch("/moved.png")->succeeded());
 }
 
+TEST_F(HttpPictureTest, ATrickledBodyPastTheTimeOutGivesNoPicture) {
+    TestHttpsServer::Route slow;
+    slow.body = asText(encodePng(gradient(64, 64)));
+    slow.trickleBytes = 16;
+    slow.trickleSeconds = 0.2;
+    server.set("/slow.png", slow);
+    HttpPictureHandle r = Http::getPicture(server.base() + "/slow.png", 1);
+    for (int i = 0; i < 5000 && !r->done(); ++i) {
+        frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(r->error(), HttpError::Timeout);
+    EXPECT_FALSE(r->picture().has_value());
+}
+
 TEST(PictureResize, ACheckerboardShrunkFourTimesKeepsItsMean) {
     Picture board(1024, 1024);
     for (int y = 0; y < 1024; ++y)
