@@ -42,6 +42,7 @@ const char* listName(ListKind k) {
 struct TextFetch {
     HttpHandle request;
     std::string refusal;
+    bool noStore = false;  // no file store is configured: waiting for the network cannot help
     bool done() const { return !refusal.empty() || (request && request->done()); }
     bool ok() const { return refusal.empty() && request && request->succeeded(); }
     std::string errorText() const { return !refusal.empty() ? refusal : request ? request->errorText() : ""; }
@@ -51,11 +52,11 @@ struct TextFetch {
 TextFetch fetchText(const std::string& path, double timeout) {
     TextFetch f;
     const std::string url = CrossPromoSettings::get().urlOf(path);
-    if (url.empty())
-        f.refusal = "the file store's base address is not set";
-    else if (!isDownloadLink(url))
-        f.refusal = "the file store's base address is not https";
-    else if (!Reachability::reachable())
+    if (url.empty() || !isDownloadLink(url)) {
+        f.refusal = url.empty() ? "the file store's base address is not set"
+                                : "the file store's base address is not https";
+        f.noStore = true;
+    } else if (!Reachability::reachable())
         f.refusal = "the network is not reachable";
     else
         f.request = Http::getText(url, timeout);
@@ -235,7 +236,8 @@ Routine PromoListProtocol::CheckVersion() {
     }
     ready_ = (config_.kind == ListKind::Icons || !latestVersion_.empty()) && CheckLocalFiles();
     if (ready_ && onCacheComplete) onCacheComplete();
-    if (config_.kind == ListKind::Icons && !ready_ && !retrying_) owner_.startRoutine(RetryWhenOnline());
+    if (config_.kind == ListKind::Icons && !ready_ && !retrying_ && !fetch.noStore)
+        owner_.startRoutine(RetryWhenOnline());
 }
 
 void PromoListProtocol::fileFailed(const ListFile& file, const std::string& why) {

@@ -200,6 +200,25 @@ TEST_F(Protocol, OfflineWithACompleteCacheAllThreeListsAreReady) {
     EXPECT_EQ(s->_latestVersion, "7");
 }
 
+TEST_F(Protocol, WithoutAFileStoreTheListsUseTheirCacheAndNothingWaits) {
+    CrossPromoSettings::get().baseUrl = "";
+    log::Capture logs;
+    MoreAppsHandler* h = icons();
+    seconds(11);
+    EXPECT_FALSE(h->CanShowMoreApps);
+    EXPECT_TRUE(logs.contains("Version check failed"));
+    EXPECT_TRUE(
+        logs.contains("MoreApps: version text not received: the file store's base address is not set"));
+    EXPECT_FALSE(logs.contains("Waiting for internet connection..."));
+    EXPECT_TRUE(server.requests().empty());
+    // A plain-http store is no store either.
+    CrossPromoSettings::get().baseUrl = "http://127.0.0.1:" + std::to_string(server.port());
+    auto* s = startHandler<ZibboStoreHandler>();
+    settle();
+    EXPECT_FALSE(s->_canLoadZibboStore);
+    EXPECT_TRUE(server.requests().empty());
+}
+
 TEST_F(Protocol, AnEmptyListDeletesTheIconFolder) {
     serveIcons("1.0", {"/icons/a.png"});
     MoreAppsHandler* h = icons();
