@@ -29,7 +29,7 @@ int readIndex(const engine::Picture& shot, int left, int top, int width, int hei
 
 // clang-format off
 constexpr const char* kScript = R"js({"scene": 1}
-{"wait": 4}
+{"wait": 2}
 {"load": 6}
 {"scene": 6}
 {"wait": 1}
