@@ -10,9 +10,11 @@
 #include "engine/platform/AdNetworks.hpp"
 #include "engine/platform/AnalyticsServices.hpp"
 #include "engine/platform/Consent.hpp"
+#include "engine/platform/Http.hpp"
 #include "engine/platform/Reachability.hpp"
 #include "engine/platform/ServiceStandIn.hpp"
 #include "foundation/InternetConnectivityInitializer.hpp"
+#include "services/crosspromo/CrossPromoSettings.hpp"
 
 using namespace engine;
 using nlohmann::json;
@@ -77,8 +79,9 @@ bool applyServicesText(const std::string& text, const std::string& name) {
         return false;
     }
     Reader r{name};
-    r.unknownKeys(root, "",
-                  {"consent", "ads", "analytics", "remoteConfig", "reachability", "connectivityProbe"});
+    r.unknownKeys(
+        root, "",
+        {"consent", "ads", "analytics", "remoteConfig", "reachability", "connectivityProbe", "crossPromo"});
     const json* s = nullptr;
     if (r.section(root, "consent", s)) {
         r.unknownKeys(*s, "consent.", {"required", "form", "formError"});
@@ -120,6 +123,18 @@ bool applyServicesText(const std::string& text, const std::string& name) {
         r.unknownKeys(*s, "remoteConfig.", {"source"});
         std::string source;
         if (r.get(*s, "remoteConfig.", "source", source)) RemoteConfig::setSource(source);
+    }
+    if (r.section(root, "crossPromo", s)) {
+        // The file store of the cross-promotion lists, and the authority that signed its certificate.
+        r.unknownKeys(*s, "crossPromo.", {"baseUrl", "caFile"});
+        std::string base, ca;
+        if (r.get(*s, "crossPromo.", "baseUrl", base)) {
+            if (base.empty() || base.rfind("https://", 0) == 0)
+                CrossPromoSettings::get().baseUrl = base;
+            else
+                log::warning(name + ": field crossPromo.baseUrl must be an https address");
+        }
+        if (r.get(*s, "crossPromo.", "caFile", ca)) Http::setCaFile(ca);
     }
     std::string reach;
     if (r.get(root, "", "reachability", reach)) {

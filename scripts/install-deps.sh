@@ -11,6 +11,7 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   xvfb strace
   libavformat-dev libavcodec-dev libswscale-dev libswresample-dev libavutil-dev
+  libjpeg62-turbo-dev libssl-dev
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -17,3 +17,6 @@ if(ENGINE_FUZZ)
   target_link_options(fuzz_png PRIVATE -fsanitize=fuzzer,address,undefined)
   target_link_libraries(fuzz_png PRIVATE engine)
 endif()
+# JPEG: libjpeg-turbo, for downloaded pictures.
+find_package(JPEG REQUIRED)
+target_link_libraries(engine PRIVATE JPEG::JPEG)

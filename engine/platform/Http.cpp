@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <exception>
+#include <mutex>
 
 #include "engine/core/Log.hpp"
 
@@ -102,6 +103,22 @@ std::string Http::refusalReason(const std::string& url) {
     if (scheme == "http" && !loopback) return "plain http is allowed only to this machine";
     if (loopbackOnly() && !loopback) return "only this machine may be reached (loopback-only is on)";
     return {};
+}
+
+namespace {
+std::mutex caMutex;
+std::string& caPath() {
+    static std::string p;
+    return p;
+}
+}  // namespace
+void Http::setCaFile(const std::string& path) {
+    std::lock_guard lock(caMutex);
+    caPath() = path;
+}
+std::string Http::caFile() {
+    std::lock_guard lock(caMutex);
+    return caPath();
 }
 
 void Http::setLoopbackOnly(bool on) { loopbackOnlyFlag().store(on); }
@@ -218,6 +235,7 @@ struct HttpInternals {
         curl_easy_setopt(e, CURLOPT_NOPROXY, "localhost,127.0.0.1,::1");
         curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
         if (head) curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
+        if (std::string ca = Http::caFile(); !ca.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, ca.c_str());
         auto millis = [](double s) { return std::max(1L, static_cast<long>(s * 1000.0)); };
         if (options.timeoutSeconds > 0)
             curl_easy_setopt(e, CURLOPT_TIMEOUT_MS, millis(options.timeoutSeconds));
@@ -233,7 +251,8 @@ struct HttpInternals {
     static HttpError classify(CURLcode code, int status) {
         switch (code) {
             case CURLE_OK:
-                return status >= 400 ? HttpError::Protocol : HttpError::None;
+                // Only a 2xx answer is a success: an unfollowed redirect delivered nothing.
+                return status >= 200 && status < 300 ? HttpError::None : HttpError::Protocol;
             case CURLE_OPERATION_TIMEDOUT:
                 return HttpError::Timeout;
             case CURLE_COULDNT_CONNECT:

@@ -18,9 +18,9 @@
 namespace engine {
 
 enum class HttpError {
-    None,            // a response with a status below 400
+    None,            // a 2xx response
     Connection,      // no connection (refused, unknown host, dropped, aborted)
-    Protocol,        // an HTTP error status (>= 400) or a malformed exchange
+    Protocol,        // any other status (an unfollowed redirect included) or a malformed exchange
     Timeout,         // the time-out passed first
     DataProcessing,  // the answer came but could not be used (too large, undecodable)
 };
@@ -70,6 +70,9 @@ class HttpRequest : public std::enable_shared_from_this<HttpRequest> {
 
 using HttpHandle = std::shared_ptr<HttpRequest>;
 
+class HttpPictureRequest;
+using HttpPictureHandle = std::shared_ptr<HttpPictureRequest>;
+
 struct HttpOptions {
     double timeoutSeconds = 30;         // total; <= 0: no limit of ours
     double connectTimeoutSeconds = 10;  // <= 0: the total time-out
@@ -89,6 +92,14 @@ class Http {
     static HttpHandle getBytes(const std::string& url, double timeoutSeconds = 30);
     static HttpHandle head(const std::string& url, double timeoutSeconds = 30);
     static HttpHandle request(const std::string& url, const HttpOptions& options, bool head = false);
+    // A picture (10 MiB cap), decoded on the worker pool by its signature (PNG or JPEG); see
+    // HttpPicture.hpp.
+    static HttpPictureHandle getPicture(const std::string& url, double timeoutSeconds = 30);
+
+    // Extra certificate authorities for https, as a PEM file (tests and the services file trust
+    // their own server this way; verification itself is never switched off). Empty: the system's.
+    static void setCaFile(const std::string& path);
+    static std::string caFile();
 
     // Why a URL would be refused, or empty when it is allowed.
     static std::string refusalReason(const std::string& url);

@@ -33,8 +33,9 @@ class PlatformSpecificObject : public engine::Component {
 
 namespace Orvo::NativeAppsStore {
 struct NativeAppStoreHandler {
-    // Nothing to open on this platform.
-    static void OpenApp(const std::string& /*appleAppId*/, const std::string& /*campaignParameter*/,
-                        const std::string& /*storeLink*/) {}
+    // Opens the store link (https or the store scheme only, anything else logged and refused); the
+    // other two identify the app on a platform this one is not.
+    static void OpenApp(const std::string& appleAppId, const std::string& campaignParameter,
+                        const std::string& storeLink);
 };
 }  // namespace Orvo::NativeAppsStore

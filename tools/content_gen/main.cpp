@@ -26,6 +26,7 @@
 #include "OverlayContent.hpp"
 #include "PageSetsContent.hpp"
 #include "Palette.hpp"
+#include "PromoContent.hpp"
 #include "RingsPageContent.hpp"
 #include "Sounds.hpp"
 #include "SvgRenderer.hpp"
@@ -192,6 +193,7 @@ class Generator {
         for (const Location& l : writeAdsContent(source_, out_, errors_)) authored_.push_back(l);
         for (Location& l : writeNavigationContent(out_, artDir(), errors_)) authored_.push_back(std::move(l));
         for (Location& l : writeModelsContent(out_, errors_)) authored_.push_back(std::move(l));
+        writePromoContent(out_, artDir(), errors_);
         if (std::string e; !addRingsPage(out_, authored_, e)) fail(e);
         writePageScreens();
         for (Location& l : writeColoringScreensContent(out_, errors_)) authored_.push_back(std::move(l));
