@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "engine/core/RefCodec.hpp"
+#include "engine/core/TypeRegistry.hpp"
 #include "engine/ui/Text.hpp"
-#include "engine/ui/UiFields.hpp"
 
 namespace engine {
 
@@ -52,7 +52,7 @@ ENGINE_COMPONENT(Dropdown, "Dropdown") {
     t.field("options", &Dropdown::options);
     t.field("captionText", &Dropdown::captionText);
     t.field("onValueChanged", &Dropdown::onValueChanged);
-    ui::property<Dropdown, int>(t, "value", &Dropdown::value, &Dropdown::setValueWithoutNotify);
+    t.property("value", &Dropdown::value, &Dropdown::setValueWithoutNotify);
     t.op("set_value", &Dropdown::setValue);
     t.op("ClearOptions", &Dropdown::clearOptions);
 }

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/core/TypeRegistry.hpp"
 #include "engine/ui/RectTransform.hpp"
-#include "engine/ui/UiFields.hpp"
 
 namespace engine {
 
@@ -199,7 +199,7 @@ ENGINE_COMPONENT(Image, "Image") {
     t.field("fillClockwise", &Image::fillClockwise);
     t.field("fillCenter", &Image::fillCenter);
     t.field("preserveAspect", &Image::preserveAspect);
-    ui::property<Image, float>(t, "fillAmount", &Image::fillAmount, &Image::setFillAmount);
+    t.property("fillAmount", &Image::fillAmount, &Image::setFillAmount);
     t.op("set_fillAmount", &Image::setFillAmount);
     t.op("ClearSprite", &Image::clearSprite);
 }
