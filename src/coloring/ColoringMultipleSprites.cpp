@@ -1,7 +1,6 @@
 #include "coloring/ColoringMultipleSprites.hpp"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 
 #include "coloring/PagePreparation.hpp"
