@@ -2,7 +2,7 @@
 // Sprite images (simple, 9-sliced from the sprite border, or filled by an amount) and raw textures.
 #include <memory>
 
-#include "engine/core/RefCodec.hpp"
+#include "engine/core/AssetRef.hpp"
 #include "engine/render/Material.hpp"
 #include "engine/render/Sprite.hpp"
 #include "engine/ui/Graphic.hpp"
