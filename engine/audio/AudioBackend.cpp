@@ -7,7 +7,7 @@
 
 namespace engine::audio {
 
-// Implemented in SdlAudioDevice.cpp.
+// Implemented in sdl/SdlAudioDevice.cpp.
 bool openSdlDevice();
 void closeSdlDevice();
 

@@ -1,0 +1,3 @@
+#pragma once
+// AnimationCurve moved to engine/core; this path keeps older includes compiling.
+#include "engine/core/AnimationCurve.hpp"
