@@ -465,9 +465,9 @@ std::vector<Location> writePageSetsContent(const fs::path& out,
     ordered_json sets = ordered_json::array();
     for (const PageSetCategory& c : secondSet) {
         ordered_json main = ordered_json::array(), borders = ordered_json::array();
-        for (const std::string& p : c.pages) {
-            main.push_back({{"asset", p}});
-            borders.push_back({{"asset", p}});
+        for (size_t i = 0; i < c.pages.size(); ++i) {
+            main.push_back({{"asset", c.pages[i]}});
+            borders.push_back({{"asset", i < c.lines.size() ? c.lines[i] : c.pages[i]}});
         }
         sets.push_back({{"categoryName", c.name}, {"sprites", main}, {"borderTextures", borders}});
     }

@@ -13,6 +13,7 @@ namespace content_gen {
 struct PageSetCategory {
     std::string name;
     std::vector<std::string> pages;  // sprite addresses, page 1 first
+    std::vector<std::string> lines;  // the pages' line-art sprites, when the set draws them over the colours
 };
 
 // Writes under out; returns the catalogue entries of what it wrote; problems go to errors. categories are

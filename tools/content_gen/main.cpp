@@ -123,6 +123,26 @@ std::string pageAddress(const std::string& category, int number) {
     return category + "_" + n;
 }
 
+// The page's line art (black lines on transparency, drawn over the colours), "<category>Lines_<NN>": no
+// page address is part of it.
+std::string linesAddress(const std::string& category, int number) {
+    char n[8];
+    std::snprintf(n, sizeof n, "%02d", number);
+    return category + "Lines_" + n;
+}
+
+// Black with the page's darkness as coverage: white paper becomes clear, lines stay opaque.
+Image lineArt(const Image& page) {
+    Image out(page.width, page.height);
+    for (int y = 0; y < page.height; ++y)
+        for (int x = 0; x < page.width; ++x) {
+            const std::uint8_t* p = &page.rgba[(static_cast<std::size_t>(y) * page.width + x) * 4];
+            const int lum = (299 * p[0] + 587 * p[1] + 114 * p[2]) / 1000;
+            out.set(x, y, 0, 0, 0, static_cast<std::uint8_t>(255 - lum));
+        }
+    return out;
+}
+
 // Small hand-placed pixel patterns inside solid black areas (pupils): a one-pixel hole, a two-pixel hole
 // and two holes that touch only at a corner. They exercise the region search's edge rules.
 void stampTrap(Image& img, const Trap& t, double scale, double ox, double oy) {
@@ -289,7 +309,7 @@ class Generator {
     }
 
     void renderPage(const std::string& rel, const std::string& svg, const std::string& what, int w, int h,
-                    const std::vector<Trap>& traps) {
+                    const std::vector<Trap>& traps, const std::string& linesRel = {}) {
         std::string err;
         std::optional<Image> img = renderSvgOnWhite(svg, w, h, err);
         if (!img) {
@@ -300,6 +320,7 @@ class Generator {
         for (const Trap& t : traps)
             stampTrap(*img, t, scale, (w - kArtUnits * scale) / 2, (h - kArtUnits * scale) / 2);
         writeImage(rel, *img);
+        if (!linesRel.empty()) writeImage(linesRel, lineArt(*img));
     }
 
     // The atlas of each normal-list tab; none for a tab without pages.
@@ -402,8 +423,10 @@ class Generator {
     void queueJobs() {
         for (const Page& p : pages_) {
             fs::create_directories(out_ / "Sprites/Pages" / p.category);
-            jobs_.push_back(
-                [this, &p] { renderPage(pageId(p), p.svg, p.svgFile, kPageSize, kPageSize, p.traps); });
+            const std::string lines = inSecondSet(p) ? linesId(p) : std::string();
+            jobs_.push_back([this, &p, lines] {
+                renderPage(pageId(p), p.svg, p.svgFile, kPageSize, kPageSize, p.traps, lines);
+            });
         }
         fs::create_directories(out_ / "Sprites/Pages/OddSize");
         for (const OddPage& p : oddPages_) {
@@ -566,6 +589,16 @@ class Generator {
     static std::string pageId(const Page& p) {
         return "Sprites/Pages/" + p.category + "/" + pageAddress(p.category, p.number) + ".png";
     }
+    static std::string linesId(const Page& p) {
+        return "Sprites/Pages/" + p.category + "/" + linesAddress(p.category, p.number) + ".png";
+    }
+    // The second page set draws its pages' line art over the colours.
+    bool inSecondSet(const Page& p) const {
+        for (const SetTab& t : secondSet_)
+            if (std::find(t.pages.begin(), t.pages.end(), pageName(p.category, p.number)) != t.pages.end())
+                return true;
+        return false;
+    }
     static std::string oddPageId(const OddPage& p) {
         return "Sprites/Pages/OddSize/OddSize_" + std::to_string(p.number) + ".png";
     }
@@ -630,8 +663,10 @@ class Generator {
             second.push_back({t.name, {}});
             for (const std::string& name : t.pages)
                 for (const Page& p : pages_)
-                    if (pageName(p.category, p.number) == name)
+                    if (pageName(p.category, p.number) == name) {
                         second.back().pages.push_back(pageAddress(p.category, p.number));
+                        second.back().lines.push_back(linesAddress(p.category, p.number));
+                    }
         }
         for (Location& l : writePageSetsContent(out_, sets, second, errors_))
             authored_.push_back(std::move(l));
@@ -640,8 +675,11 @@ class Generator {
     std::vector<Location> buildCatalog() const {
         std::vector<Location> cat = authored_;
         const std::vector<std::string> sprites = {"Sprites"};
-        for (const Page& p : pages_)
+        for (const Page& p : pages_) {
             cat.push_back({pageId(p), pageAddress(p.category, p.number), "sprite", sprites});
+            if (inSecondSet(p))
+                cat.push_back({linesId(p), linesAddress(p.category, p.number), "sprite", sprites});
+        }
         for (const OddPage& p : oddPages_)
             cat.push_back({oddPageId(p), "OddSize_" + std::to_string(p.number), "sprite", sprites});
         cat.push_back({"Sprites/Palette/ColorSwatch.png", "ColorSwatch", "sprite", sprites});
