@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/core/AnimationCurve.hpp"
+#include "engine/core/AssetRef.hpp"
 #include "engine/core/CallbackList.hpp"
 #include "engine/core/Component.hpp"
 #include "engine/core/Gradient.hpp"
