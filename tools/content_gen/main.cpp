@@ -424,6 +424,7 @@ class Generator {
         for (const Page& p : pages_) {
             fs::create_directories(out_ / "Sprites/Pages" / p.category);
             const std::string lines = inSecondSet(p) ? linesId(p) : std::string();
+            if (!lines.empty()) fs::create_directories(out_ / "Sprites/PageLines" / p.category);
             jobs_.push_back([this, &p, lines] {
                 renderPage(pageId(p), p.svg, p.svgFile, kPageSize, kPageSize, p.traps, lines);
             });
@@ -590,7 +591,7 @@ class Generator {
         return "Sprites/Pages/" + p.category + "/" + pageAddress(p.category, p.number) + ".png";
     }
     static std::string linesId(const Page& p) {
-        return "Sprites/Pages/" + p.category + "/" + linesAddress(p.category, p.number) + ".png";
+        return "Sprites/PageLines/" + p.category + "/" + linesAddress(p.category, p.number) + ".png";
     }
     // The second page set draws its pages' line art over the colours.
     bool inSecondSet(const Page& p) const {
