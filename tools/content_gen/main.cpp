@@ -16,6 +16,7 @@
 #include "AdsContent.hpp"
 #include "Catalog.hpp"
 #include "DialogsContent.hpp"
+#include "GameTemplatesContent.hpp"
 #include "Image.hpp"
 #include "ListsContent.hpp"
 #include "MiniGameContent.hpp"
@@ -649,6 +650,7 @@ class Generator {
             }
         }
         for (const std::string& e : writeMiniGameContent(source_, out_, authored_)) fail(e);
+        for (const std::string& e : writeGameTemplatesContent(source_, out_, authored_)) fail(e);
     }
 
     // The page colouring screens' content, from the categories and pages read above.

@@ -27,9 +27,10 @@ void AnimationEventListHandler::RemoveAnimationEventByName(const std::string& na
     _mAnimationEventDictionary.erase(name);
 }
 
-ENGINE_RECORD(AnimationEventData, "AnimationEventListHandler.EventData") {
-    t.field("eventName", &AnimationEventData::eventName);
-    t.field("callBackEvent", &AnimationEventData::callBackEvent);
+using ListEventData = AnimationEventListHandler::EventData;
+ENGINE_RECORD(ListEventData, "AnimationEventListHandler.EventData") {
+    t.field("eventName", &ListEventData::eventName);
+    t.field("callBackEvent", &ListEventData::callBackEvent);
 }
 
 ENGINE_COMPONENT(AnimationEventListHandler, "AnimationEventListHandler") {

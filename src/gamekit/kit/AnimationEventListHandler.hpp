@@ -8,14 +8,14 @@
 #include "engine/core/CallbackList.hpp"
 #include "engine/core/Component.hpp"
 
-struct AnimationEventData {
-    std::string eventName;
-    engine::CallbackList<> callBackEvent;
-};
-
 class AnimationEventListHandler : public engine::Component {
   public:
-    std::vector<AnimationEventData> mAnimationEventList;
+    struct EventData {
+        std::string eventName;
+        engine::CallbackList<> callBackEvent;
+    };
+
+    std::vector<EventData> mAnimationEventList;
 
     void start() override;
     void CallAnimationEventByName(const std::string& name);

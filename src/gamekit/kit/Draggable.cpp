@@ -6,6 +6,7 @@
 #include "engine/core/Log.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/core/TextFormat.hpp"
+#include "engine/core/Time.hpp"
 #include "engine/core/Transform.hpp"
 #include "engine/core/TypeRegistry.hpp"
 #include "foundation/AudioHandler.hpp"
@@ -131,6 +132,7 @@ void Draggable::OnPointerDown(PointerEventData& e) {
 }
 
 void Draggable::OnDrag(PointerEventData& e) {
+    _lastDragFrame = Time::frameCount();
     if (!isDraggable || !_isPointerDown) return;
     onDragCallbacks.invoke();
     Vec3 target = targetPosition(e);
@@ -145,6 +147,7 @@ void Draggable::OnDrag(PointerEventData& e) {
         onHoverCallbacks.invoke();
         break;
     }
+    if (_hoverAction) _hoverAction->AfterDragStep(*this);
 }
 
 void Draggable::OnPointerUp(PointerEventData& e) {

@@ -84,6 +84,8 @@ class Draggable : public Entity,
     ::SpriteRendererGroup* SpriteRendererGroup() const;
     bool IsPointerDown() const { return _isPointerDown; }
     const KitBounds& Bounds() const { return _bounds; }
+    // The frame of the last drag step handled (hover actions with drag handlers of their own read it).
+    int64_t LastDragFrame() const { return _lastDragFrame; }
 
     void ResetPosition(ObjectResetType type, float duration);
     void ResetPosition(float duration);
@@ -111,4 +113,5 @@ class Draggable : public Entity,
     bool _isPointerDown = false;
     engine::Ref<HoverAction> _hoverAction;
     engine::TweenHandle _followMove;
+    int64_t _lastDragFrame = -1;
 };

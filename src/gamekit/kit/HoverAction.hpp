@@ -11,4 +11,6 @@ class HoverAction : public engine::Component {
     virtual void OnPointerDown(Draggable& draggable) = 0;
     virtual void OnDrag(Draggable& draggable, Container& container) = 0;
     virtual void OnPointerUp(Draggable& draggable, Container* container) = 0;
+    // After the draggable's hover handling of each drag step, whatever the component order on the object.
+    virtual void AfterDragStep(Draggable& /*draggable*/) {}
 };
