@@ -19,7 +19,7 @@ std::vector<Animator*>& animators() {
 }
 
 [[maybe_unused]] const bool g_registered = [] {
-    World::get().addSystem(Phase::Animate, 10, "animators", [] {
+    World::get().addSystem(Phase::Animate, SystemOrder::Animators, "animators", [] {
         std::vector<Ref<Animator>> snapshot(animators().begin(), animators().end());
         const float scaled = Time::deltaTime(), real = Time::unscaledDeltaTime();
         for (auto& r : snapshot)

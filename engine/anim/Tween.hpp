@@ -10,9 +10,9 @@
 #include <type_traits>
 
 #include "engine/anim/Ease.hpp"
+#include "engine/core/AnimationCurve.hpp"
 #include "engine/core/Handle.hpp"
 #include "engine/core/Types.hpp"
-#include "engine/scene/AnimationCurve.hpp"
 
 namespace engine {
 

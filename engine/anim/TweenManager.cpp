@@ -9,7 +9,8 @@ namespace engine {
 
 namespace {
 [[maybe_unused]] const bool g_registered = [] {
-    World::get().addSystem(Phase::Animate, 0, "tweens", [] { TweenManager::get().update(); });
+    World::get().addSystem(Phase::Animate, SystemOrder::Tweens, "tweens",
+                           [] { TweenManager::get().update(); });
     registerStaticReset([] { TweenManager::get().clear(); });
     return true;
 }();

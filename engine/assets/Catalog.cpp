@@ -45,8 +45,10 @@ Catalog::Catalog() {
 void Catalog::ensureSystems() {
     if (systems_) return;
     systems_ = true;
-    World::get().addSystem(Phase::Async, 10, "catalogue", [] { Catalog::get().completeRequests(false); });
-    World::get().addSystem(Phase::Async, 20, "resources", [] { Catalog::get().completeRequests(true); });
+    World::get().addSystem(Phase::Async, SystemOrder::Catalogue, "catalogue",
+                           [] { Catalog::get().completeRequests(false); });
+    World::get().addSystem(Phase::Async, SystemOrder::Resources, "resources",
+                           [] { Catalog::get().completeRequests(true); });
 }
 
 bool Catalog::open(const std::string& contentRoot) {

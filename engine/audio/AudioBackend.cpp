@@ -7,7 +7,7 @@
 
 namespace engine::audio {
 
-// Implemented in SdlAudioDevice.cpp.
+// Implemented in sdl/SdlAudioDevice.cpp.
 bool openSdlDevice();
 void closeSdlDevice();
 
@@ -32,7 +32,7 @@ void mixFrame() {
 [[maybe_unused]] const bool g_registered = [] {
     Mixer::get().setRecording(true);
     // After rendering: what was asked for this frame is heard for this frame's real delta.
-    World::get().addSystem(Phase::Render, 900, "audio mix", mixFrame);
+    World::get().addSystem(Phase::Render, SystemOrder::AudioMix, "audio mix", mixFrame);
     registerStaticReset([] {
         if (g_backend == Backend::Null) Mixer::get().reset();
         g_capture = false;

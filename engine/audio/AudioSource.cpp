@@ -16,7 +16,7 @@ std::vector<AudioSource*>& liveSources() {
 }
 
 [[maybe_unused]] const bool g_registered = [] {
-    World::get().addSystem(Phase::PostLate, 50, "audio sources", [] {
+    World::get().addSystem(Phase::PostLate, SystemOrder::AudioSources, "audio sources", [] {
         for (AudioSource* s : liveSources()) s->syncFields();
     });
     return true;

@@ -4,6 +4,7 @@
 
 #include "engine/core/Log.hpp"
 #include "engine/core/Object.hpp"
+#include "engine/core/TypeRegistry.hpp"
 
 namespace engine {
 

@@ -1,23 +1,25 @@
 #pragma once
 // Callback lists: entries bound in content (target object, component type, operation, argument)
 // plus listeners added at run time. Bound entries run first, in list order, then listeners in the
-// order they were added.
+// order they were added. The codec that reads bound entries from content is in RefCodec.hpp.
 #include <any>
 #include <cstdint>
+#include <exception>
 #include <functional>
+#include <nlohmann/json_fwd.hpp>
 #include <string>
 #include <tuple>
 #include <typeindex>
 #include <vector>
 
-#include "engine/core/FieldCodec.hpp"
 #include "engine/core/Handle.hpp"
-#include "engine/core/RefCodec.hpp"
-#include "engine/core/TypeRegistry.hpp"
+#include "engine/core/OpArg.hpp"
 
 namespace engine {
 
 class Object;
+struct ReadContext;
+struct WriteContext;
 
 // One entry bound in scene data. arg.kind is None, a constant kind, or Dynamic (the list's own
 // argument is passed through).
@@ -182,29 +184,6 @@ class CallbackList : public CallbackListBase {
     std::vector<Listener> listeners_;
     ListenerHandle nextId_ = 0;
     int depth_ = 0;
-};
-
-namespace detail {
-template <class... Args>
-struct FirstArgType {
-    using type = void;
-};
-template <class A, class... Rest>
-struct FirstArgType<A, Rest...> {
-    using type = std::remove_cvref_t<A>;
-};
-}  // namespace detail
-
-template <class... Args>
-struct FieldCodec<CallbackList<Args...>> {
-    static constexpr FieldKind kind = FieldKind::Callback;
-    static bool read(CallbackList<Args...>& v, const nlohmann::json& j, ReadContext& ctx) {
-        return v.readEntries(j, ctx, typeid(typename detail::FirstArgType<Args...>::type),
-                             static_cast<int>(sizeof...(Args)));
-    }
-    static nlohmann::json write(const CallbackList<Args...>& v, WriteContext& ctx) {
-        return v.writeEntries(ctx);
-    }
 };
 
 }  // namespace engine

@@ -1,11 +1,14 @@
 #pragma once
 // Field codecs for references inside content files: objects by path, components by path + type
-// (+ index), assets by catalogue address or resource path, and registered records (nested, in arrays).
+// (+ index), assets by catalogue address or resource path, registered records (nested, in arrays) and
+// callback lists. TypeRegistry.hpp includes it, so every registration sees these codecs.
 #include <memory>
 #include <string>
 #include <type_traits>
 #include <typeindex>
 
+#include "engine/core/AssetRef.hpp"
+#include "engine/core/CallbackList.hpp"
 #include "engine/core/FieldCodec.hpp"
 #include "engine/core/Handle.hpp"
 #include "engine/core/Log.hpp"
@@ -13,30 +16,6 @@
 #include "engine/core/TypeRegistry.hpp"
 
 namespace engine {
-
-// Turns an asset reference (catalogue address or resource path) into a loaded asset. The asset
-// catalogue installs one; without it asset references read as empty, with a log line.
-class AssetResolver {
-  public:
-    virtual ~AssetResolver() = default;
-    virtual std::shared_ptr<void> load(const std::string& reference, std::type_index type) = 0;
-
-    static AssetResolver* current() { return slot(); }
-    static void set(AssetResolver* r) { slot() = r; }
-
-  private:
-    static AssetResolver*& slot() {
-        static AssetResolver* r = nullptr;
-        return r;
-    }
-};
-
-// Write contexts that copy objects in memory (cloning) implement this to hand loaded assets over
-// without going through the resolver again.
-struct AssetKeeper {
-    virtual ~AssetKeeper() = default;
-    virtual void keepAsset(const std::string& reference, std::shared_ptr<void> asset) = 0;
-};
 
 // Loads through the context first (clones), then through the installed resolver.
 inline std::shared_ptr<void> loadAssetReference(ReadContext& ctx, const std::string& reference,
@@ -52,25 +31,6 @@ inline std::shared_ptr<void> loadAssetReference(ReadContext& ctx, const std::str
     if (!p) ctx.error("asset \"" + reference + "\" not found");
     return p;
 }
-
-// A field holding a shared asset plus the reference text it was loaded from.
-template <class T>
-class AssetRef {
-  public:
-    AssetRef() = default;
-    AssetRef(std::shared_ptr<T> a, std::string ref = {}) : asset(std::move(a)), reference(std::move(ref)) {}
-    T* get() const { return asset.get(); }
-    T* operator->() const { return asset.get(); }
-    T& operator*() const { return *asset; }
-    explicit operator bool() const { return asset != nullptr; }
-    void reset() {
-        asset.reset();
-        reference.clear();
-    }
-
-    std::shared_ptr<T> asset;
-    std::string reference;
-};
 
 namespace detail {
 // Reference text of {"asset": address}, {"ref": path} or a plain string; empty for null.
@@ -253,6 +213,29 @@ struct FieldCodec<T, std::enable_if_t<IsRecordType<T>::value>> {
         if (const TypeInfo* type = TypeRegistry::get().template find<T>())
             detail::writeRecordFields(*type, &v, out, ctx);
         return out;
+    }
+};
+
+namespace detail {
+template <class... Args>
+struct FirstArgType {
+    using type = void;
+};
+template <class A, class... Rest>
+struct FirstArgType<A, Rest...> {
+    using type = std::remove_cvref_t<A>;
+};
+}  // namespace detail
+
+template <class... Args>
+struct FieldCodec<CallbackList<Args...>> {
+    static constexpr FieldKind kind = FieldKind::Callback;
+    static bool read(CallbackList<Args...>& v, const nlohmann::json& j, ReadContext& ctx) {
+        return v.readEntries(j, ctx, typeid(typename detail::FirstArgType<Args...>::type),
+                             static_cast<int>(sizeof...(Args)));
+    }
+    static nlohmann::json write(const CallbackList<Args...>& v, WriteContext& ctx) {
+        return v.writeEntries(ctx);
     }
 };
 

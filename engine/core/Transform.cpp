@@ -7,6 +7,7 @@
 #include "engine/core/MathUtil.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/core/Scene.hpp"
+#include "engine/core/TypeRegistry.hpp"
 #include "engine/core/World.hpp"
 
 namespace engine {
@@ -235,6 +236,16 @@ bool Transform::isChildOf(const Transform* ancestor) const {
     for (const Transform* t = this; t; t = t->parent_)
         if (t == ancestor) return true;
     return false;
+}
+
+// The pose as content writes it: "position" and "localPosition" (and so on) both mean the local value.
+ENGINE_COMPONENT(Transform, "Transform") {
+    t.property("position", &Transform::localPosition, &Transform::setLocalPosition);
+    t.property("localPosition", &Transform::localPosition, &Transform::setLocalPosition);
+    t.property("rotation", &Transform::localRotation, &Transform::setLocalRotation);
+    t.property("localRotation", &Transform::localRotation, &Transform::setLocalRotation);
+    t.property("scale", &Transform::localScale, &Transform::setLocalScale);
+    t.property("localScale", &Transform::localScale, &Transform::setLocalScale);
 }
 
 }  // namespace engine

@@ -8,30 +8,19 @@
 #include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <typeindex>
+#include <utility>
 #include <vector>
 
 #include "engine/core/Component.hpp"
 #include "engine/core/FieldCodec.hpp"
 #include "engine/core/Handle.hpp"
+#include "engine/core/OpArg.hpp"
 
 namespace engine {
 
 class Object;
-
-enum class ArgKind { None, Int, Float, String, Bool, Enum, Object, Asset, Dynamic };
-
-// One argument of a bound operation call.
-struct OpArg {
-    ArgKind kind = ArgKind::None;
-    bool b = false;
-    int i = 0;
-    float f = 0;
-    std::string s;
-    Ref<Object> object;
-    std::shared_ptr<void> asset;
-    std::any dynamic;  // the list's own argument for dynamic bindings
-};
 
 struct FieldInfo {
     std::string name;
@@ -168,6 +157,29 @@ class TypeBuilder {
         };
         f.write = [member](const void* self, WriteContext& ctx) {
             return FieldCodec<M>::write(static_cast<const T*>(self)->*member, ctx);
+        };
+        info_.fields.push_back(std::move(f));
+        return *this;
+    }
+    // A field read and written through a getter and a setter (members of T or of a base), so values from
+    // content keep derived state consistent. The value type is the getter's unless given.
+    template <class V = void, class G, class S>
+    TypeBuilder& property(std::string name, G getter, S setter) {
+        using Value =
+            std::conditional_t<std::is_void_v<V>, std::remove_cvref_t<std::invoke_result_t<G, const T&>>, V>;
+        FieldInfo f;
+        f.name = std::move(name);
+        f.kind = FieldCodec<Value>::kind;
+        f.valueType = typeid(typename detail::Unvector<Value>::type);
+        f.read = [getter, setter](void* self, const nlohmann::json& j, ReadContext& ctx) {
+            T& t = *static_cast<T*>(self);
+            Value v = std::invoke(getter, std::as_const(t));
+            if (!FieldCodec<Value>::read(v, j, ctx)) return false;
+            std::invoke(setter, t, v);
+            return true;
+        };
+        f.write = [getter](const void* self, WriteContext& ctx) {
+            return FieldCodec<Value>::write(std::invoke(getter, *static_cast<const T*>(self)), ctx);
         };
         info_.fields.push_back(std::move(f));
         return *this;

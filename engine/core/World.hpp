@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/core/Delegate.hpp"
+#include "engine/core/FrameOrder.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/core/Routine.hpp"
@@ -14,16 +15,6 @@
 #include "engine/core/Time.hpp"
 
 namespace engine {
-
-// Places where engine modules plug into the frame (see the frame order in the architecture note).
-enum class Phase {
-    Input,      // after the clock, before fixed steps
-    FixedStep,  // inside each fixed step, after fixed updates (physics, contacts)
-    Animate,    // after routines: tweens (order 0) then animators (order 10)
-    PostLate,   // after late updates (virtual cameras)
-    Render,     // layouts, cameras, overlays, present
-    Async,  // asynchronous completions: catalogue 10, resources 20, scenes 30, HTTP 40, workers 50, video 60
-};
 
 class Scheduler {
   public:
@@ -59,6 +50,7 @@ class World {
     Scheduler& scheduler() { return scheduler_; }
 
     // --- Systems of engine modules ---
+    // order: a value of SystemOrder (FrameOrder.hpp); lower runs first within the phase.
     int addSystem(Phase phase, int order, std::string name, std::function<void()> fn);
     void removeSystem(int id);
 

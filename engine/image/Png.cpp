@@ -442,33 +442,7 @@ std::vector<uint8_t> encodePng(const Picture& picture, PngEncodeOptions options)
 }
 
 bool writeFileAtomic(const std::string& path, std::span<const uint8_t> bytes) {
-    namespace fs = std::filesystem;
-    std::error_code ec;
-    fs::path target(path);
-    if (target.has_parent_path()) fs::create_directories(target.parent_path(), ec);
-    // Inside the data folder pages go through the file system's confined writer.
-    if (FileSystem::isAllowed(path, FileRoot::Persistent, true) && !Paths::persistentDataPath().empty())
-        return FileSystem::writeBytes(path, bytes.data(), bytes.size()).ok();
-    fs::path tmp = FileSystem::temporaryPathFor(fs::absolute(target, ec).string());
-    FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f) {
-        log::error(format("Cannot write {0}: {1}", path, std::strerror(errno)));
-        return false;
-    }
-    bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = std::fflush(f) == 0 && ok;
-    ok = ::fsync(fileno(f)) == 0 && ok;
-    ok = std::fclose(f) == 0 && ok;
-    if (ok) {
-        fs::rename(tmp, target, ec);
-        ok = !ec;
-    }
-    if (!ok) {
-        log::error(
-            format("Cannot write {0}: {1}", path, ec ? ec.message() : std::string(std::strerror(errno))));
-        fs::remove(tmp, ec);
-    }
-    return ok;
+    return FileSystem::writeFileAtomic(path, bytes.data(), bytes.size()).ok();
 }
 
 bool writePngFile(const std::string& path, const Picture& picture, PngEncodeOptions options) {
@@ -477,7 +451,7 @@ bool writePngFile(const std::string& path, const Picture& picture, PngEncodeOpti
         log::error(format("PNG {0} not written: nothing to encode", path));
         return false;
     }
-    return writeFileAtomic(path, bytes);
+    return FileSystem::writeFileAtomic(path, bytes.data(), bytes.size()).ok();
 }
 
 }  // namespace engine

@@ -34,9 +34,9 @@ struct PngEncodeOptions {
 // is the picture's top row. Returns an empty vector (and logs) for an empty picture.
 std::vector<uint8_t> encodePng(const Picture& picture, PngEncodeOptions options = {});
 
-// Writes bytes to a temporary file in the same folder, flushes it to disk and renames it over path,
-// so a crash mid-write leaves the old file whole. Creates missing parent folders.
+// FileSystem::writeFileAtomic as a yes or no (kept for callers that need no error kind).
 bool writeFileAtomic(const std::string& path, std::span<const uint8_t> bytes);
+// Encodes, then writes through FileSystem::writeFileAtomic.
 bool writePngFile(const std::string& path, const Picture& picture, PngEncodeOptions options = {});
 
 }  // namespace engine

@@ -11,6 +11,7 @@
 
 #include "engine/core/Log.hpp"
 #include "engine/image/Resize.hpp"
+#include "engine/platform/FileSystem.hpp"
 
 namespace engine {
 
@@ -110,7 +111,7 @@ TaskHandle<PngWriteResult> writePngFileTask(std::string path, std::shared_ptr<co
         order().waitTurn(path, ticket);
         if (bytes.empty()) {
             r.error = path + ": nothing to write (empty picture)";
-        } else if (!writeFileAtomic(path, bytes)) {
+        } else if (!FileSystem::writeFileAtomic(path, bytes.data(), bytes.size()).ok()) {
             r.error = path + ": the write failed; an earlier file stays whole";
         } else {
             r.ok = true;

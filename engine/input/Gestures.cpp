@@ -47,7 +47,7 @@ void watchEmptyTaps() {
 }
 
 const bool g_registered = [] {
-    World::get().addSystem(Phase::Input, 110, "input.gestures", watchEmptyTaps);
+    World::get().addSystem(Phase::Input, SystemOrder::InputGestures, "input.gestures", watchEmptyTaps);
     registerStaticReset([] { sel() = SelectionState{}; });
     return true;
 }();

@@ -470,8 +470,9 @@ bool injectionPending() {
 
 namespace {
 const bool g_registered = [] {
-    World::get().addSystem(Phase::Input, 0, "input.sample", [] { Input::sample(); });
-    World::get().addSystem(Phase::Input, 100, "input.events", [] { EventSystem::get().process(); });
+    World::get().addSystem(Phase::Input, SystemOrder::InputSample, "input.sample", [] { Input::sample(); });
+    World::get().addSystem(Phase::Input, SystemOrder::InputEvents, "input.events",
+                           [] { EventSystem::get().process(); });
     registerStaticReset([] {
         Input::reset();
         EventSystem::get().reset();

@@ -7,6 +7,7 @@
 #include "engine/core/Log.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/physics2d/Geometry2D.hpp"
+#include "engine/physics2d/PhysicsWorld2D.hpp"
 
 namespace engine {
 
@@ -150,5 +151,45 @@ uint64_t EdgeCollider2D::shapeKey() const {
     uint64_t h = mix(Collider2D::shapeKey(), edgeRadius);
     return mix(h, static_cast<float>(points.size()));
 }
+
+// Registration with the world and its synced shapes.
+
+Collider2D::Collider2D() : rt_(new Runtime) {}
+Collider2D::~Collider2D() {
+    PhysicsWorld2D::get().remove(this);
+    delete rt_;
+}
+void Collider2D::onEnable() { PhysicsWorld2D::get().add(this); }
+void Collider2D::onDisable() { PhysicsWorld2D::get().remove(this); }
+Rigidbody2D* Collider2D::attachedRigidbody() const {
+    if (rt_->registered) {
+        PhysicsWorld2D::get().syncOne(const_cast<Collider2D&>(*this));
+        return rt_->body.get();
+    }
+    return PhysicsWorld2D::get().resolveBody(const_cast<Collider2D&>(*this));
+}
+const Shape2D& Collider2D::worldShape() const {
+    if (rt_->registered) {
+        PhysicsWorld2D::get().syncOne(const_cast<Collider2D&>(*this));
+    } else {
+        localShape(rt_->local);
+        physics2d::transformShape(rt_->local, transform().localToWorldMatrix(), rt_->world);
+    }
+    return rt_->world;
+}
+const Shape2D& Collider2D::syncedWorldShape() const { return rt_->world; }
+Vec3 Collider2D::boundsMin() const {
+    const Shape2D& s = worldShape();
+    return {s.boundsMin, s.z};
+}
+Vec3 Collider2D::boundsMax() const {
+    const Shape2D& s = worldShape();
+    return {s.boundsMax, s.z};
+}
+Vec3 Collider2D::boundsCenter() const { return (boundsMin() + boundsMax()) * 0.5f; }
+Vec3 Collider2D::boundsSize() const { return boundsMax() - boundsMin(); }
+bool Collider2D::overlapPoint(Vec2 p) const { return geom2d::contains(worldShape(), p); }
+bool Collider2D::isTouching(const Collider2D& o) const { return Physics2D::isTouching(*this, o); }
+bool Collider2D::isTouchingLayers(uint32_t mask) const { return Physics2D::isTouchingLayers(*this, mask); }
 
 }  // namespace engine

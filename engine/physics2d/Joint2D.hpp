@@ -7,9 +7,12 @@
 #include "engine/core/Handle.hpp"
 #include "engine/core/Types.hpp"
 
+class b2Joint;
+
 namespace engine {
 
 class Rigidbody2D;
+struct JointBodies2D;
 
 struct JointMotor2D {
     float motorSpeed = 0.f;  // degrees per second
@@ -46,6 +49,12 @@ class Joint2D : public Component {
     // Rebuilds the joint before the next step (after changing anchors or bodies).
     void invalidate();
 
+    // Each kind fills its own Box2D definition from its fields (null when the kind makes no joint), and
+    // refreshes before every step the values that may change while it runs (motors, targets). Called by
+    // the physics world; a new kind overrides these two in a file of its own.
+    virtual b2Joint* createJoint(const JointBodies2D& bodies);
+    virtual void updateJoint(b2Joint& joint, const JointBodies2D& bodies);
+
   private:
     Runtime* rt_ = nullptr;
 };
@@ -60,6 +69,8 @@ class AnchoredJoint2D : public Joint2D {
 
 class WheelJoint2D : public AnchoredJoint2D {
   public:
+    b2Joint* createJoint(const JointBodies2D& bodies) override;
+    void updateJoint(b2Joint& joint, const JointBodies2D& bodies) override;
     JointSuspension2D suspension;
     bool useMotor = false;
     JointMotor2D motor;
@@ -74,6 +85,8 @@ class WheelJoint2D : public AnchoredJoint2D {
 
 class HingeJoint2D : public AnchoredJoint2D {
   public:
+    b2Joint* createJoint(const JointBodies2D& bodies) override;
+    void updateJoint(b2Joint& joint, const JointBodies2D& bodies) override;
     bool useMotor = false;
     JointMotor2D motor;
     bool useLimits = false;
@@ -84,6 +97,7 @@ class HingeJoint2D : public AnchoredJoint2D {
 
 class DistanceJoint2D : public AnchoredJoint2D {
   public:
+    b2Joint* createJoint(const JointBodies2D& bodies) override;
     float distance = 1.f;
     bool autoConfigureDistance = true;
     bool maxDistanceOnly = false;
@@ -91,12 +105,14 @@ class DistanceJoint2D : public AnchoredJoint2D {
 
 class FixedJoint2D : public AnchoredJoint2D {
   public:
+    b2Joint* createJoint(const JointBodies2D& bodies) override;
     float dampingRatio = 0.f;
     float frequency = 0.f;
 };
 
 class SpringJoint2D : public AnchoredJoint2D {
   public:
+    b2Joint* createJoint(const JointBodies2D& bodies) override;
     float distance = 0.005f;
     bool autoConfigureDistance = true;
     float dampingRatio = 0.f;
@@ -106,6 +122,8 @@ class SpringJoint2D : public AnchoredJoint2D {
 // Pulls a local anchor of the body towards a world target.
 class TargetJoint2D : public Joint2D {
   public:
+    b2Joint* createJoint(const JointBodies2D& bodies) override;
+    void updateJoint(b2Joint& joint, const JointBodies2D& bodies) override;
     Vec2 anchor{0, 0};
     Vec2 target{0, 0};
     float maxForce = 1000.f;

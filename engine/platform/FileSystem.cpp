@@ -346,32 +346,19 @@ FileResult<std::string> readText(std::string_view path, FileRoot root) {
     return out;
 }
 
-FileStatus writeBytes(std::string_view path, const void* data, size_t size) {
+namespace {
+// The one atomic write: missing folders, a temporary file beside the target, fsync, then a rename, so a
+// reader sees the old file or the new one, never a part. shown is the path as the caller gave it.
+FileStatus writeResolved(const std::string& full, std::string_view shown, const void* data, size_t size) {
     FileStatus s;
-    auto full = resolveOrLog("write", path, FileRoot::Persistent, true, &s.error, &s.message);
-    if (!full) return s;
-    const fs::path target(*full);
-    if (isRoot(*full) || !target.has_filename())
-        return fail(std::move(s), FileError::Refused,
-                    format("File system: write refused for '{0}': not a file", path));
+    const fs::path target(full);
+    const std::string_view path = shown;
     std::error_code ec;
-    // The folder's real path must stay inside the data folder: a symbolic link on the way (or the
-    // folder itself) pointing elsewhere is refused.
-    {
-        const fs::path realParent = fs::weakly_canonical(target.parent_path(), ec);
-        const fs::path realRoot = fs::weakly_canonical(normalRoot(Paths::persistentDataPath()), ec);
-        if (realParent.empty() || realRoot.empty() || !inside(realParent.string(), realRoot.string()))
-            return fail(std::move(s), FileError::Refused,
-                        format("File system: write refused for '{0}': its folder leaves the data folder "
-                               "through a symbolic link",
-                               path));
-        // A link as the target itself is replaced by the rename, never written through.
-    }
     fs::create_directories(target.parent_path(), ec);
     if (ec)
         return fail(std::move(s), FileError::IoError,
                     format("File system: cannot write '{0}': {1}", path, ec.message()));
-    const std::string temp = temporaryPathFor(*full);
+    const std::string temp = temporaryPathFor(full);
     auto abandon = [&](const std::string& why) {
         ::unlink(temp.c_str());
         return fail(std::move(s), FileError::IoError,
@@ -398,9 +385,47 @@ FileStatus writeBytes(std::string_view path, const void* data, size_t size) {
         return abandon(std::strerror(e));
     }
     if (::close(fd) != 0) return abandon(std::strerror(errno));
-    if (writeFault() && writeFault()(*full)) return abandon("injected fault");
-    if (::rename(temp.c_str(), full->c_str()) != 0) return abandon(std::strerror(errno));
+    if (writeFault() && writeFault()(full)) return abandon("injected fault");
+    if (::rename(temp.c_str(), full.c_str()) != 0) return abandon(std::strerror(errno));
     return s;
+}
+}  // namespace
+
+FileStatus writeBytes(std::string_view path, const void* data, size_t size) {
+    FileStatus s;
+    auto full = resolveOrLog("write", path, FileRoot::Persistent, true, &s.error, &s.message);
+    if (!full) return s;
+    const fs::path target(*full);
+    if (isRoot(*full) || !target.has_filename())
+        return fail(std::move(s), FileError::Refused,
+                    format("File system: write refused for '{0}': not a file", path));
+    std::error_code ec;
+    // The folder's real path must stay inside the data folder: a symbolic link on the way (or the
+    // folder itself) pointing elsewhere is refused.
+    {
+        const fs::path realParent = fs::weakly_canonical(target.parent_path(), ec);
+        const fs::path realRoot = fs::weakly_canonical(normalRoot(Paths::persistentDataPath()), ec);
+        if (realParent.empty() || realRoot.empty() || !inside(realParent.string(), realRoot.string()))
+            return fail(std::move(s), FileError::Refused,
+                        format("File system: write refused for '{0}': its folder leaves the data folder "
+                               "through a symbolic link",
+                               path));
+        // A link as the target itself is replaced by the rename, never written through.
+    }
+    return writeResolved(*full, path, data, size);
+}
+
+FileStatus writeFileAtomic(std::string_view path, const void* data, size_t size) {
+    // Inside the data folder the confined writer's checks apply as well.
+    if (!Paths::persistentDataPath().empty() && isAllowed(path, FileRoot::Persistent, true))
+        return writeBytes(path, data, size);
+    FileStatus s;
+    const fs::path target(path);
+    if (path.empty() || !target.has_filename())
+        return fail(std::move(s), FileError::Refused,
+                    format("File system: write refused for '{0}': not a file", path));
+    std::error_code ec;
+    return writeResolved(fs::absolute(target, ec).string(), path, data, size);
 }
 
 std::string temporaryPathFor(const std::string& target) {

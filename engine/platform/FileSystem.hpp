@@ -77,6 +77,9 @@ inline FileStatus writeBytes(std::string_view path, const std::vector<uint8_t>& 
     return writeBytes(path, bytes.data(), bytes.size());
 }
 FileStatus writeText(std::string_view path, std::string_view text);
+// The same atomic write for a path anywhere (gallery, captures, tools); inside the data folder it is
+// writeBytes with its confinement.
+FileStatus writeFileAtomic(std::string_view path, const void* data, size_t size);
 
 FileStatus deleteFile(std::string_view path);
 // Deletes the folder with everything below it; a root folder itself is refused.

@@ -230,7 +230,7 @@ bool Localization::setSelectedLocale(const std::string& code) {
 void Localization::loadTable(const std::string& table) {
     if (!impl_->systemInstalled) {
         impl_->systemInstalled = true;
-        World::get().addSystem(Phase::Async, 25, "localization",
+        World::get().addSystem(Phase::Async, SystemOrder::Localization, "localization",
                                [] { Localization::get().processPending(); });
     }
     Table& t = impl_->tables[table];

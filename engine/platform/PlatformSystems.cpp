@@ -24,8 +24,9 @@ void subscribeSaves() {
 
 [[maybe_unused]] const bool kRegistered = [] {
     auto& w = engine::World::get();
-    w.addSystem(engine::Phase::Async, 40, "http", [] { engine::Http::poll(); });
-    w.addSystem(engine::Phase::Async, 50, "workers", [] { engine::MainThread::drainPosted(); });
+    w.addSystem(engine::Phase::Async, engine::SystemOrder::Http, "http", [] { engine::Http::poll(); });
+    w.addSystem(engine::Phase::Async, engine::SystemOrder::Workers, "workers",
+                [] { engine::MainThread::drainPosted(); });
     subscribeSaves();
     engine::registerStaticReset([] {
         engine::Random::setSeed(5489u);

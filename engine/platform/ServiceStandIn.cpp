@@ -40,7 +40,7 @@ void runDue() {
 }
 
 [[maybe_unused]] const bool kRegistered = [] {
-    World::get().addSystem(Phase::Async, 45, "service stand-ins", [] { runDue(); });
+    World::get().addSystem(Phase::Async, SystemOrder::ServiceStandIns, "service stand-ins", [] { runDue(); });
     registerStaticReset([] { reset(); });
     return true;
 }();

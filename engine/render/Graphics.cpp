@@ -203,7 +203,7 @@ void renderPass(Camera& cam, bool recordIt) {
 namespace {
 [[maybe_unused]] const bool kRegistered = [] {
     Camera::renderHook = [](Camera& c) { renderCamera(c); };
-    World::get().addSystem(Phase::Render, 100, "render", [] { renderFrame(); });
+    World::get().addSystem(Phase::Render, SystemOrder::RenderFrame, "render", [] { renderFrame(); });
     registerStaticReset([] {
         State& s = state();
         s.last = FrameRecord{};

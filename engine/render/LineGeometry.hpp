@@ -5,10 +5,10 @@
 #include <span>
 #include <vector>
 
+#include "engine/core/AnimationCurve.hpp"
+#include "engine/core/Gradient.hpp"
 #include "engine/core/Types.hpp"
 #include "engine/render/DrawList.hpp"
-#include "engine/scene/AnimationCurve.hpp"
-#include "engine/scene/Gradient.hpp"
 
 namespace engine {
 

@@ -246,7 +246,7 @@ void ParticleSystem::collect(DrawList& list, const Camera& camera) {
 
 namespace {
 [[maybe_unused]] const bool kParticleSystem = [] {
-    World::get().addSystem(Phase::PostLate, 100, "particles",
+    World::get().addSystem(Phase::PostLate, SystemOrder::Particles, "particles",
                            [] { ParticleSystem::simulateAll(Time::deltaTime()); });
     return true;
 }();

@@ -7,9 +7,9 @@
 #include <random>
 #include <vector>
 
+#include "engine/core/AnimationCurve.hpp"
+#include "engine/core/Gradient.hpp"
 #include "engine/render/Renderer.hpp"
-#include "engine/scene/AnimationCurve.hpp"
-#include "engine/scene/Gradient.hpp"
 
 namespace engine {
 

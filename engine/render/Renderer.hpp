@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/AssetRef.hpp"
 #include "engine/core/Component.hpp"
-#include "engine/core/RefCodec.hpp"
 #include "engine/core/Types.hpp"
 #include "engine/render/DrawList.hpp"
 #include "engine/render/Material.hpp"

@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "engine/core/RefCodec.hpp"
+#include "engine/core/AssetRef.hpp"
 #include "engine/render/Renderer.hpp"
 #include "engine/render/Sprite.hpp"
 

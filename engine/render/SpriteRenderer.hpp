@@ -3,7 +3,7 @@
 // optional main-texture override that draws another texture (a painted layer) with the sprite's geometry.
 #include <memory>
 
-#include "engine/core/RefCodec.hpp"
+#include "engine/core/AssetRef.hpp"
 #include "engine/render/RenderTexture.hpp"
 #include "engine/render/Renderer.hpp"
 #include "engine/render/Sprite.hpp"

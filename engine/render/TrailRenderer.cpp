@@ -102,7 +102,7 @@ void TrailRenderer::collect(DrawList& list, const Camera&) {
 
 namespace {
 [[maybe_unused]] const bool kTrailSystem = [] {
-    World::get().addSystem(Phase::Render, 50, "trails", [] { TrailRenderer::advanceAll(); });
+    World::get().addSystem(Phase::Render, SystemOrder::Trails, "trails", [] { TrailRenderer::advanceAll(); });
     return true;
 }();
 }  // namespace

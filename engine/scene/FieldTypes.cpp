@@ -3,10 +3,10 @@
 #include <cmath>
 #include <optional>
 
+#include "engine/core/AnimationCurve.hpp"
+#include "engine/core/Gradient.hpp"
+#include "engine/core/LayerMask.hpp"
 #include "engine/core/ProjectSettings.hpp"
-#include "engine/scene/AnimationCurve.hpp"
-#include "engine/scene/Gradient.hpp"
-#include "engine/scene/LayerMask.hpp"
 
 namespace engine {
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <set>
+#include <utility>
 
 #include "engine/assets/Catalog.hpp"
 #include "engine/core/JsonField.hpp"
@@ -21,6 +22,10 @@ namespace {
 std::set<std::string>& warnedFields() {
     static std::set<std::string> s;
     return s;
+}
+bool& warnedNoRectType() {
+    static bool warned = false;
+    return warned;
 }
 
 [[maybe_unused]] const bool kResetRegistered =
@@ -110,7 +115,10 @@ SceneBuilder::SceneBuilder(std::string file) : file_(std::move(file)), ctx_(std:
 
 SceneBuilder::~SceneBuilder() = default;
 
-void SceneBuilder::resetWarnings() { warnedFields().clear(); }
+void SceneBuilder::resetWarnings() {
+    warnedFields().clear();
+    warnedNoRectType() = false;
+}
 
 void SceneBuilder::keepAssets(std::unordered_map<std::string, std::shared_ptr<void>> assets) {
     keptAssets_ = std::move(assets);
@@ -444,48 +452,22 @@ void SceneBuilder::readTransform(Object& o, const nlohmann::json& j, bool rect) 
             }
         } else {
             rectType = nullptr;
-            if (warnedFields().insert("\x1fRectTransform").second)
+            if (!std::exchange(warnedNoRectType(), true))
                 log::warning(file_ + ": " + ctx_->objectPath +
                              ": no RectTransform type is registered; UI objects get plain transforms");
         }
     }
     Transform& t = o.transform();
-    nlohmann::json rest = nlohmann::json::object();
-    for (auto it = j.begin(); it != j.end(); ++it) {
-        const std::string& k = it.key();
-        ctx_->field = k;
-        if (k == "position" || k == "localPosition") {
-            Vec3 p = t.localPosition();
-            if (FieldCodec<Vec3>::read(p, it.value(), *ctx_))
-                t.setLocalPosition(p);
-            else
-                ctx_->error("cannot read the value");
-        } else if (k == "rotation" || k == "localRotation") {
-            Quat q = t.localRotation();
-            if (FieldCodec<Quat>::read(q, it.value(), *ctx_))
-                t.setLocalRotation(q);
-            else
-                ctx_->error("cannot read the value");
-        } else if (k == "scale" || k == "localScale") {
-            Vec3 s = t.localScale();
-            if (FieldCodec<Vec3>::read(s, it.value(), *ctx_))
-                t.setLocalScale(s);
-            else
-                ctx_->error("cannot read the value");
-        } else {
-            rest[k] = it.value();
-        }
-    }
-    ctx_->field.clear();
-    if (rest.empty()) return;
+    const TypeInfo* pose = TypeRegistry::get().find<Transform>();
     const TypeInfo* type = rectType ? rectType : t.typeInfo();
-    if (type) {
-        readFields(*type, t, rest);
-    } else if (!rect) {
-        for (auto it = rest.begin(); it != rest.end(); ++it)
-            if (warnedFields().insert("Transform." + it.key()).second)
-                ctx_->warn("unknown field \"" + it.key() + "\" of Transform");
-    }
+    if (!pose || !type) return;
+    // The pose first (the fields Transform declares), then the rect fields, which are laid out from it.
+    nlohmann::json first = nlohmann::json::object(), rest = nlohmann::json::object();
+    for (auto it = j.begin(); it != j.end(); ++it)
+        (pose->findField(it.key()) ? first : rest)[it.key()] = it.value();
+    readFields(*type, t, first);
+    // Without a rect transform type, rect fields have nowhere to go (warned once above).
+    if (!rest.empty() && (rectType || !rect)) readFields(*type, t, rest);
 }
 
 void SceneBuilder::readComponent(Object& o, const nlohmann::json& j) {
@@ -626,12 +608,6 @@ void SceneBuilder::applyOverride(Object& root, const std::string& key, const nlo
         }
     if (!comp) {
         ctx_->error("no " + type->name + " on " + SceneBuilder::pathBelow(&root, target) + " for override");
-        ctx_->field.clear();
-        return;
-    }
-    if (comp == &target->transform() && sub.empty() &&
-        (fieldName == "position" || fieldName == "rotation" || fieldName == "scale")) {
-        readTransform(*target, nlohmann::json{{fieldName, value}}, false);
         ctx_->field.clear();
         return;
     }

@@ -251,7 +251,8 @@ SceneLoadHandle SceneManager::enqueue(Request r) {
 void SceneManager::ensureSystem() {
     if (systemAdded_) return;
     systemAdded_ = true;
-    World::get().addSystem(Phase::Async, 30, "scene activation", [] { SceneManager::get().processQueue(); });
+    World::get().addSystem(Phase::Async, SystemOrder::SceneActivation, "scene activation",
+                           [] { SceneManager::get().processQueue(); });
 }
 
 void SceneManager::reset() { queue_.clear(); }

@@ -183,7 +183,7 @@ void updateCanvases() {
 
 void ensureSystems() {
     static bool installed = [] {
-        World::get().addSystem(Phase::Render, -100, "ui.canvases", [] { updateCanvases(); });
+        World::get().addSystem(Phase::Render, SystemOrder::Canvases, "ui.canvases", [] { updateCanvases(); });
         render::addOverlaySource([](DrawList& list, Vec2 size) { addOverlayItems(list, size); });
         render::addDrawSource([](const Camera& cam, DrawList& list) { addCameraItems(cam, list); });
         input::setUIScreenPointResolver([](const Object& o, Vec2& out) {

@@ -4,6 +4,7 @@
 
 #include "engine/core/Object.hpp"
 #include "engine/core/RefCodec.hpp"
+#include "engine/core/TypeRegistry.hpp"
 #include "engine/scene/Instantiate.hpp"
 #include "engine/ui/Button.hpp"
 #include "engine/ui/Canvas.hpp"
@@ -12,7 +13,6 @@
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/ScrollRect.hpp"
 #include "engine/ui/Text.hpp"
-#include "engine/ui/UiFields.hpp"
 
 namespace engine {
 
@@ -196,7 +196,7 @@ ENGINE_COMPONENT(Dropdown, "Dropdown") {
     t.field("maxVisibleItems", &Dropdown::maxVisibleItems);
     t.op("Show", &Dropdown::show);
     t.op("Hide", &Dropdown::hide);
-    ui::property<Dropdown, int>(t, "value", &Dropdown::value, &Dropdown::setValueWithoutNotify);
+    t.property("value", &Dropdown::value, &Dropdown::setValueWithoutNotify);
     t.op("set_value", &Dropdown::setValue);
     t.op("ClearOptions", &Dropdown::clearOptions);
 }

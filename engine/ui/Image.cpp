@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "engine/core/Object.hpp"
+#include "engine/core/TypeRegistry.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/RectTransform.hpp"
-#include "engine/ui/UiFields.hpp"
 
 namespace engine {
 
@@ -316,7 +316,7 @@ ENGINE_COMPONENT(Image, "Image") {
     t.field("fillClockwise", &Image::fillClockwise);
     t.field("fillCenter", &Image::fillCenter);
     t.field("preserveAspect", &Image::preserveAspect);
-    ui::property<Image, float>(t, "fillAmount", &Image::fillAmount, &Image::setFillAmount);
+    t.property("fillAmount", &Image::fillAmount, &Image::setFillAmount);
     t.op("set_fillAmount", &Image::setFillAmount);
     t.op("ClearSprite", &Image::clearSprite);
 }

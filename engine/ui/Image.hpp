@@ -4,7 +4,7 @@
 // textures.
 #include <memory>
 
-#include "engine/core/RefCodec.hpp"
+#include "engine/core/AssetRef.hpp"
 #include "engine/render/Material.hpp"
 #include "engine/render/Sprite.hpp"
 #include "engine/ui/Graphic.hpp"

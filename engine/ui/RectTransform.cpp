@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "engine/core/Object.hpp"
+#include "engine/core/TypeRegistry.hpp"
 #include "engine/render/Camera.hpp"
-#include "engine/ui/UiFields.hpp"
 
 namespace engine {
 
@@ -206,19 +206,13 @@ bool RectTransform::containsScreenPoint(Vec2 screen, const Camera* cam) const {
 
 ENGINE_COMPONENT(RectTransform, "RectTransform") {
     t.base<Transform>();
-    ui::property<RectTransform, Vec2>(t, "anchorMin", &RectTransform::anchorMin,
-                                      &RectTransform::setAnchorMin);
-    ui::property<RectTransform, Vec2>(t, "anchorMax", &RectTransform::anchorMax,
-                                      &RectTransform::setAnchorMax);
-    ui::property<RectTransform, Vec2>(t, "pivot", &RectTransform::pivot, &RectTransform::setPivot);
-    ui::property<RectTransform, Vec3>(t, "anchoredPosition", &RectTransform::anchoredPosition3D,
-                                      &RectTransform::setAnchoredPosition3D);
-    ui::property<RectTransform, Vec2>(t, "sizeDelta", &RectTransform::sizeDelta,
-                                      &RectTransform::setSizeDelta);
-    ui::property<RectTransform, Vec2>(t, "offsetMin", &RectTransform::offsetMin,
-                                      &RectTransform::setOffsetMin);
-    ui::property<RectTransform, Vec2>(t, "offsetMax", &RectTransform::offsetMax,
-                                      &RectTransform::setOffsetMax);
+    t.property("anchorMin", &RectTransform::anchorMin, &RectTransform::setAnchorMin);
+    t.property("anchorMax", &RectTransform::anchorMax, &RectTransform::setAnchorMax);
+    t.property("pivot", &RectTransform::pivot, &RectTransform::setPivot);
+    t.property("anchoredPosition", &RectTransform::anchoredPosition3D, &RectTransform::setAnchoredPosition3D);
+    t.property("sizeDelta", &RectTransform::sizeDelta, &RectTransform::setSizeDelta);
+    t.property("offsetMin", &RectTransform::offsetMin, &RectTransform::setOffsetMin);
+    t.property("offsetMax", &RectTransform::offsetMax, &RectTransform::setOffsetMax);
 }
 
 }  // namespace engine

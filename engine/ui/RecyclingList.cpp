@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "engine/core/Object.hpp"
+#include "engine/core/TypeRegistry.hpp"
 #include "engine/ui/RectTransform.hpp"
 #include "engine/ui/ScrollRect.hpp"
-#include "engine/ui/UiFields.hpp"
 
 namespace engine {
 
@@ -138,7 +138,7 @@ ENGINE_COMPONENT(RecyclingList, "RecyclingList") {
     t.field("itemSize", &RecyclingList::itemSize);
     t.field("spacing", &RecyclingList::spacing);
     t.field("extraItems", &RecyclingList::extraItems);
-    ui::property<RecyclingList, int>(t, "itemCount", &RecyclingList::itemCount, &RecyclingList::setItemCount);
+    t.property("itemCount", &RecyclingList::itemCount, &RecyclingList::setItemCount);
 }
 
 }  // namespace engine

@@ -2,10 +2,10 @@
 
 #include "engine/core/Object.hpp"
 #include "engine/core/RefCodec.hpp"
+#include "engine/core/TypeRegistry.hpp"
 #include "engine/ui/CanvasGroup.hpp"
 #include "engine/ui/Graphic.hpp"
 #include "engine/ui/Image.hpp"
-#include "engine/ui/UiFields.hpp"
 
 namespace engine {
 
@@ -133,8 +133,7 @@ ENGINE_RECORD(SpriteState, "SpriteState") {
 }
 
 ENGINE_COMPONENT(Selectable, "Selectable") {
-    ui::property<Selectable, bool>(t, "interactable", &Selectable::interactable,
-                                   &Selectable::setInteractable);
+    t.property("interactable", &Selectable::interactable, &Selectable::setInteractable);
     t.field("transition", &Selectable::transition);
     t.field("colors", &Selectable::colors);
     t.field("targetGraphic", &Selectable::targetGraphic);

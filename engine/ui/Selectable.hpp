@@ -2,9 +2,9 @@
 // Base of the interactive widgets: interactable flag, pointer state and the visual transition.
 #include <memory>
 
+#include "engine/core/AssetRef.hpp"
 #include "engine/core/Component.hpp"
 #include "engine/core/Handle.hpp"
-#include "engine/core/RefCodec.hpp"
 #include "engine/core/Types.hpp"
 #include "engine/input/EventHandlers.hpp"
 

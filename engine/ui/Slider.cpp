@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "engine/core/RefCodec.hpp"
+#include "engine/core/TypeRegistry.hpp"
 #include "engine/ui/CanvasRendering.hpp"
 #include "engine/ui/RectTransform.hpp"
-#include "engine/ui/UiFields.hpp"
 
 namespace engine {
 
@@ -154,10 +154,10 @@ ENGINE_COMPONENT(Slider, "Slider") {
     t.field("fillRect", &Slider::fillRect);
     t.field("handleRect", &Slider::handleRect);
     t.field("onValueChanged", &Slider::onValueChanged);
-    ui::property<Slider, float>(t, "minValue", &Slider::minValue, &Slider::setMinValue);
-    ui::property<Slider, float>(t, "maxValue", &Slider::maxValue, &Slider::setMaxValue);
-    ui::property<Slider, bool>(t, "wholeNumbers", &Slider::wholeNumbers, &Slider::setWholeNumbers);
-    ui::property<Slider, float>(t, "value", &Slider::value, &Slider::setValueWithoutNotify);
+    t.property("minValue", &Slider::minValue, &Slider::setMinValue);
+    t.property("maxValue", &Slider::maxValue, &Slider::setMaxValue);
+    t.property("wholeNumbers", &Slider::wholeNumbers, &Slider::setWholeNumbers);
+    t.property("value", &Slider::value, &Slider::setValueWithoutNotify);
     t.op("set_value", &Slider::setValue);
     t.op("SetValue", &Slider::setValue);
     t.op("SetValueWithoutNotify", &Slider::setValueWithoutNotify);
@@ -169,8 +169,8 @@ ENGINE_COMPONENT(Scrollbar, "Scrollbar") {
     t.field("handleRect", &Scrollbar::handleRect);
     t.field("onValueChanged", &Scrollbar::onValueChanged);
     t.field("numberOfSteps", &Scrollbar::numberOfSteps);
-    ui::property<Scrollbar, float>(t, "value", &Scrollbar::value, &Scrollbar::setValueWithoutNotify);
-    ui::property<Scrollbar, float>(t, "size", &Scrollbar::size, &Scrollbar::setSize);
+    t.property("value", &Scrollbar::value, &Scrollbar::setValueWithoutNotify);
+    t.property("size", &Scrollbar::size, &Scrollbar::setSize);
     t.op("set_value", &Scrollbar::setValue);
 }
 

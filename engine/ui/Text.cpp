@@ -4,10 +4,10 @@
 #include <map>
 
 #include "engine/core/Object.hpp"
+#include "engine/core/TypeRegistry.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/Font.hpp"
 #include "engine/ui/RectTransform.hpp"
-#include "engine/ui/UiFields.hpp"
 
 namespace engine {
 
@@ -141,9 +141,9 @@ void Text::buildMeshes(std::vector<UiMesh>& out) {
 
 ENGINE_COMPONENT(Text, "Text") {
     t.base<Graphic>();
-    ui::property<Text, std::string>(t, "text", &Text::text, &Text::setText);
-    ui::property<Text, std::string>(t, "font", &Text::fontName, &Text::setFontName);
-    ui::property<Text, int>(t, "fontSize", &Text::fontSize, &Text::setFontSize);
+    t.property("text", &Text::text, &Text::setText);
+    t.property("font", &Text::fontName, &Text::setFontName);
+    t.property("fontSize", &Text::fontSize, &Text::setFontSize);
     t.field("alignment", &Text::alignment);
     t.field("horizontalOverflow", &Text::horizontalOverflow);
     t.field("verticalOverflow", &Text::verticalOverflow);

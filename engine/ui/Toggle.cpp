@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "engine/core/RefCodec.hpp"
+#include "engine/core/TypeRegistry.hpp"
 #include "engine/ui/Graphic.hpp"
-#include "engine/ui/UiFields.hpp"
 
 namespace engine {
 
@@ -98,7 +98,7 @@ ENGINE_COMPONENT(Toggle, "Toggle") {
     t.field("onValueChanged", &Toggle::onValueChanged);
     t.field("graphic", &Toggle::graphic);
     t.field("group", &Toggle::groupRef);
-    ui::property<Toggle, bool>(t, "isOn", &Toggle::isOn, &Toggle::setIsOnWithoutNotify);
+    t.property("isOn", &Toggle::isOn, &Toggle::setIsOnWithoutNotify);
     t.op("set_isOn", &Toggle::setIsOn);
     t.op("SetIsOn", &Toggle::setIsOn);
     t.op("SetIsOnWithoutNotify", &Toggle::setIsOnWithoutNotify);

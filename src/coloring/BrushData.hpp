@@ -2,7 +2,7 @@
 // The current brush of a colouring page, written by the tool bars and copied at every pointer down.
 #include <memory>
 
-#include "engine/core/RefCodec.hpp"
+#include "engine/core/AssetRef.hpp"
 #include "engine/core/Types.hpp"
 #include "engine/image/Picture.hpp"
 #include "engine/render/Texture.hpp"

@@ -1,7 +1,6 @@
 #include "coloring/ColoringMultipleSprites.hpp"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 
 #include "coloring/PagePreparation.hpp"
@@ -28,11 +27,6 @@ namespace OrvoBase::Core::GameTemplates::Coloring {
 using namespace engine;
 
 namespace {
-double nowMs() {
-    using namespace std::chrono;
-    return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
-}
-
 // Page-sized buffers are handed to a worker to be freed: unmapping them can take a few milliseconds.
 template <class T>
 void releaseOnWorker(std::shared_ptr<T>& p) {
@@ -62,7 +56,7 @@ void ColoringMultipleSprites::start() {
         destroy(BgPart.get());
         BgPart.reset();
     }
-    _canInvokeBack = true;
+    canInvokeBack_ = true;
     if (InitializeOnStart) Initialize();
 }
 
@@ -120,14 +114,14 @@ void ColoringMultipleSprites::clearRegions() {
     ownsBorderObject_ = false;
     regions_.clear();
     painters_.clear();
-    _paddings.clear();
+    paddings_.clear();
     bucketFillQueue_.clear();
     canvasGroup_.reset();
     releaseCanvas(canvas_);
     releaseOnWorker(split_);
     if (derivedBorder_) BorderTexture.reset();
     derivedBorder_ = false;
-    _filterTexture.reset();
+    filterTexture_.reset();
 }
 
 // ---------------------------------------------------------------- mapping
@@ -167,17 +161,6 @@ double ColoringMultipleSprites::frameBudgetMs = ColoringMultipleSprites::kFrameB
          [] { ColoringMultipleSprites::frameBudgetMs = ColoringMultipleSprites::kFrameBudgetMs; }),
      true);
 
-bool ColoringMultipleSprites::outOfTime() const {
-    if (frameBudgetMs <= 0) return true;
-    return Time::wallClockBudgets() && nowMs() - sliceStart_ > frameBudgetMs;
-}
-
-void ColoringMultipleSprites::beginSlice() { sliceStart_ = nowMs(); }
-
-void ColoringMultipleSprites::endSlice() {
-    longestSliceMs_ = std::max(longestSliceMs_, nowMs() - sliceStart_);
-}
-
 void ColoringMultipleSprites::DisableEnableColoring(bool on) {
     for (auto& p : painters_)
         if (p) p->setInputEnabled(on);
@@ -188,9 +171,9 @@ Routine ColoringMultipleSprites::InitializeRoutine() {
     clearRegions();
     loading_ = true;
     loaded_ = false;
-    longestSliceMs_ = 0;
+    slice_.resetLongest();
     const uint64_t id = ++setupId_;
-    beginSlice();
+    slice_.begin();
 
     SpriteRenderer* renderer = pageRenderer();
     if (!renderer || !renderer->sprite || !renderer->sprite->texture()) {
@@ -260,14 +243,9 @@ Routine ColoringMultipleSprites::InitializeRoutine() {
     const bool deriveLines = !BorderTexture && runtime;
 
     // Results are taken at the start of a later frame, never inside the call that asked for them.
-    endSlice();
-    co_await nextFrame();
-    while (!splitTask.done() || (savedTask.valid() && !savedTask.done())) {
-        if (stale()) co_return abandon();
-        co_await nextFrame();
-    }
-    if (stale()) co_return abandon();
-    beginSlice();
+    do {
+        if (!co_await slice_.nextSlice(stale)) co_return abandon();
+    } while (!splitTask.done() || (savedTask.valid() && !savedTask.done()));
     split_ = splitTask.result();
     if (!split_) {
         log::error(format("ColoringMultipleSprites: the split of page {0} failed ({1}); no regions",
@@ -320,10 +298,7 @@ Routine ColoringMultipleSprites::InitializeRoutine() {
                            [](const auto& t) { return t.second.done(); });
     };
     while ((canvasTask.valid() && !canvasTask.done()) || !outlinesDone()) {
-        endSlice();
-        co_await nextFrame();
-        if (stale()) co_return abandon();
-        beginSlice();
+        if (!co_await slice_.nextSlice(stale)) co_return abandon();
     }
     if (deriveLines) {
         linesTask = pool.submit([page] {
@@ -372,10 +347,10 @@ Routine ColoringMultipleSprites::InitializeRoutine() {
             const std::string name = format("{0}/{1}_{2}", pageName_, pageName_, i);
             log::info(name + " PATH --------------");
             AssetHandle<Texture> handle = Catalog::get().loadResourceAsync<Texture>(name);
-            endSlice();
+            slice_.end();
             co_await handle;
             if (stale()) co_return abandon();
-            beginSlice();
+            slice_.begin();
             if (auto t = handle.shared()) {
                 mask = t->picture().converted(PixelFormat::RGBA8);
                 editorResources_.push_back(name);
@@ -420,7 +395,7 @@ Routine ColoringMultipleSprites::InitializeRoutine() {
                 }
             }
         }
-        _paddings.push_back(padding);
+        paddings_.push_back(padding);
         regions_.emplace_back(region);
         if (runtime) {
             const RegionOutline* outline = outlines && i < outlines->size() ? &(*outlines)[i] : nullptr;
@@ -432,12 +407,9 @@ Routine ColoringMultipleSprites::InitializeRoutine() {
         }
         // The physics step shapes this frame's new colliders on the main thread: their outline points
         // count against the frame too.
-        if (outOfTime() || (Time::wallClockBudgets() && outlinePoints > kOutlinePointsPerFrame)) {
+        if (slice_.outOfTime() || (Time::wallClockBudgets() && outlinePoints > kOutlinePointsPerFrame)) {
             outlinePoints = 0;
-            endSlice();
-            co_await nextFrame();
-            if (stale()) co_return abandon();
-            beginSlice();
+            if (!co_await slice_.nextSlice(stale)) co_return abandon();
         }
     }
     releaseOnWorker(saved);
@@ -466,12 +438,8 @@ Routine ColoringMultipleSprites::InitializeRoutine() {
     }
 
     if (linesTask.valid()) {
-        while (!linesTask.done()) {
-            endSlice();
-            co_await nextFrame();
-            if (stale()) co_return abandon();
-            beginSlice();
-        }
+        while (!linesTask.done())
+            if (!co_await slice_.nextSlice(stale)) co_return abandon();
         std::shared_ptr<Picture> lines = linesTask.result();
         if (lines) {
             BorderTexture = AssetRef<Texture>(Texture::create(std::move(*lines), pageName_ + " lines"));
@@ -482,15 +450,12 @@ Routine ColoringMultipleSprites::InitializeRoutine() {
         }
         linesTask = {};
     }
-    if (outOfTime()) {
-        endSlice();
-        co_await nextFrame();
-        if (stale()) co_return abandon();
-        beginSlice();
+    if (slice_.outOfTime()) {
+        if (!co_await slice_.nextSlice(stale)) co_return abandon();
     }
     buildLineLayer(*rendererRef);
 
-    endSlice();
+    slice_.end();
     loading_ = false;
     loaded_ = true;
     log::info(format("ColoringMultipleSprites: page {0} ready with {1} regions", pageName_, regionCount()));
@@ -561,7 +526,7 @@ void ColoringMultipleSprites::addRegionComponents(Object& region, Picture&& mask
     // The mask picture becomes the texture the region shows; the painter's layer starts as a copy of it and
     // is clipped by its alpha.
     painter->initialise(Texture::create(std::move(mask), region.name()),
-                        _paddings[static_cast<size_t>(index)]);
+                        paddings_[static_cast<size_t>(index)]);
     // The pivot sits on the mask's centre pixel (whole pixels), so on pages of odd size too every layer
     // pixel lies exactly on its page pixel.
     const Vec2 pivotPixels{std::floor(mw / 2.f), std::floor(mh / 2.f)};

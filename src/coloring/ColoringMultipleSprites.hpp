@@ -17,11 +17,12 @@
 #include "coloring/PagePreparation.hpp"
 #include "coloring/PageSaveQueue.hpp"
 #include "coloring/SplitTexture.hpp"
+#include "engine/core/AssetRef.hpp"
 #include "engine/core/CallbackList.hpp"
 #include "engine/core/Component.hpp"
 #include "engine/core/Handle.hpp"
-#include "engine/core/RefCodec.hpp"
 #include "engine/core/Routine.hpp"
+#include "engine/core/TimeSlice.hpp"
 #include "engine/core/Types.hpp"
 #include "engine/image/Picture.hpp"
 #include "engine/render/SpriteCanvasGroup.hpp"
@@ -148,11 +149,11 @@ class ColoringMultipleSprites : public engine::Component {
     // kCanvasMargin border); null before the set-up and in Editor mode.
     const std::shared_ptr<engine::Texture>& canvasTexture() const { return canvas_; }
     const SplitTexture* split() const { return split_.get(); }
-    const std::vector<engine::Vec2i>& paddings() const { return _paddings; }
+    const std::vector<engine::Vec2i>& paddings() const { return paddings_; }
     const engine::Picture* pagePicture() const { return page_ ? page_.get() : nullptr; }
     engine::SpriteRenderer* pageRenderer() const;
     // The longest slice of set-up work in the last set-up, in milliseconds.
-    double longestSetupSliceMs() const { return longestSliceMs_; }
+    double longestSetupSliceMs() const { return slice_.longestMs(); }
 
     void awake() override;
     void start() override;
@@ -162,9 +163,6 @@ class ColoringMultipleSprites : public engine::Component {
 
   private:
     void clearRegions();
-    bool outOfTime() const;
-    void beginSlice();
-    void endSlice();
     void addRegionComponents(engine::Object& region, engine::Picture&& mask, int index,
                              engine::SpriteRenderer& page);
     void addSharedRegionComponents(engine::Object& region, const SplitRegion& info, const RegionBox& box,
@@ -174,12 +172,12 @@ class ColoringMultipleSprites : public engine::Component {
 
     bool loading_ = false;
     bool loaded_ = false;
-    bool _canInvokeBack = false;
+    bool canInvokeBack_ = false;
     uint64_t setupId_ = 0;
     std::shared_ptr<const engine::Picture> page_;
     std::string pageName_;
     float pagePpu_ = 100.f;
-    std::unique_ptr<FilterTexture> _filterTexture;
+    std::unique_ptr<FilterTexture> filterTexture_;
     bool derivedBorder_ = false;
     std::shared_ptr<engine::Texture> canvas_;
     std::shared_ptr<engine::SpriteCanvasGroup> canvasGroup_;
@@ -188,13 +186,12 @@ class ColoringMultipleSprites : public engine::Component {
     SaveOutcome lastSaveOutcome_ = SaveOutcome::None;
     std::vector<engine::Ref<Painter>> painters_;
     std::vector<engine::Ref<engine::Object>> regions_;
-    std::vector<engine::Vec2i> _paddings;
+    std::vector<engine::Vec2i> paddings_;
     std::vector<engine::Ref<engine::Object>> bucketFillQueue_;
     std::vector<engine::Ref<engine::Component>> editorComponents_;
     std::vector<std::string> editorResources_;
     bool ownsBorderObject_ = false;
-    double sliceStart_ = 0;
-    double longestSliceMs_ = 0;
+    engine::TimeSlice slice_{&frameBudgetMs};
 
     // Spray state.
     bool sprayPainting_ = false;

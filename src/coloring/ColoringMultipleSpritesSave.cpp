@@ -69,18 +69,18 @@ Picture ColoringMultipleSprites::FlattenPage() const {
     PageFlattener flat(page_->width(), page_->height());
     for (size_t i = 0; i < painters_.size(); ++i)
         if (Painter* p = painters_[i].get())
-            flat.addRegion(p->layer().readBack(), p->layer().maskReadBack(), _paddings[i]);
+            flat.addRegion(p->layer().readBack(), p->layer().maskReadBack(), paddings_[i]);
     if (lines) flat.addLines(*lines);
     return flat.take();
 }
 
 void ColoringMultipleSprites::SaveTexture() {
-    if (!_canInvokeBack) return;
+    if (!canInvokeBack_) return;
     startRoutine(SaveTextureToFile());
 }
 
 Routine ColoringMultipleSprites::SaveTextureAndWaitUntilCompleted() {
-    if (!_canInvokeBack) {
+    if (!canInvokeBack_) {
         lastSaveOutcome_ = SaveOutcome::Refused;
         co_return;
     }
@@ -109,7 +109,7 @@ Routine ColoringMultipleSprites::SaveTextureToFile() {
         lastSaveOutcome_ = SaveOutcome::Refused;
         co_return;
     }
-    beginSlice();
+    slice_.begin();
     // The main thread only copies the pixels (a page memcpy); the composite with the lines, the encode
     // and the write run on workers, and go on if this component is disabled or destroyed meanwhile.
     std::function<Picture()> compose;
@@ -131,7 +131,7 @@ Routine ColoringMultipleSprites::SaveTextureToFile() {
         if (self) self->lastSaveOutcome_ = o;
     };
     saveJob_ = job;
-    endSlice();
+    slice_.end();
     while (!job->done) co_await nextFrame();
 }
 

@@ -8,6 +8,7 @@
 #include "engine/core/Log.hpp"
 #include "engine/core/WorkerPool.hpp"
 #include "engine/image/Png.hpp"
+#include "engine/platform/FileSystem.hpp"
 
 namespace OrvoBase::Core::GameTemplates::Coloring {
 
@@ -46,9 +47,9 @@ void pump(const std::string& path) {
     e->writing = true;
     std::shared_ptr<std::vector<uint8_t>> bytes = e->bytes;
     WorkerPool::shared()
-        .submit([path, bytes] { return writeFileAtomic(path, std::span<const uint8_t>(*bytes)); })
-        .then([path](const TaskHandle<bool>& h) {
-            finish(path, h.completed() && h.result() ? SaveOutcome::Saved : SaveOutcome::Failed);
+        .submit([path, bytes] { return FileSystem::writeFileAtomic(path, bytes->data(), bytes->size()); })
+        .then([path](const TaskHandle<FileStatus>& h) {
+            finish(path, h.completed() && h.result().ok() ? SaveOutcome::Saved : SaveOutcome::Failed);
         });
 }
 

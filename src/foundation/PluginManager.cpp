@@ -25,14 +25,6 @@ using namespace engine;
 using OrvoPlugin::Modules::Localization::LocalizationManager;
 using Plovik::Modules::AudioHandler::AudioHandler;
 
-void Log::Print(const std::string& msg) {
-    PluginManager* pm = PluginManager::Instance();
-    if (pm && !pm->showLog) return;
-    log::info("Plugin Manager: " + msg);
-}
-
-void Log::PrintError(const std::string& msg) { Print(msg); }
-
 std::string& PluginManager::WebSiteBase() {
     static std::string base = "https://www.example.com";
     return base;

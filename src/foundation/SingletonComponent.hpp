@@ -1,8 +1,11 @@
 #pragma once
-// Single-instance components: a static Instance found in the loaded scenes or made on first use.
-#include <cxxabi.h>
-
-#include <cstdlib>
+// Single-instance components, in two families that differ in who makes the instance:
+// - ::SingletonComponent<T>: the app's managers. Instance() is never empty: the copy found before, else
+//   the first active copy in the loaded scenes, else a bare new object (with a warning when the manager
+//   needs scene data).
+// - Yondl::GameUtils::SingletonComponent<T>: the game kit's. Instance() is the copy that woke last, or
+//   empty; nothing is made on demand. PersistentSingletonComponent<T> beside it makes one surviving
+//   scene loads on first use and destroys later copies.
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -13,16 +16,14 @@
 #include "engine/core/World.hpp"
 
 namespace foundation_detail {
+// The demangled C++ name with "::" written as ".".
+std::string dottedTypeName(const std::type_info& type);
+
 // The name an auto-created singleton object gets: the type's full name, namespace included.
 template <class T>
 std::string fullTypeName() {
     if (const engine::TypeInfo* t = engine::TypeRegistry::get().find<T>()) return t->fullName;
-    int status = 0;
-    char* d = abi::__cxa_demangle(typeid(T).name(), nullptr, nullptr, &status);
-    std::string name = status == 0 && d ? d : typeid(T).name();
-    std::free(d);
-    for (size_t p; (p = name.find("::")) != std::string::npos;) name.replace(p, 2, ".");
-    return name;
+    return dottedTypeName(typeid(T));
 }
 }  // namespace foundation_detail
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/AssetRef.hpp"
 #include "engine/core/Component.hpp"
 #include "engine/core/Handle.hpp"
-#include "engine/core/RefCodec.hpp"
 #include "engine/core/Routine.hpp"
 #include "foundation/HandOver.hpp"
 #include "navigation/SelectionPageTweenData.hpp"

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/AssetRef.hpp"
 #include "engine/core/Cancellation.hpp"
 #include "engine/core/Handle.hpp"
-#include "engine/core/RefCodec.hpp"
 #include "engine/core/Routine.hpp"
 #include "engine/core/Types.hpp"
 #include "navigation/lists/ThumbnailSource.hpp"

@@ -278,3 +278,26 @@ TEST_F(FileSystemTest, AsynchronousReadResolvesOnTheCallerAndReadsOnAWorker) {
     EXPECT_EQ(missing.result().error, FileError::NotFound);
     EXPECT_EQ(capture.lines().size(), 2u);
 }
+
+// The one atomic writer serves paths outside the data folder too (gallery, captures), with the same
+// typed errors and fault injection, and inside it keeps writeBytes' confinement.
+TEST_F(FileSystemTest, TheAtomicWriterWorksAnywhereWithTypedErrors) {
+    const std::string outside = (base_ / "elsewhere/deep/pic.png").string();
+    const std::vector<uint8_t> bytes{1, 2, 3};
+    ASSERT_TRUE(FS::writeFileAtomic(outside, bytes.data(), bytes.size()).ok());
+    EXPECT_EQ(std::filesystem::file_size(outside), 3u);
+
+    FS::setWriteFaultForTests([](const std::string& t) { return t.find("pic.png") != std::string::npos; });
+    log::Capture capture;
+    const std::vector<uint8_t> other{9, 9, 9, 9, 9};
+    EXPECT_EQ(FS::writeFileAtomic(outside, other.data(), other.size()).error, FileError::IoError);
+    FS::setWriteFaultForTests({});
+    EXPECT_EQ(std::filesystem::file_size(outside), 3u);  // the old file stays whole
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(base_ / "elsewhere/deep"), {}), 1);
+
+    EXPECT_EQ(FS::writeFileAtomic("", bytes.data(), bytes.size()).error, FileError::Refused);
+    // Inside the data folder a link leaving it is refused, as for writeBytes.
+    std::filesystem::create_directory_symlink(base_ / "elsewhere", base_ / "data/link");
+    EXPECT_EQ(FS::writeFileAtomic((base_ / "data/link/x.png").string(), bytes.data(), bytes.size()).error,
+              FileError::Refused);
+}

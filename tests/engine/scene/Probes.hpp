@@ -5,15 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/AnimationCurve.hpp"
+#include "engine/core/AssetRef.hpp"
 #include "engine/core/CallbackList.hpp"
 #include "engine/core/Component.hpp"
+#include "engine/core/Gradient.hpp"
 #include "engine/core/Handle.hpp"
+#include "engine/core/LayerMask.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/core/Routine.hpp"
 #include "engine/core/Types.hpp"
-#include "engine/scene/AnimationCurve.hpp"
-#include "engine/scene/Gradient.hpp"
-#include "engine/scene/LayerMask.hpp"
 
 namespace probe {
 

@@ -4,6 +4,7 @@
 #include "Probes.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/ProjectSettings.hpp"
+#include "engine/core/TypeRegistry.hpp"
 #include "engine/scene/SceneManager.hpp"
 #include "engine/scene/TemplateLibrary.hpp"
 #include "support/EngineTest.hpp"
