@@ -69,7 +69,6 @@ Routine A2BTrail::fly(Vec3 a, Vec3 b) {
 using A2BTrail = OrvoBase::GameTemplates::_Helper::A2BTrail::Scripts::A2BTrail;
 ENGINE_COMPONENT(A2BTrail, "OrvoBase.GameTemplates._Helper.A2BTrail.Scripts.A2BTrail") {
     t.field("_fromTransform", &A2BTrail::_fromTransform);
-    t.opFn("MoveTo", ArgKind::Object, [](A2BTrail& c, const OpArg& a) {
-        c.MoveTo(a.object ? &a.object->transform() : nullptr);
-    });
+    t.opFn("MoveTo", ArgKind::Object,
+           [](A2BTrail& c, const OpArg& a) { c.MoveTo(a.object ? &a.object->transform() : nullptr); });
 }
