@@ -110,3 +110,37 @@ TEST(DevPanelsRoad, EveryListOpensEmptyAndWithSavedWork) {
     for (const std::string& p : showSavedWork)
         EXPECT_GT(saved.red.at(p), kSavedWork) << p << " does not show the saved work placed for it";
 }
+
+TEST(DevPanelsRoad, TheDeveloperScreensOpenFromTheHomeScreen) {
+    const std::vector<std::string> screens = {"UiKitTests",          "Model3DTest",  "Paint3DTest",
+                                              "CrossPromoDeveloper", "AdsDeveloper", "DialogsTest"};
+    std::string s =
+        "{\"scene\": 1}\n{\"tap\": \"HomeCanvas/DeveloperButton\"}\n{\"wait\": 1.5}\n"
+        "{\"capture\": \"dev.png\"}\n{\"load\": 1}\n{\"scene\": 1}\n";
+    for (const std::string& n : screens)
+        s += "{\"tap\": \"HomeCanvas/DeveloperButton\"}\n{\"wait\": 1.5}\n{\"tap\": \"DevCanvas/Grid/" + n +
+             "\"}\n{\"wait\": 2}\n{\"capture\": \"" + n + ".png\"}\n{\"load\": 1}\n{\"scene\": 1}\n";
+    s += "{\"quit\": true}\n";
+    // Share of sampled pixels where a screen's capture differs from the developer scene's.
+    std::map<std::string, double> changed;
+    AppRun r = runApp("", s, [&](const fs::path& shots) {
+        auto dev = engine::readPngFile((shots / "dev.png").string());
+        if (!dev.ok()) return;
+        for (const std::string& n : screens) {
+            auto shot = engine::readPngFile((shots / (n + ".png")).string());
+            if (!shot.ok()) continue;
+            int differ = 0, all = 0;
+            for (int y = 0; y < shot.picture->height(); y += 8)
+                for (int x = 0; x < shot.picture->width(); x += 8, ++all)
+                    differ += shot.picture->pixel(x, y) != dev.picture->pixel(x, y);
+            changed[n] = static_cast<double>(differ) / all;
+        }
+    });
+    ASSERT_EQ(r.status, 0) << r.log;
+    EXPECT_EQ(errorsBesideTheNetwork(r.log), "") << "developer screens logged errors";
+    if (r.log.find("rendering without pixels") != std::string::npos) GTEST_SKIP() << "no offscreen GL";
+    for (const std::string& n : screens) {
+        ASSERT_TRUE(changed.count(n)) << n << " was not captured";
+        EXPECT_GT(changed[n], 0.1) << n << " did not open from the developer scene";
+    }
+}
