@@ -156,7 +156,8 @@ TEST(ColoringScreensApp, StickerIsColouredSavedWithItsThumbnailAndColouredAgainO
 }
 
 // The painting page (scene 7): the character's body at (1040, 720), head at (1040, 300), tail at
-// (1250, 690); the tool buttons down the left.
+// (1250, 690); the tool buttons down the left. Captures of a point just touched wait for the touch
+// feedback's particles to fade.
 TEST(ColoringScreensApp, PaintingPagePartsArePaintedUndonePhotographedAndCleared) {
     const char* script = R"({"scene": 1}
 {"load": 7}
@@ -191,7 +192,7 @@ TEST(ColoringScreensApp, PaintingPagePartsArePaintedUndonePhotographedAndCleared
 {"tap": "ToolButtons/EraserButton"}
 {"wait": 0.4}
 {"drag": [[1000, 340], [1080, 340]], "seconds": 0.3}
-{"wait": 0.4}
+{"wait": 2.5}
 {"capture": "p_erased.png"}
 {"tap": "ToolButtons/Undo"}
 {"wait": 0.4}

@@ -404,7 +404,7 @@ ordered_json snapPanel(const std::string& name, ordered_json items) {
              {imageC("", vec({1, 1, 1, 0.85})),
               {{"type", "RectMask2D"}},
               {{"type", "ScrollRect"}, {"fields", {{"horizontal", true}, {"vertical", false}}}},
-              {{"type", "ScrollSnap"}, {"fields", {{"startingPanel", 0}}}}}},
+              {{"type", "SnapScrollView"}, {"fields", {{"startingPanel", 0}}}}}},
             {"children", ordered_json::array({content})}};
 }
 
