@@ -65,12 +65,17 @@ const Credentials& credentials() {
         }
         X509_free(cert);
         EVP_PKEY_free(key);
+        return out;
+    }();
+    // Registered once the credentials exist, so it runs before they are destroyed at exit.
+    static const bool removedAtExit = [] {
         std::atexit([] {
             std::error_code ec;
             fs::remove_all(credentials().folder, ec);
         });
-        return out;
+        return true;
     }();
+    (void)removedAtExit;
     return c;
 }
 
