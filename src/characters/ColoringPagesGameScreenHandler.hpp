@@ -1,7 +1,7 @@
 #pragma once
 // The character colouring scene's screen: at its first frame it loads the character template named by
-// characterAddress (a catalogue address; the character list hands over the chosen one later) and adds
-// it to the scene. The painting-page tool bar binds to its parts 0.5 s after its own first frame.
+// characterAddress (a catalogue address) and adds it to the scene. The painting-page tool bar binds to
+// its parts 0.5 s after its own first frame.
 #include <string>
 
 #include "engine/core/Component.hpp"

@@ -14,6 +14,7 @@ extern "C" {
 #include <sstream>
 
 #include "SvgRenderer.hpp"
+#include "VideoEncoder.hpp"
 
 namespace content_gen {
 namespace {
@@ -60,41 +61,6 @@ float beep(double t) {
     if (local >= 0.1) return 0.f;
     return static_cast<float>(0.4 * std::sin(2 * M_PI * 880.0 * local));
 }
-
-struct Encoder {
-    AVFormatContext* fmt = nullptr;
-    AVCodecContext* video = nullptr;
-    AVCodecContext* audio = nullptr;
-    AVStream* vs = nullptr;
-    AVStream* as = nullptr;
-    SwsContext* sws = nullptr;
-    AVFrame* frame = nullptr;
-    AVFrame* aframe = nullptr;
-    AVPacket* pkt = nullptr;
-    ~Encoder() {
-        sws_freeContext(sws);
-        av_frame_free(&frame);
-        av_frame_free(&aframe);
-        av_packet_free(&pkt);
-        avcodec_free_context(&video);
-        avcodec_free_context(&audio);
-        if (fmt) {
-            if (fmt->pb) avio_closep(&fmt->pb);
-            avformat_free_context(fmt);
-        }
-    }
-    bool drain(AVCodecContext* c, AVStream* s, AVFrame* f) {
-        if (avcodec_send_frame(c, f) < 0) return false;
-        for (;;) {
-            int r = avcodec_receive_packet(c, pkt);
-            if (r == AVERROR(EAGAIN) || r == AVERROR_EOF) return true;
-            if (r < 0) return false;
-            av_packet_rescale_ts(pkt, c->time_base, s->time_base);
-            pkt->stream_index = s->index;
-            if (av_interleaved_write_frame(fmt, pkt) < 0) return false;
-        }
-    }
-};
 
 struct VideoSpec {
     int width, height, fps;
