@@ -197,6 +197,30 @@ TEST_F(CarTest, HaltCarMendedCases) {
     EXPECT_NEAR(c->SpeedLimit(), 800.f, 1e-3);
 }
 
+TEST_F(CarTest, AStopAcrossTheFloatingOriginKeepsItsDistance) {
+    build(false);
+    c->_rearJointMotor.motorSpeed = -800;
+    c->HorizontalAxisValue = 1;
+    steps(1);
+    c->HaltCar(10.f);
+    auto shift = [&](float dx) {
+        car->transform().setPosition(car->transform().position() + Vec3{dx, 0, 0});
+    };
+    shift(2.5f);
+    steps(2);
+    const float before = c->SpeedLimit();
+    // The track moves the whole scene back by 500 and tells the car.
+    shift(-500.f);
+    c->OnOriginShifted(-500.f);
+    steps(2);
+    EXPECT_NEAR(c->SpeedLimit(), before, 60.f) << "the stop still measures from where it began";
+    EXPECT_TRUE(c->CanMove);
+    shift(5.5f);  // 80 % of the distance
+    steps(2);
+    EXPECT_FLOAT_EQ(c->SpeedLimit(), 0.f);
+    EXPECT_FALSE(c->CanMove);
+}
+
 class CarCameraTest : public CarTest {
   protected:
     CarGameCameraController* camera() {

@@ -69,6 +69,8 @@ void DrivenCar::lateUpdate() {
         g->setLocalEulerAngles({e.x, e.y, e.z + turn});
     }
     LastX = x;
+    _haltStartX += _pendingShift;
+    _pendingShift = 0.f;
 }
 
 void DrivenCar::HaltCar(float distance) {
@@ -84,11 +86,11 @@ void DrivenCar::HaltCar(float distance) {
 }
 
 Routine DrivenCar::halt(float distance, float top) {
-    const float startX = LastX;
+    _haltStartX = LastX;
     // A distance of (almost) 0 holds at once; a car already past the point brakes over the same distance.
     const float span = std::fabs(distance);
     while (span > 1e-4f) {
-        const float t = std::fabs(LastX - startX) / span;
+        const float t = std::fabs(LastX - _haltStartX) / span;
         if (t >= 0.8f || std::fabs(_currentSpeed) <= 0.01f * top) break;
         const float k = std::clamp(t, 0.f, 1.f);
         _maxSpeed = top * (1.f - (3 * k * k - 2 * k * k * k));

@@ -29,6 +29,9 @@ class CarController : public Yondl::GameUtils::SingletonComponent<CarController>
     virtual void MoveRight() = 0;
     virtual void StopCar() = 0;
     virtual void HaltCar(float distance) = 0;
+    // The track moved the whole scene by dx along x (the floating origin); LastX follows at the next
+    // late step.
+    virtual void OnOriginShifted(float dx) { (void)dx; }
 };
 
 // The shared driving of both car kinds.
@@ -53,6 +56,8 @@ class DrivenCar : public CarController {
     void MoveRight() override { HorizontalAxisValue = 1; }
     void StopCar() override { HorizontalAxisValue = 0; }
     void HaltCar(float distance) override;
+    // A running stop measures its distance from where it began; that point moves with the scene.
+    void OnOriginShifted(float dx) override { _pendingShift += dx; }
 
     bool IsHalting() const { return _halt.isRunning(); }
     float SpeedLimit() const { return _maxSpeed; }
@@ -65,6 +70,8 @@ class DrivenCar : public CarController {
     engine::Routine halt(float distance, float top);
     engine::RoutineHandle _halt;
     float _haltTop = 0.f;
+    float _haltStartX = 0.f;
+    float _pendingShift = 0.f;  // applied to _haltStartX when LastX takes the shifted position
 };
 
 class BasicCarController : public DrivenCar {
