@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "AdsContent.hpp"
+#include "CarGameContent.hpp"
 #include "Catalog.hpp"
 #include "ColoringScreensContent.hpp"
 #include "DialogsContent.hpp"
@@ -657,6 +658,7 @@ class Generator {
         }
         for (const std::string& e : writeMiniGameContent(source_, out_, authored_)) fail(e);
         for (const std::string& e : writeGameTemplatesContent(source_, out_, authored_)) fail(e);
+        for (const std::string& e : writeCarGameContent(source_, out_, authored_)) fail(e);
     }
 
     // The page colouring screens' content, from the categories and pages read above.

@@ -274,3 +274,9 @@ TEST(TemplatesRun, TheMazeAndTheRoadAreReachedFromTheMiniGameList) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TemplatesRun, TheCarGameIsReachedFromTheMiniGameList) { reachFromTheList({"Sequence_Car~8"}); }
+
+}  // namespace

@@ -37,7 +37,7 @@ class Car : public CarController {
     int halts = 0;
     void MoveLeft() override {}
     void MoveRight() override {}
-    void StopCar() override {}
+    void StopCar() override { HorizontalAxisValue = 0; }
     void HaltCar(float distance) override {
         lastHaltDistance = distance;
         ++halts;
@@ -396,6 +396,7 @@ class PuzzleTileTest : public EngineTest {
 
 TEST_F(PuzzleTileTest, TheWholeSequence) {
     car->transform().setPosition({18, 0, 0});
+    car->HorizontalAxisValue = 1;  // the right button held
     frames(1);
     tile->StartPuzzle();
     EXPECT_EQ(car->halts, 1);
@@ -406,6 +407,7 @@ TEST_F(PuzzleTileTest, TheWholeSequence) {
     frames(4);  // the car stands
     EXPECT_FALSE(car->CanMove);
     EXPECT_FALSE(controls->activeSelf());
+    EXPECT_EQ(car->HorizontalAxisValue, 0) << "the hidden button's press ends with it";
     EXPECT_FALSE(CarGameCameraController::IsFollowing());
     seconds(1.0);
     EXPECT_NEAR(carCam->transform().position().x, 13.5f, 0.6f) << "half way, linear";

@@ -46,6 +46,9 @@ Routine PuzzleTile::stopAndShow() {
     }
     log::info("PuzzleTile: the car stands at the signal of " + object().name());
     setShown(car->ControlsTransform, false);
+    // A hidden button never hears its release: without this the car would drive off on its own when
+    // the puzzle lets it go.
+    car->StopCar();
     VirtualCamera* cam = _puzzleCamera.get();
     if (!cam) co_return;
     Ref<PuzzleTile> self(this);
