@@ -95,21 +95,30 @@ Track build(float buffer) {
         o->transform().setPosition(at);
         return o;
     };
-    Object* chassis = child("Chassis", {0, 0, 0});
+    Object* chassis = child("Chassis", {0, 0.05f, 0});
     auto* body = chassis->addComponent<Rigidbody2D>();
+    body->useAutoMass = false;
+    body->mass = 3.f;
+    body->angularDrag = 1.f;
     chassis->addComponent<BoxCollider2D>()->size = {2.3f, 0.6f};
     Object* rear = child("Rear Wheel", {-0.85f, -0.5f, 0});
     Object* front = child("Front Wheel", {0.85f, -0.5f, 0});
     for (Object* w : {rear, front}) {
-        w->addComponent<Rigidbody2D>();
+        auto* wb = w->addComponent<Rigidbody2D>();
+        wb->useAutoMass = false;
+        wb->mass = 0.6f;
         w->addComponent<CircleCollider2D>()->radius = 0.38f;
     }
     auto* rj = chassis->addComponent<WheelJoint2D>();
     rj->connectedBody = Ref<Rigidbody2D>(rear->getComponent<Rigidbody2D>());
     rj->anchor = {-0.85f, -0.5f};
+    rj->motor.maxMotorTorque = 60.f;
+    rj->useMotor = true;
     auto* fj = chassis->addComponent<WheelJoint2D>();
     fj->connectedBody = Ref<Rigidbody2D>(front->getComponent<Rigidbody2D>());
     fj->anchor = {0.85f, -0.5f};
+    fj->motor.maxMotorTorque = 60.f;
+    for (WheelJoint2D* j : {rj, fj}) j->suspension = {0.8f, 5.f, 90.f};
     Object* rearPic = child("Rear Picture", {-0.85f, -0.5f, 0});
     Object* frontPic = child("Front Picture", {0.85f, -0.5f, 0});
     tr.car = car->addComponent<BasicCarController>();
@@ -133,9 +142,15 @@ void BM_CarTrackTenMinutes(benchmark::State& state) {
         Track tr = build(60.f);
         tr.car->MoveRight();
         state.ResumeTiming();
-        World::get().stepFrames(600 * 60, 1.0 / 60.0);
+        float travelled = 0, last = tr.car->LastX;
+        for (int s = 0; s < 600; ++s) {
+            World::get().stepFrames(60, 1.0 / 60.0);
+            const float d = tr.car->LastX - last;
+            travelled += std::fabs(d) > 250 ? d + (d < 0 ? 500 : -500) : d;
+            last = tr.car->LastX;
+        }
         state.PauseTiming();
-        state.counters["x"] = tr.car->LastX;
+        state.counters["travelled"] = travelled;
         state.counters["tiles"] = static_cast<double>(tr.gen->_activeTrackList.size());
         state.ResumeTiming();
     }
