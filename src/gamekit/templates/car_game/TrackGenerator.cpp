@@ -149,7 +149,8 @@ bool TrackGenerator::SpawnTile(Direction dir) {
     const size_t index = static_cast<size_t>(chosen - _tilePalette.data());
     if (chosen->TileGroup.empty()) {
         logOnce("group " + std::to_string(index), "_tilePalette[" + std::to_string(index) +
-                                                      "].TileGroup is empty; nothing is laid " + dirName(dir));
+                                                      "].TileGroup is empty; nothing is laid " +
+                                                      dirName(dir));
         return false;
     }
     TrackTile* tpl =
