@@ -418,9 +418,11 @@ class GlbWriter {
     std::set<std::string> meshes_, clips_;
 };
 
-// An animator controller beside the model that plays its clips one after another, each clip's tracks
-// by path from the model's instance root. With "inPlace" the root node's translation is left out, so a
-// scene can move the model along its own path.
+// An animator controller beside the model, each clip's tracks by path from the model's instance root.
+// Either a "cycle" of clip names played one after another, or "parameters", "states" and "anyState" as
+// in any controller file, their "clip" naming the model's clips. "inPlace" (true, or a list of clip names)
+// leaves out the root node's translation, so a scene or a game moves the model itself; "rootMotion" puts
+// the root node's tracks on the animator's own object (path ""), for an animator with root motion on.
 bool writeController(const fs::path& out, const json& desc, const json& cj, std::string& error) {
     const std::string root = desc.value("root", "");
     std::map<std::string, std::string> paths;
@@ -432,19 +434,25 @@ bool writeController(const fs::path& out, const json& desc, const json& cj, std:
     };
     for (const json& n : desc.value("nodes", json::array())) walk(n, root);
     paths[root] = root;
-    const bool inPlace = cj.value("inPlace", false);
+    const json inPlaceJ = cj.value("inPlace", json(false));
+    auto inPlace = [&](const std::string& clip) {
+        if (inPlaceJ.is_boolean()) return inPlaceJ.get<bool>();
+        return inPlaceJ.is_array() && std::find(inPlaceJ.begin(), inPlaceJ.end(), clip) != inPlaceJ.end();
+    };
+    const bool rootMotion = cj.value("rootMotion", false);
     json clips = json::object(), states = json::array();
     const json& list = desc.value("clips", json::array());
     std::vector<std::string> cycle;
     for (const json& c : cj.value("cycle", json::array())) cycle.push_back(c.get<std::string>());
     for (const json& c : list) {
+        const std::string clipName = c.value("name", "");
         json tracks = json::array();
         float length = 0;
         for (const json& t : c.value("tracks", json::array())) {
             const std::string node = t.value("node", "");
             for (const char* path : {"translation", "rotation", "scale"}) {
                 if (!t.contains(path)) continue;
-                if (inPlace && node == root && std::string(path) == "translation") continue;
+                if (inPlace(clipName) && node == root && std::string(path) == "translation") continue;
                 json keys = json::array();
                 std::array<float, 4> prev{0, 0, 0, 1};
                 for (const json& k : t[path]) {
@@ -467,31 +475,42 @@ bool writeController(const fs::path& out, const json& desc, const json& cj, std:
                 const char* property = std::string(path) == "translation" ? "localPosition"
                                        : std::string(path) == "rotation"  ? "localRotation"
                                                                           : "localScale";
-                tracks.push_back({{"path", paths.count(node) ? paths[node] : node},
-                                  {"property", property},
-                                  {"keys", keys}});
+                std::string trackPath = paths.count(node) ? paths[node] : node;
+                if (rootMotion && node == root) trackPath.clear();
+                tracks.push_back({{"path", trackPath}, {"property", property}, {"keys", keys}});
             }
         }
-        const std::string name = c.value("name", "");
-        clips[name] = {{"name", name}, {"length", length}, {"loop", true}, {"tracks", tracks}};
+        clips[clipName] = {{"name", clipName}, {"length", length}, {"loop", true}, {"tracks", tracks}};
     }
     for (size_t i = 0; i < cycle.size(); ++i) {
-        std::string next = cycle[(i + 1) % cycle.size()];
-        std::string stateName = cycle[i] + "_" + std::to_string(i);
-        std::string nextName = next + "_" + std::to_string((i + 1) % cycle.size());
         if (!clips.contains(cycle[i])) {
             error = desc.value("address", "") + ": controller cycle names no clip " + cycle[i];
             return false;
         }
-        states.push_back(
-            {{"name", stateName},
-             {"clip", cycle[i]},
-             {"transitions", json::array({{{"to", nextName}, {"exitTime", 0.98}, {"duration", 0.2}}})}});
+        json state = {{"name", cycle[i] + "_" + std::to_string(i)}, {"clip", cycle[i]}};
+        if (cycle.size() > 1) {
+            size_t n = (i + 1) % cycle.size();
+            state["transitions"] = json::array(
+                {{{"to", cycle[n] + "_" + std::to_string(n)}, {"exitTime", 0.98}, {"duration", 0.2}}});
+        }
+        states.push_back(state);
     }
-    json controller = {{"name", desc.value("root", "")},
-                       {"clips", clips},
-                       {"defaultState", states.empty() ? json() : states[0]["name"]},
-                       {"states", states}};
+    if (cj.contains("states")) {
+        states = cj["states"];
+        for (const json& st : states)
+            if (!clips.contains(st.value("clip", ""))) {
+                error = desc.value("address", "") + ": controller state " + st.value("name", "") +
+                        " names no clip";
+                return false;
+            }
+    }
+    json controller = {
+        {"name", desc.value("root", "")},
+        {"clips", clips},
+        {"defaultState", cj.value("defaultState", states.empty() ? json() : states[0]["name"])},
+        {"states", states}};
+    if (cj.contains("parameters")) controller["parameters"] = cj["parameters"];
+    if (cj.contains("anyState")) controller["anyState"] = cj["anyState"];
     fs::path file = out / cj.value("file", "");
     fs::create_directories(file.parent_path());
     std::ofstream f(file, std::ios::binary);

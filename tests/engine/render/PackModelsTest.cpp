@@ -193,6 +193,38 @@ TEST_F(FarmerClips, TheGeneratedControllersReachEveryPartFromTheInstanceRoot) {
     }
 }
 
+// The farm games' controller: "Speed" walks in place, a dance trigger dances once and moves the
+// animator's own object (root motion), then the farmer idles again.
+TEST_F(FarmerClips, TheGameControllerWalksOnSpeedAndDancesOnATrigger) {
+    auto farmer = loadPackModel("Model_Farmer");
+    ASSERT_TRUE(farmer);
+    auto controller = AnimatorController::loadFile((kPack / "Animations/Farmer.controller.json").string());
+    ASSERT_TRUE(controller);
+    Object* root = farmer->instantiate();
+    auto* anim = root->addComponent<Animator>();
+    anim->setController(controller);
+    anim->applyRootMotion = true;
+    frames(2);
+    EXPECT_TRUE(anim->isPlaying("Idle"));
+    anim->setFloat("Speed", 1);
+    seconds(0.5);
+    EXPECT_TRUE(anim->isPlaying("Walk"));
+    EXPECT_NEAR(root->transform().localPosition().z, 0.f, 1e-4f);  // the game moves the farmer
+    anim->setFloat("Speed", 0);
+    seconds(0.5);
+    anim->setTrigger("Dance_2");
+    float highest = 0;
+    for (int i = 0; i < 40; ++i) {
+        frames(1);
+        highest = std::max(highest, root->transform().localPosition().y);
+    }
+    EXPECT_TRUE(anim->isPlaying("Dance_2"));
+    EXPECT_GT(highest, 0.1f);  // the jumps lift the animator's object
+    seconds(2.5);
+    EXPECT_TRUE(anim->isPlaying("Idle"));
+    destroyImmediate(root);
+}
+
 class PopItModel : public EngineTest {};
 
 TEST_F(PopItModel, EveryBubbleHasThePressedShapeThatSinksIt) {
