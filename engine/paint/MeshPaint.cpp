@@ -492,8 +492,7 @@ void MeshPaintable::decal(Vec3 P, Vec3 direction, Vec3 up, float size, Color col
                 std::clamp(static_cast<int>(s * static_cast<float>(stamp->width())), 0, stamp->width() - 1);
             int py =
                 std::clamp(static_cast<int>(t * static_cast<float>(stamp->height())), 0, stamp->height() - 1);
-            Color32 sc = stamp->pixel(px, py);
-            c = {c.r * sc.r / 255.f, c.g * sc.g / 255.f, c.b * sc.b / 255.f, c.a * sc.a / 255.f};
+            c.a *= static_cast<float>(stamp->pixel(px, py).a) / 255.f;
         } else if ((s - 0.5f) * (s - 0.5f) + (t - 0.5f) * (t - 0.5f) > 0.25f) {
             return false;
         }
@@ -638,8 +637,18 @@ void MeshPaintEraser::move(MeshPaintable& part, const MeshPaintable::Hit& hit, C
 }
 
 void MeshPaintDecal::stampAt(MeshPaintable& part, const MeshPaintable::Hit& hit, Color c) {
-    part.decal(hit.point, hit.direction, viewUp_, size, c,
-               stamp && !stamp->picture().empty() ? &stamp->picture() : nullptr);
+    const Sprite* sprite = stamp.get();
+    if (stampOf_.lock() != stamp.asset) {
+        stampOf_ = stamp.asset;
+        stampPixels_ = Picture();
+        if (sprite && sprite->texture()) {
+            Rect r = sprite->rect();
+            stampPixels_ = sprite->texture()->picture().subPicture(
+                {static_cast<int>(std::lround(r.x)), static_cast<int>(std::lround(r.y)),
+                 static_cast<int>(std::lround(r.width)), static_cast<int>(std::lround(r.height))});
+        }
+    }
+    part.decal(hit.point, hit.direction, viewUp_, size, c, stampPixels_.empty() ? nullptr : &stampPixels_);
 }
 
 void MeshPaintDecal::press(MeshPaintable& part, const MeshPaintable::Hit& hit, Color c) {

@@ -17,6 +17,7 @@
 #include "engine/core/Types.hpp"
 #include "engine/paint/MeshPaintTree.hpp"
 #include "engine/render/Camera.hpp"
+#include "engine/render/Sprite.hpp"
 #include "engine/render/Texture.hpp"
 
 namespace engine {
@@ -59,9 +60,9 @@ class MeshPaintable : public Component {
     void dab(Vec3 worldPoint, Vec3 worldNormal, float radius, float hardness, Color color,
              const Picture* pattern = nullptr, Vec2 tiling = {1, 1});
     void erase(Vec3 worldPoint, Vec3 worldNormal, float radius);
-    // A size x size stamp (a round one without a picture) centred on the point, projected along the
-    // direction onto the faces turned towards it, within size / 2 in front of and behind the point; up
-    // turns the stamp (the camera's up).
+    // A size x size stamp in the colour, shaped by the stamp picture's alpha (round without one), centred
+    // on the point and projected along the direction onto the faces turned towards it, within size / 2
+    // in front of and behind the point; up turns the stamp (the camera's up).
     void decal(Vec3 worldPoint, Vec3 direction, Vec3 up, float size, Color color,
                const Picture* stamp = nullptr);
     void fill(Color color);
@@ -140,15 +141,17 @@ class MeshPaintEraser : public MeshPaintTool {
 // Stamps at the press and after each half size of travel.
 class MeshPaintDecal : public MeshPaintTool {
   public:
-    float size = 0.3f;        // world units, the stamp's side
-    AssetRef<Texture> stamp;  // optional: stamp x colour; a round stamp without one
-    void SetStamp(std::shared_ptr<Texture> t) { stamp = AssetRef<Texture>(std::move(t)); }
+    float size = 0.3f;       // world units, the stamp's side
+    AssetRef<Sprite> stamp;  // optional: its alpha shapes the stamp; round without one
 
   protected:
     void press(MeshPaintable& part, const MeshPaintable::Hit& hit, Color color) override;
     void move(MeshPaintable& part, const MeshPaintable::Hit& hit, Color color) override;
     void stampAt(MeshPaintable& part, const MeshPaintable::Hit& hit, Color color);
     Vec3 last_{0};
+    // The stamp sprite's pixels, cut from its texture once per sprite.
+    Picture stampPixels_;
+    std::weak_ptr<Sprite> stampOf_;
 };
 
 // Fills the whole part once per press.

@@ -176,3 +176,16 @@ TEST_F(MeshPaintToolTest, ACaptureShowsNoUnpaintedTexelAlongTheSeam) {
     EXPECT_GT(red, 3000);
     EXPECT_EQ(white, 0) << "unpainted texels show along the seam";
 }
+
+TEST_F(MeshPaintToolTest, AStampPicturesAlphaShapesTheDecalInTheToolsColour) {
+    MeshPaintable* p = part("plate", plate(0.01f), {0, 0, 0}, 256);
+    frames(2);
+    // Opaque on its left half (blue, which the tool's colour replaces), clear on its right.
+    Picture stamp(2, 1, PixelFormat::RGBA8, {0, 0, 255, 255});
+    stamp.setPixel(1, 0, {0, 0, 255, 0});
+    p->decal({0, 0, -0.005f}, {0, 0, 1}, {0, 1, 0}, 0.5f, {1, 0, 0, 1}, &stamp);
+    EXPECT_EQ(texelAt(*p, {-0.22f, 0.22f, -0.005f}), kRed) << "a square stamp's corner";
+    EXPECT_EQ(texelAt(*p, {-0.1f, -0.1f, -0.005f}), kRed);
+    EXPECT_NE(texelAt(*p, {0.1f, 0, -0.005f}), kRed) << "the clear half";
+    EXPECT_NE(texelAt(*p, {-0.3f, 0, -0.005f}), kRed) << "beyond the stamp";
+}
