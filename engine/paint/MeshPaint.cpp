@@ -418,9 +418,9 @@ void MeshPaintable::eachTexel(Vec3 P, float reach, Face&& face, F&& f) {
 }
 
 namespace {
+// Rounds half up (the value is never negative), cheaper than lround in the dab's inner loop.
 uint8_t blend(uint8_t o, float n, float a) {
-    return static_cast<uint8_t>(
-        std::lround(static_cast<float>(o) * (1 - a) + std::clamp(n, 0.f, 1.f) * 255.f * a));
+    return static_cast<uint8_t>(static_cast<float>(o) * (1 - a) + std::clamp(n, 0.f, 1.f) * 255.f * a + 0.5f);
 }
 }  // namespace
 
