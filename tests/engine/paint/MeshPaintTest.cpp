@@ -3,102 +3,11 @@
 
 #include <cmath>
 
-#include "engine/core/Object.hpp"
-#include "engine/core/WorkerPool.hpp"
-#include "engine/paint/MeshPaint.hpp"
-#include "engine/render/MeshRenderer.hpp"
-#include "support/EngineTest.hpp"
+#include "MeshPaintFixtures.hpp"
 
 using namespace engine;
 
-namespace {
-
-// A UV sphere of radius r: uv0 is longitude x latitude, so no two faces share texels.
-std::shared_ptr<Mesh> uvSphere(float r, int seg = 32, int rings = 16) {
-    auto m = std::make_shared<Mesh>();
-    for (int y = 0; y <= rings; ++y)
-        for (int x = 0; x <= seg; ++x) {
-            float th = 3.14159265f * static_cast<float>(y) / static_cast<float>(rings);
-            float ph = 6.2831853f * static_cast<float>(x) / static_cast<float>(seg);
-            Vec3 n{std::sin(th) * std::cos(ph), std::cos(th), std::sin(th) * std::sin(ph)};
-            m->vertices.push_back(n * r);
-            m->normals.push_back(n);
-            m->uv.push_back({static_cast<float>(x) / static_cast<float>(seg),
-                             static_cast<float>(y) / static_cast<float>(rings)});
-        }
-    for (int y = 0; y < rings; ++y)
-        for (int x = 0; x < seg; ++x) {
-            uint32_t a = static_cast<uint32_t>(y * (seg + 1) + x), b = a + 1,
-                     d = a + static_cast<uint32_t>(seg + 1), e = d + 1;
-            for (uint32_t t : {a, b, e, a, e, d}) m->triangles.push_back(t);
-        }
-    // Outward faces: (b - a) x (c - a) along the normal.
-    for (size_t i = 0; i < m->triangles.size(); i += 3) {
-        Vec3 a = m->vertices[m->triangles[i]], b = m->vertices[m->triangles[i + 1]],
-             c = m->vertices[m->triangles[i + 2]];
-        if (glm::dot(glm::cross(b - a, c - a), a + b + c) < 0)
-            std::swap(m->triangles[i + 1], m->triangles[i + 2]);
-    }
-    return m;
-}
-
-// A thin plate (2 x 2 x thickness) facing -z: its front and back in separate halves of uv space.
-std::shared_ptr<Mesh> plate(float thickness) {
-    auto m = std::make_shared<Mesh>();
-    auto quad = [&](float z, float nz, float u0) {
-        uint32_t base = static_cast<uint32_t>(m->vertices.size());
-        const float c[4][2] = {{-1, -1}, {1, -1}, {1, 1}, {-1, 1}};
-        for (auto& p : c) {
-            m->vertices.push_back({p[0], p[1], z});
-            m->normals.push_back({0, 0, nz});
-            m->uv.push_back({u0 + (p[0] + 1) * 0.2f + 0.05f, (p[1] + 1) * 0.4f + 0.1f});
-        }
-        for (uint32_t t : {0u, 1u, 2u, 0u, 2u, 3u}) m->triangles.push_back(base + t);
-        for (size_t i = m->triangles.size() - 6; i < m->triangles.size(); i += 3) {
-            Vec3 a = m->vertices[m->triangles[i]], b = m->vertices[m->triangles[i + 1]],
-                 cc = m->vertices[m->triangles[i + 2]];
-            if (glm::dot(glm::cross(b - a, cc - a), Vec3(0, 0, nz)) < 0)
-                std::swap(m->triangles[i + 1], m->triangles[i + 2]);
-        }
-    };
-    quad(-thickness / 2, -1, 0);
-    quad(thickness / 2, 1, 0.5f);
-    return m;
-}
-
-class MeshPaintTest : public EngineTest {
-  protected:
-    void SetUp() override {
-        EngineTest::SetUp();
-        WorkerPool::shared().setDeterministic(true);
-    }
-    void TearDown() override {
-        WorkerPool::shared().setDeterministic(false);
-        EngineTest::TearDown();
-    }
-    MeshPaintable* part(const std::string& name, std::shared_ptr<Mesh> mesh, Vec3 pos = {0, 0, 0},
-                        int size = 128) {
-        Object* o = Object::create(name);
-        o->transform().setPosition(pos);
-        auto* r = o->addComponent<MeshRenderer>();
-        r->mesh = std::move(mesh);
-        r->setMaterial(Material::create("Mesh/Lit"));
-        auto* p = o->addComponent<MeshPaintable>();
-        p->textureSize = size;
-        return p;
-    }
-    static int painted(const MeshPaintable& p, Color32 c) {
-        const Picture& pic = p.paintTexture()->picture();
-        int n = 0;
-        for (int y = 0; y < pic.height(); ++y)
-            for (int x = 0; x < pic.width(); ++x) n += pic.pixel(x, y) == c;
-        return n;
-    }
-};
-
-constexpr Color32 kRed{255, 0, 0, 255};
-
-}  // namespace
+using namespace meshpainttest;
 
 TEST_F(MeshPaintTest, ADabPaintsExactlyTheTexelsWithinTheWorldRadius) {
     auto mesh = uvSphere(1);
@@ -131,28 +40,6 @@ TEST_F(MeshPaintTest, ADabPaintsExactlyTheTexelsWithinTheWorldRadius) {
         }
     EXPECT_GT(inside, 20);
     EXPECT_EQ(mismatches, 0);
-}
-
-TEST_F(MeshPaintTest, AFastDragLeavesNoGapAndTheColourIsTakenAtThePress) {
-    MeshPaintable* p = part("ball", uvSphere(1));
-    frames(2);
-    Object* toolObj = Object::create("brush");
-    auto* brush = toolObj->addComponent<MeshPaintBrush>();
-    brush->radius = 0.1f;
-    brush->hardness = 1.f;
-    // Two points far apart on the front: every quarter radius between them is dabbed.
-    Vec3 a = glm::normalize(Vec3(-0.5f, 0, -1)), b = glm::normalize(Vec3(0.5f, 0, -1));
-    p->dab(a, a, 0.1f, 1, {1, 0, 0, 1});
-    for (int i = 1; i <= 4; ++i) {
-        Vec3 s = glm::normalize(glm::mix(a, b, i / 4.f));
-        p->dab(s, s, 0.1f, 1, {1, 0, 0, 1});
-    }
-    int viaDabs = painted(*p, kRed);
-    EXPECT_GT(viaDabs, 0);
-    // The middle of the path is covered.
-    auto mid = p->raycast({{0, 0, -5}, {0, 0, 1}});
-    ASSERT_TRUE(mid.has_value());
-    EXPECT_NEAR(mid->point.z, -1.f, 0.02f);
 }
 
 TEST_F(MeshPaintTest, OnlyEnabledPartsTakeRaysAndAThinPlatesBackStaysClean) {
@@ -207,6 +94,7 @@ TEST_F(MeshPaintTest, AScaledModelKeepsTheWorldRadiusAndASecondCopyReusesTheBake
     frames(2);
     ASSERT_TRUE(small->ready() && big->ready());
     EXPECT_EQ(small->bake(), big->bake());
+    EXPECT_EQ(small->tree(), big->tree());
     small->dab({0, 0, -1}, {0, 0, -1}, 0.2f, 1, {1, 0, 0, 1});
     big->dab({5, 0, -2}, {0, 0, -1}, 0.2f, 1, {1, 0, 0, 1});
     // Twice the size: the same world radius covers about a quarter of the texels.
@@ -222,4 +110,75 @@ TEST_F(MeshPaintTest, APartOnAMeshWithoutUvsStaysDisabled) {
     frames(2);
     EXPECT_FALSE(p->enabled());
     EXPECT_FALSE(p->ready());
+}
+
+TEST_F(MeshPaintTest, APatternDabIsThePatternAtUvTimesTilingTimesTheColour) {
+    auto mesh = plate(0.01f);
+    MeshPaintable* p = part("plate", mesh);
+    frames(2);
+    // A 2 x 2 checker, white where the cell's x and y parities match, black elsewhere.
+    Picture checker(2, 2, PixelFormat::RGBA8, {255, 255, 255, 255});
+    checker.setPixel(1, 0, {0, 0, 0, 255});
+    checker.setPixel(0, 1, {0, 0, 0, 255});
+    Vec3 hit{0, 0, -0.005f};
+    p->dab(hit, {0, 0, -1}, 0.5f, 1, {1, 0, 0, 1}, &checker, {4, 4});
+    const Picture& pic = p->paintTexture()->picture();
+    int checked = 0, mismatches = 0;
+    forEachInsideTexel(*mesh, *p->bake(), [&](int x, int y, Vec3 X, int triangle) {
+        if (triangle >= 2 || glm::length(X - hit) > 0.5f) return;  // the back quad stays clean
+        Vec2 uv = Vec2(static_cast<float>(x) + 0.5f, static_cast<float>(y) + 0.5f) /
+                  static_cast<float>(pic.width());
+        Vec2 cell = glm::floor(glm::fract(uv * 4.f) * 2.f);
+        Color32 want = cell.x == cell.y ? kRed : Color32{0, 0, 0, 255};
+        ++checked;
+        mismatches += pic.pixel(x, y) != want;
+    });
+    EXPECT_GT(checked, 100);
+    EXPECT_EQ(mismatches, 0);
+}
+
+TEST_F(MeshPaintTest, OnlyTheRectsAPaintOperationChangesAreMarkedForUpload) {
+    MeshPaintable* p = part("ball", uvSphere(1), {0, 0, 0}, 256);
+    frames(2);
+    Texture& tex = *p->paintTexture();
+    auto changedOutside = [&](const Picture& before) {
+        int outside = 0, changed = 0;
+        for (int y = 0; y < before.height(); ++y)
+            for (int x = 0; x < before.width(); ++x) {
+                if (before.pixel(x, y) == tex.picture().pixel(x, y)) continue;
+                ++changed;
+                bool in = false;
+                for (const RectInt& r : tex.pending().rects)
+                    in = in || (x >= r.x && y >= r.y && x < r.x + r.width && y < r.y + r.height);
+                outside += !in;
+            }
+        EXPECT_GT(changed, 0);
+        return outside;
+    };
+    auto area = [&] {
+        long a = 0;
+        for (const RectInt& r : tex.pending().rects) a += static_cast<long>(r.width) * r.height;
+        return a;
+    };
+    // A dab across the seam (u = 0 and u = 1 on +x): one small rect on each side, not the span between.
+    tex.clearPending();
+    Picture before = tex.picture();
+    p->dab({1, 0, 0}, {1, 0, 0}, 0.2f, 1, {1, 0, 0, 1});
+    EXPECT_FALSE(tex.pending().whole);
+    EXPECT_GE(tex.pending().rects.size(), 2u);
+    EXPECT_EQ(changedOutside(before), 0);
+    EXPECT_LT(area(), 256L * 256 / 20);
+
+    tex.clearPending();
+    before = tex.picture();
+    p->erase({1, 0, 0}, {1, 0, 0}, 0.1f);
+    EXPECT_FALSE(tex.pending().whole);
+    EXPECT_EQ(changedOutside(before), 0);
+
+    // A fill marks the texels the part's islands and gutters hold.
+    tex.clearPending();
+    before = tex.picture();
+    p->fill({0, 1, 0, 1});
+    EXPECT_FALSE(tex.pending().whole);
+    EXPECT_EQ(changedOutside(before), 0);
 }
