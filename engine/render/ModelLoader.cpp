@@ -691,21 +691,29 @@ Object* Model::instantiate(Transform* parent, const std::string& rootName) const
         o->transform().setLocalScale(n.scale);
         if (n.mesh >= 0) {
             const ModelMesh& mm = meshes[static_cast<size_t>(n.mesh)];
+            // Sub-asset references, so copies of the instance carry the same mesh and materials.
+            auto ref = [this](const char* kind, const std::string& part) {
+                return name + "#" + kind + "/" + part;
+            };
+            o->addComponent<MeshFilter>()->setSharedMesh(
+                AssetRef<Mesh>(mm.mesh, mm.mesh ? ref("mesh", mm.mesh->name) : std::string()));
             MeshRenderer* mr = nullptr;
-            if (mm.mesh && !mm.mesh->blendShapes.empty()) {
-                auto* smr = o->addComponent<SkinnedMeshRenderer>();
-                smr->sharedMesh = mm.mesh;
-                mr = smr;
-            } else {
+            if (mm.mesh && !mm.mesh->blendShapes.empty())
+                mr = o->addComponent<SkinnedMeshRenderer>();
+            else
                 mr = o->addComponent<MeshRenderer>();
+            mr->takeHolderMesh(mm.mesh);
+            std::vector<AssetRef<Material>> mats;
+            for (const auto& m : mm.materials)
+                mats.emplace_back(m, m ? ref("material", m->name()) : std::string());
+            if (!mats.empty()) {
+                mr->setMaterial(mats[0].asset);
+                mr->sharedMaterial.reference = mats[0].reference;
             }
-            mr->mesh = mm.mesh;
-            if (!mm.materials.empty()) mr->setMaterial(mm.materials[0]);
-            mr->materials = mm.materials;
-            for (size_t k = 0; k < mm.weights.size(); ++k)
-                if (auto* smr = dynamic_cast<SkinnedMeshRenderer*>(mr); smr && mm.weights[k] != 0)
-                    smr->setBlendShapeWeight(static_cast<int>(k), mm.weights[k]);
-            o->addComponent<MeshFilter>()->setSharedMesh(mm.mesh);
+            mr->setMaterialRefs(mats);
+            if (auto* smr = dynamic_cast<SkinnedMeshRenderer*>(mr))
+                for (size_t k = 0; k < mm.weights.size(); ++k)
+                    if (mm.weights[k] != 0) smr->setBlendShapeWeight(static_cast<int>(k), mm.weights[k]);
         }
         made[i] = o;
     }

@@ -8,9 +8,11 @@
 #include "engine/core/Log.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/image/Png.hpp"
+#include "engine/render/MeshFilter.hpp"
 #include "engine/render/MeshRenderer.hpp"
 #include "engine/render/Model.hpp"
 #include "engine/render/SkinnedMeshRenderer.hpp"
+#include "engine/scene/Instantiate.hpp"
 #include "support/EngineTest.hpp"
 #include "support/GlbWriter.hpp"
 
@@ -372,4 +374,37 @@ TEST_F(ModelLoadTest, AnAnimatorOnTheInstanceDrivesShapeWeightsAndRootMotion) {
         }
         destroyImmediate(root);
     }
+}
+
+TEST_F(ModelLoadTest, MeshHoldersKeepTheSharedMeshAndHandTheRendererTheirOwnCopy) {
+    Fixture f;
+    std::string error;
+    auto model = Model::fromGlb(f.bytes(), "Tri", error);
+    ASSERT_TRUE(model) << error;
+    Object* root = model->instantiate();
+    Object* node = &root->transform().find("Root/Node1")->object();
+    auto* holder = node->getComponent<MeshFilter>();
+    ASSERT_TRUE(holder);
+    EXPECT_EQ(holder->sharedMesh().asset, model->meshes[0].mesh);
+    EXPECT_EQ(holder->sharedMesh().reference, "Tri#mesh/Tri");
+    auto* shaped = node->getComponent<SkinnedMeshRenderer>();
+    // Editing the object's own copy leaves the model's mesh alone; the renderer shapes the copy.
+    Mesh* own = holder->mesh();
+    own->vertices[0].x = 5;
+    EXPECT_EQ(model->meshes[0].mesh->vertices[0].x, -1.f);
+    EXPECT_EQ(shaped->sharedMesh.get(), own);
+    shaped->setBlendShapeWeight(0, 100);
+    EXPECT_EQ(shaped->mesh->vertices[0].x, 5.f);
+    EXPECT_EQ(holder->mesh(), own) << "made once";
+
+    // A copy of the instance draws the same mesh and materials.
+    Ref<Object> copy = instantiate(*root);
+    ASSERT_TRUE(copy);
+    Object* copied = &copy->transform().find("Root/Node1")->object();
+    auto* copiedRenderer = copied->getComponent<SkinnedMeshRenderer>();
+    ASSERT_TRUE(copiedRenderer);
+    EXPECT_TRUE(copiedRenderer->sharedMesh);
+    ASSERT_EQ(copiedRenderer->materials.size(), 2u);
+    EXPECT_EQ(copiedRenderer->materials[1], model->meshes[0].materials[1]);
+    EXPECT_EQ(copiedRenderer->drawMaterial(), model->meshes[0].materials[0].get());
 }

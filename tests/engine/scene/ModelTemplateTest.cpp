@@ -31,6 +31,7 @@ class ModelTemplateTest : public EngineTest {
         tri.j["materials"].push_back({{"name", "Leaf"}});
         std::vector<uint8_t> bytes = tri.bytes();
         content.write("Models/Tri.glb", std::string(bytes.begin(), bytes.end()));
+        content.write("resources/Loose/Tri.glb", std::string(bytes.begin(), bytes.end()));
         content.write("catalog.json", R"({"format": 1, "locations": [
             {"id": "Models/Tri.glb", "address": "Tri", "type": "model", "labels": ["GameAssets"]}]})");
         ASSERT_TRUE(Catalog::get().open(content.root.string()));
@@ -105,6 +106,7 @@ TEST_F(ModelTemplateTest, SceneFieldsNameSubAssetsAndAMissingOneStaysEmptyWithOn
         {"name": "Held", "components": [
             {"type": "MeshFilter", "fields": {"mesh": "Tri#mesh/Tri"}},
             {"type": "MeshRenderer", "fields": {"materials": ["Tri#material/Glass", "Tri#material/Bark"]}}]},
+        {"name": "Loose", "components": [{"type": "MeshFilter", "fields": {"mesh": "Loose/Tri#mesh/Tri"}}]},
         {"name": "Wrong", "components": [{"type": "MeshFilter", "fields": {"mesh": "Tri#material/Leaf"}}]},
         {"name": "Missing", "components": [{"type": "MeshFilter", "fields": {"mesh": "Tri#mesh/Nope"}}]},
         {"name": "Odd", "components": [{"type": "MeshFilter", "fields": {"mesh": "Tri#bone/Tri"}}]},
@@ -116,6 +118,10 @@ TEST_F(ModelTemplateTest, SceneFieldsNameSubAssetsAndAMissingOneStaysEmptyWithOn
     EXPECT_EQ(renderer->mesh, model->findMesh("Tri")) << "the renderer draws what the holder holds";
     ASSERT_EQ(renderer->materials.size(), 2u);
     EXPECT_EQ(renderer->materials[0], model->findMaterial("Glass"));
+    // A model among the packaged resources, by path.
+    auto loose = world().findObject("Loose")->getComponent<MeshFilter>()->sharedMesh();
+    ASSERT_TRUE(loose);
+    EXPECT_EQ(loose->name, "Tri");
     EXPECT_FALSE(renderer->materials[1]);
 
     struct Case {
@@ -144,7 +150,8 @@ TEST_F(ModelTemplateTest, SceneFieldsNameSubAssetsAndAMissingOneStaysEmptyWithOn
             EXPECT_FALSE(o->getComponent<MeshFilter>()->sharedMesh());
         }
     }
-    EXPECT_EQ(cap.count(LogLevel::Error) + cap.count(LogLevel::Warning), 5);
+    EXPECT_EQ(cap.count(LogLevel::Error), 5);
+    EXPECT_EQ(cap.count(LogLevel::Warning), 1) << "the loose copy's repeated material name";
 }
 
 TEST_F(ModelTemplateTest, ControllerStatesTakeModelClipsAndAMissingOneLeavesTheStateEmpty) {
