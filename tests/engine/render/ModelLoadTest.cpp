@@ -12,6 +12,7 @@
 #include "engine/render/MeshRenderer.hpp"
 #include "engine/render/Model.hpp"
 #include "engine/render/SkinnedMeshRenderer.hpp"
+#include "engine/render/Texture.hpp"
 #include "engine/scene/Instantiate.hpp"
 #include "support/EngineTest.hpp"
 #include "support/GlbWriter.hpp"
@@ -407,4 +408,34 @@ TEST_F(ModelLoadTest, MeshHoldersKeepTheSharedMeshAndHandTheRendererTheirOwnCopy
     ASSERT_EQ(copiedRenderer->materials.size(), 2u);
     EXPECT_EQ(copiedRenderer->materials[1], model->meshes[0].materials[1]);
     EXPECT_EQ(copiedRenderer->drawMaterial(), model->meshes[0].materials[0].get());
+}
+
+TEST_F(ModelLoadTest, BaseColourTexturesTakeTheirSamplers) {
+    struct Case {
+        json sampler;  // null: none
+        TextureWrapMode wrap;
+        FilterMode filter;
+    };
+    const Case cases[] = {
+        {nullptr, TextureWrapMode::Repeat, FilterMode::Bilinear},
+        {{{"wrapS", 33071}, {"magFilter", 9728}}, TextureWrapMode::Clamp, FilterMode::Point},
+        {{{"wrapS", 10497}, {"magFilter", 9729}}, TextureWrapMode::Repeat, FilterMode::Bilinear},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sampler.dump());
+        Fixture f;
+        textureLeaf(f, pngOf(2, 2), "image/png");
+        if (!c.sampler.is_null()) {
+            f.j["samplers"] = json::array({c.sampler});
+            f.j["textures"][0]["sampler"] = 0;
+        }
+        std::string error;
+        auto model = Model::fromGlb(f.bytes(), "Tri", error);
+        ASSERT_TRUE(model) << error;
+        const Texture* t = model->findMaterial("Leaf")->getTexture("_MainTex");
+        ASSERT_TRUE(t);
+        EXPECT_EQ(t->width(), 2);
+        EXPECT_EQ(t->wrapMode(), c.wrap);
+        EXPECT_EQ(t->filterMode(), c.filter);
+    }
 }
