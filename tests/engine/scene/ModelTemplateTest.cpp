@@ -105,7 +105,8 @@ TEST_F(ModelTemplateTest, SceneFieldsNameSubAssetsAndAMissingOneStaysEmptyWithOn
     ASSERT_TRUE(loadScene(R"({"objects": [
         {"name": "Held", "components": [
             {"type": "MeshFilter", "fields": {"mesh": "Tri#mesh/Tri"}},
-            {"type": "MeshRenderer", "fields": {"materials": ["Tri#material/Glass", "Tri#material/Bark"]}}]},
+            {"type": "MeshRenderer", "fields": {"material": "Tri#material/Leaf",
+                                                "materials": ["Tri#material/Glass", "Tri#material/Bark"]}}]},
         {"name": "Loose", "components": [{"type": "MeshFilter", "fields": {"mesh": "Loose/Tri#mesh/Tri"}}]},
         {"name": "Wrong", "components": [{"type": "MeshFilter", "fields": {"mesh": "Tri#material/Leaf"}}]},
         {"name": "Missing", "components": [{"type": "MeshFilter", "fields": {"mesh": "Tri#mesh/Nope"}}]},
@@ -123,6 +124,7 @@ TEST_F(ModelTemplateTest, SceneFieldsNameSubAssetsAndAMissingOneStaysEmptyWithOn
     ASSERT_TRUE(loose);
     EXPECT_EQ(loose->name, "Tri");
     EXPECT_FALSE(renderer->materials[1]);
+    EXPECT_EQ(renderer->drawMaterial(), model->findMaterial("Leaf").get());
 
     struct Case {
         const char* object;
