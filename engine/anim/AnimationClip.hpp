@@ -66,6 +66,9 @@ class AnimationClip : public HandleBase {
     bool loop = false;
     float frameRate = 60;
     std::vector<AnimationTrack> tracks;
+    // With the animator's root motion on, this path's "localPosition" track moves the animator's object
+    // instead of its target: "" (the object's own track), or a model's top node.
+    std::string rootMotionPath;
 
     // Events sorted by time (stable for equal times). Shared: adding one affects every animator using
     // the clip.

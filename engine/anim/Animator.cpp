@@ -532,8 +532,9 @@ void Animator::applyLayer(int layer) {
     float rootNow[3] = {0, 0, 0};
     bool rootMask[3] = {false, false, false};
     const AnimationTrack* rootTrack = nullptr;
-    auto write = [&](const Bound& b, const AnimationTrack& tr, const float* v, const std::string* text) {
-        if (applyRootMotion && b.channel == Channel::Position && tr.path.empty()) {
+    auto write = [&](const Bound& b, const AnimationTrack& tr, const float* v, const std::string* text,
+                     const AnimationClip& clip) {
+        if (applyRootMotion && b.channel == Channel::Position && tr.path == clip.rootMotionPath) {
             for (int d = 0; d < tr.dims && b.axis + d < 3; ++d) {
                 rootNow[b.axis + d] = v[d];
                 rootMask[b.axis + d] = true;
@@ -593,7 +594,7 @@ void Animator::applyLayer(int layer) {
                         break;
                     }
             }
-            write(bc[k], tr, v, text);
+            write(bc[k], tr, v, text, *cur);
         }
     }
     if (nxt) {
@@ -608,7 +609,7 @@ void Animator::applyLayer(int layer) {
             if (shared) continue;
             float v[4] = {0, 0, 0, 0};
             tr.evaluate(static_cast<float>(tn), v);
-            write(bn[k], tr, v, tr.isText ? tr.evaluateText(static_cast<float>(tn)) : nullptr);
+            write(bn[k], tr, v, tr.isText ? tr.evaluateText(static_cast<float>(tn)) : nullptr, *nxt);
         }
     }
     if (!rootTrack) return;

@@ -4,6 +4,7 @@
 #include <map>
 #include <nlohmann/json.hpp>
 
+#include "engine/core/AssetRef.hpp"
 #include "engine/core/JsonField.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/World.hpp"
@@ -118,6 +119,11 @@ std::shared_ptr<AnimatorController> AnimatorController::fromJson(const nlohmann:
         if (!v.is_string()) return nullptr;
         std::string ref = v.get<std::string>();
         if (auto it = inlineClips.find(ref); it != inlineClips.end()) return it->second;
+        // A clip of a model ("Models/Farmer#clip/Walk") comes through the asset resolver.
+        if (ref.find('#') != std::string::npos) {
+            AssetResolver* r = AssetResolver::current();
+            return r ? std::static_pointer_cast<AnimationClip>(r->load(ref, typeid(AnimationClip))) : nullptr;
+        }
         // Clip files named by a controller stay inside the controller's folder (or the content
         // folder for a controller made in code).
         const std::string& root = baseDir.empty() ? g_root : baseDir;
@@ -153,7 +159,18 @@ std::shared_ptr<AnimatorController> AnimatorController::fromJson(const nlohmann:
             readJsonField(sj, "speed", s.speed, ss);
             if (sj.contains("clip") && !sj["clip"].is_null()) {
                 s.clip = clipOf(sj["clip"]);
-                if (!s.clip) return fail("state " + s.name + " has a missing or invalid clip");
+                const bool part =
+                    sj["clip"].is_string() && sj["clip"].get<std::string>().find('#') != std::string::npos;
+                if (!s.clip && part) {
+                    // A missing sub-asset leaves the state without a clip, as an empty field would.
+                    AssetResolver* r = AssetResolver::current();
+                    std::string why = r ? r->lastError() : std::string("no asset resolver");
+                    log::error(format("{0}: {1}: asset \"{2}\" {3}; the state has no clip", source,
+                                      ss.at("clip").path, sj["clip"].get<std::string>(),
+                                      why.empty() ? "not found" : why));
+                } else if (!s.clip) {
+                    return fail("state " + s.name + " has a missing or invalid clip");
+                }
             }
             stateOf[si] = static_cast<int>(layer.states.size());
             layer.states.push_back(std::move(s));

@@ -14,10 +14,15 @@ void AssetLoaders::add(std::string kind, std::type_index cppType, AssetLoaderFn 
     for (auto& l : loaders_)
         if (l.kind == kind) {
             l.cppType = cppType;
-            l.load = std::move(fn);
+            l.load = std::move(fn);  // parts registered for the kind stay
             return;
         }
     loaders_.push_back({std::move(kind), cppType, std::move(fn)});
+}
+
+void AssetLoaders::setSubAssets(const std::string& kind, SubAssetFn fn) {
+    for (auto& l : loaders_)
+        if (l.kind == kind) l.subAsset = std::move(fn);
 }
 
 const AssetLoader* AssetLoaders::byKind(const std::string& kind) const {

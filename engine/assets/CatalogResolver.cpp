@@ -29,6 +29,7 @@ bool readAll(const std::string& path, std::string& out, std::string& error) {
 class CatalogResolver : public AssetResolver {
   public:
     std::shared_ptr<void> load(const std::string& reference, std::type_index type) override {
+        lastError_.clear();
         Catalog& c = Catalog::get();
         if (c.find(reference)) {
             std::string error;
@@ -36,11 +37,55 @@ class CatalogResolver : public AssetResolver {
             log::warning("Asset " + reference + ": " + error);
             return nullptr;
         }
+        if (auto hash = reference.find('#'); hash != std::string::npos)
+            return loadPart(reference.substr(0, hash), reference.substr(hash + 1), type);
         if (c.isOpen() && !c.resourceFile(reference).empty())
             if (AssetLoaders::get().byType(type))
                 if (auto r = c.loadResourceNow(type, reference, true)) return r;
         return nullptr;
     }
+
+    std::string lastError() const override { return lastError_; }
+
+  private:
+    // "<address>#<part>": the whole asset through the catalogue (or by resource path), then its part. The
+    // reason for a null is kept for the caller's one log line, which names the file and field.
+    std::shared_ptr<void> loadPart(const std::string& address, const std::string& part,
+                                   std::type_index type) {
+        Catalog& c = Catalog::get();
+        const AssetLoader* loader = nullptr;
+        std::shared_ptr<void> whole;
+        if (const CatalogLocation* loc = c.find(address)) {
+            loader = AssetLoaders::get().byKind(loc->type);
+            if (!loader || !loader->subAsset) {
+                lastError_ =
+                    "names a part of \"" + address + "\", whose kind \"" + loc->type + "\" has no parts";
+                return nullptr;
+            }
+            std::string error;
+            whole = c.loadNow(loader->cppType, address, error);
+            if (!whole) {
+                lastError_ = "cannot be read: " + error;
+                return nullptr;
+            }
+        } else if (c.isOpen() && !c.resourceFile(address).empty()) {
+            for (const AssetLoader& l : AssetLoaders::get().all())
+                if (l.subAsset)
+                    if ((whole = c.loadResourceNow(l.cppType, address, true))) {
+                        loader = &l;
+                        break;
+                    }
+        }
+        if (!whole) {
+            lastError_ = "names a part of \"" + address + "\", which is not found";
+            return nullptr;
+        }
+        auto p = loader->subAsset(whole, part, type, lastError_);
+        if (!p && lastError_.empty()) lastError_ = "not found";
+        return p;
+    }
+
+    std::string lastError_;
 };
 
 CatalogResolver g_resolver;

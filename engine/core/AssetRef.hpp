@@ -13,6 +13,9 @@ class AssetResolver {
   public:
     virtual ~AssetResolver() = default;
     virtual std::shared_ptr<void> load(const std::string& reference, std::type_index type) = 0;
+    // Why the last load gave null, when the resolver knows more than "not found" (a model without the
+    // sub-asset named, say); empty otherwise.
+    virtual std::string lastError() const { return {}; }
 
     static AssetResolver* current() { return slot(); }
     static void set(AssetResolver* r) { slot() = r; }

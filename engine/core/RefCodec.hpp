@@ -28,7 +28,10 @@ inline std::shared_ptr<void> loadAssetReference(ReadContext& ctx, const std::str
         return nullptr;
     }
     auto p = r->load(reference, type);
-    if (!p) ctx.error("asset \"" + reference + "\" not found");
+    if (!p) {
+        std::string why = r->lastError();
+        ctx.error("asset \"" + reference + "\" " + (why.empty() ? "not found" : why));
+    }
     return p;
 }
 

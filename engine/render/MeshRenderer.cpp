@@ -3,6 +3,7 @@
 #include "engine/core/Log.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/core/TypeRegistry.hpp"
+#include "engine/render/MeshFilter.hpp"
 #include "engine/render/Shader.hpp"
 
 namespace engine {
@@ -18,6 +19,29 @@ const Material* MeshRenderer::submeshMaterial(int i) const {
     if (i >= 0 && static_cast<size_t>(i) < materials.size() && materials[static_cast<size_t>(i)])
         return materials[static_cast<size_t>(i)].get();
     return nullptr;
+}
+
+void MeshRenderer::awake() {
+    Renderer::awake();
+    if (auto* holder = object().getComponent<MeshFilter>(); holder && holder->current())
+        takeHolderMesh(holder->current());
+}
+
+std::vector<AssetRef<Material>> MeshRenderer::materialRefs() const {
+    std::vector<AssetRef<Material>> out;
+    for (size_t i = 0; i < materials.size(); ++i)
+        out.emplace_back(materials[i],
+                         i < materialReferences_.size() ? materialReferences_[i] : std::string());
+    return out;
+}
+
+void MeshRenderer::setMaterialRefs(const std::vector<AssetRef<Material>>& list) {
+    materials.clear();
+    materialReferences_.clear();
+    for (const auto& m : list) {
+        materials.push_back(m.asset);
+        materialReferences_.push_back(m.reference);
+    }
 }
 
 Bounds MeshRenderer::bounds() const {
@@ -101,6 +125,7 @@ ENGINE_COMPONENT(MeshRenderer, "MeshRenderer") {
     t.base<Renderer>();
     t.field("color", &MeshRenderer::color);
     t.field("maskInteraction", &MeshRenderer::maskInteraction);
+    t.property("materials", &MeshRenderer::materialRefs, &MeshRenderer::setMaterialRefs);
 }
 
 }  // namespace engine

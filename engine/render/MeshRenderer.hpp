@@ -17,6 +17,13 @@ class MeshRenderer : public Renderer {
     SpriteMaskInteraction maskInteraction = SpriteMaskInteraction::None;
     // Materials per submesh; submesh 0 draws with the renderer's material when it has one.
     std::vector<std::shared_ptr<Material>> materials;
+    // Content sets the list by reference ("Models/Cow#material/Hide"); a missing entry stays empty.
+    std::vector<AssetRef<Material>> materialRefs() const;
+    void setMaterialRefs(const std::vector<AssetRef<Material>>& list);
+
+    // The object's mesh holder hands over what it holds (at awake and when it changes).
+    virtual void takeHolderMesh(const std::shared_ptr<Mesh>& m) { mesh = m; }
+    void awake() override;
 
     // The material drawing submesh i, or null (nothing drawn, one warning).
     const Material* submeshMaterial(int i) const;
@@ -34,6 +41,7 @@ class MeshRenderer : public Renderer {
     const Mesh* checked_ = nullptr;
     uint32_t checkedRevision_ = ~0u;
     bool warnedMissing_ = false;
+    std::vector<std::string> materialReferences_;
 };
 
 }  // namespace engine

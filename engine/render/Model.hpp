@@ -32,6 +32,7 @@ struct ModelNode {
 struct ModelMesh {
     std::shared_ptr<Mesh> mesh;
     std::vector<std::shared_ptr<Material>> materials;  // one per submesh; null: none
+    std::vector<float> weights;                        // starting shape weights (0..100), or empty
 };
 
 class Model : public HandleBase {
@@ -49,10 +50,12 @@ class Model : public HandleBase {
                                           std::string& error);
 
     // Builds the nodes under `parent` (root named "<name>(Clone)" unless `rootName` is given): a mesh
-    // renderer per mesh node. Returns the root.
+    // holder and a renderer per mesh node (a blend-shape renderer where the mesh has shapes, at the mesh's
+    // starting weights). Returns the root.
     Object* instantiate(Transform* parent = nullptr, const std::string& rootName = {}) const;
 
-    // Sub-assets: "mesh/<name>", "material/<name>", "clip/<name>"; null when missing.
+    // Sub-assets, which content names as "<model address>#mesh/<name>", "#material/<name>" or
+    // "#clip/<name>": the first of the name (a repeat warns at load); null when missing.
     std::shared_ptr<Mesh> findMesh(const std::string& name) const;
     std::shared_ptr<Material> findMaterial(const std::string& name) const;
     std::shared_ptr<AnimationClip> findClip(const std::string& name) const;

@@ -14,6 +14,7 @@
 #include "engine/core/Object.hpp"
 #include "engine/image/Png.hpp"
 #include "engine/render/GltfPrivate.hpp"
+#include "engine/render/MeshFilter.hpp"
 #include "engine/render/MeshRenderer.hpp"
 #include "engine/render/Model.hpp"
 #include "engine/render/SkinnedMeshRenderer.hpp"
@@ -202,6 +203,20 @@ std::shared_ptr<Texture> readTexture(const tinygltf::Model& g, int texIndex, con
     std::string iw = "images[" + std::to_string(t.source) + "]";
     if (!img.mimeType.empty() && img.mimeType != "image/png") {
         r.skip(iw, "not a PNG (" + img.mimeType + ")");
+        return nullptr;
+    }
+    // The size from the header first: a small file must not make a large picture to be refused.
+    static constexpr uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    if (img.image.size() < 24 || std::memcmp(img.image.data(), kSignature, 8) != 0) {
+        r.skip(iw, "not a PNG");
+        return nullptr;
+    }
+    auto be32 = [&](size_t at) {
+        return uint32_t(img.image[at]) << 24 | uint32_t(img.image[at + 1]) << 16 |
+               uint32_t(img.image[at + 2]) << 8 | uint32_t(img.image[at + 3]);
+    };
+    if (be32(16) > uint32_t(kMaxImageSide) || be32(20) > uint32_t(kMaxImageSide)) {
+        r.skip(iw, "larger than 4096 x 4096");
         return nullptr;
     }
     PngDecodeResult png = decodePng(img.image, label + ":" + iw);
@@ -396,16 +411,31 @@ ModelMesh readMesh(const tinygltf::Model& g, size_t mi, const Reader& r,
     if (subs.empty()) subs.emplace_back();
     mesh->setSubMeshCount(static_cast<int>(subs.size()));
     for (size_t s = 0; s < subs.size(); ++s) mesh->setSubmesh(static_cast<int>(s), std::move(subs[s]));
-    if (shapesOk) mesh->blendShapes = std::move(shapes);
+    if (shapesOk) {
+        mesh->blendShapes = std::move(shapes);
+        // The mesh's default weights (0..1 in the file), when there is one per shape.
+        if (gm.weights.size() == mesh->blendShapes.size())
+            for (double w : gm.weights)
+                out.weights.push_back(std::isfinite(w) ? static_cast<float>(w) * 100.f : 0.f);
+        else if (!gm.weights.empty())
+            r.skip("meshes[" + std::to_string(mi) + "].weights", "not one weight per morph target");
+    }
     out.mesh = mesh;
     return out;
 }
 
+// The track property a clip uses for a blend-shape weight of the renderer on the node it targets.
+std::string shapeWeightProperty(const std::string& shape) {
+    return "SkinnedMeshRenderer.blendShape." + shape;
+}
+
 // One animation as a clip: translation, rotation and scale channels become localPosition, localRotation
-// (x, y, z, w) and localScale tracks in the engine's frame.
+// (x, y, z, w) and localScale tracks in the engine's frame; morph weights become one shape-weight track per
+// shape of the node's mesh (0..1 in the file, 0..100 here). Cubic-spline tangents stay per second: the
+// track scales them by each key interval.
 std::shared_ptr<AnimationClip> readClip(const tinygltf::Model& g, size_t ai, const Reader& r,
-                                        const std::vector<int>& nodeOf,
-                                        const std::vector<std::string>& paths) {
+                                        const std::vector<int>& nodeOf, const std::vector<std::string>& paths,
+                                        const Model& model) {
     const tinygltf::Animation& a = g.animations[ai];
     auto clip = std::make_shared<AnimationClip>();
     clip->name = a.name.empty() ? "Clip" + std::to_string(ai) : a.name;
@@ -417,14 +447,23 @@ std::shared_ptr<AnimationClip> readClip(const tinygltf::Model& g, size_t ai, con
             r.skip(where, "no target node");
             continue;
         }
+        const int node = nodeOf[static_cast<size_t>(ch.target_node)];
+        // Shapes of the node's mesh, for weight channels.
+        const std::vector<BlendShape>* shapes = nullptr;
         if (ch.target_path == "weights") {
-            r.skip(where, "morph weight channels are not read");
-            continue;
+            int mi = model.nodes[static_cast<size_t>(node)].mesh;
+            if (mi >= 0 && model.meshes[static_cast<size_t>(mi)].mesh)
+                shapes = &model.meshes[static_cast<size_t>(mi)].mesh->blendShapes;
+            if (!shapes || shapes->empty()) {
+                r.skip(where, "morph weights for a node without blend shapes");
+                continue;
+            }
         }
-        int dims = ch.target_path == "rotation" ? 4 : 3;
+        int dims = ch.target_path == "rotation" ? 4 : ch.target_path == "weights" ? 1 : 3;
         const char* property = ch.target_path == "translation" ? "localPosition"
                                : ch.target_path == "rotation"  ? "localRotation"
                                : ch.target_path == "scale"     ? "localScale"
+                               : ch.target_path == "weights"   ? "weights"
                                                                : nullptr;
         if (!property || ch.sampler < 0 || static_cast<size_t>(ch.sampler) >= a.samplers.size()) {
             r.skip(where, "no sampler or an unknown path");
@@ -433,11 +472,13 @@ std::shared_ptr<AnimationClip> readClip(const tinygltf::Model& g, size_t ai, con
         const tinygltf::AnimationSampler& s = a.samplers[static_cast<size_t>(ch.sampler)];
         std::vector<float> times, values;
         if (!r.floats(s.input, 1, times, where + ".input") ||
-            !r.floats(s.output, dims, values, where + ".output"))
+            !r.floats(s.output, shapes ? 1 : dims, values, where + ".output"))
             continue;
         bool cubic = s.interpolation == "CUBICSPLINE";
         size_t per = cubic ? 3 : 1;
-        if (times.empty() || values.size() != times.size() * per * static_cast<size_t>(dims)) {
+        // Weight outputs hold every shape's value per key: shapes x keys (x 3 for cubic splines).
+        size_t channels = shapes ? shapes->size() : 1;
+        if (times.empty() || values.size() != times.size() * per * channels * static_cast<size_t>(dims)) {
             r.skip(where, "output count does not match the key times");
             continue;
         }
@@ -448,40 +489,67 @@ std::shared_ptr<AnimationClip> readClip(const tinygltf::Model& g, size_t ai, con
             r.skip(where, "key times do not increase");
             continue;
         }
-        AnimationTrack tr;
-        tr.path = paths[static_cast<size_t>(nodeOf[static_cast<size_t>(ch.target_node)])];
-        tr.property = property;
-        tr.dims = dims;
-        tr.interpolation = s.interpolation == "STEP" ? KeyInterpolation::Constant
-                           : cubic                   ? KeyInterpolation::Cubic
-                                                     : KeyInterpolation::Linear;
-        // Right-handed to left-handed: positions' x negated, rotations (x, -y, -z, w).
-        auto convert = [&](const float* in, float* out) {
-            for (int d = 0; d < dims; ++d) out[d] = in[d];
-            if (dims == 3 && tr.property == "localPosition") out[0] = -out[0];
-            if (dims == 4) {
-                out[1] = -out[1];
-                out[2] = -out[2];
+        if (!finite(values)) {
+            r.skip(where + ".output", "values are not finite");
+            continue;
+        }
+        const KeyInterpolation interpolation = s.interpolation == "STEP" ? KeyInterpolation::Constant
+                                               : cubic                   ? KeyInterpolation::Cubic
+                                                                         : KeyInterpolation::Linear;
+        for (size_t sh = 0; sh < channels; ++sh) {
+            AnimationTrack tr;
+            tr.path = paths[static_cast<size_t>(node)];
+            tr.property = shapes ? shapeWeightProperty((*shapes)[sh].name) : std::string(property);
+            tr.dims = dims;
+            tr.interpolation = interpolation;
+            // Right-handed to left-handed: positions' x negated, rotations (x, -y, -z, w); weights x 100.
+            auto convert = [&](const float* in, float* out) {
+                for (int d = 0; d < dims; ++d) out[d] = in[d];
+                if (shapes) out[0] *= 100.f;
+                if (dims == 3 && tr.property == "localPosition") out[0] = -out[0];
+                if (dims == 4) {
+                    out[1] = -out[1];
+                    out[2] = -out[2];
+                }
+            };
+            // Stride of one key's element in the output, and of the in-tangent / value / out-tangent
+            // blocks of a cubic key.
+            const size_t block = channels * static_cast<size_t>(dims);
+            for (size_t k = 0; k < times.size(); ++k) {
+                AnimationKey key;
+                key.time = times[k];
+                const float* base = values.data() + k * per * block + sh * static_cast<size_t>(dims);
+                if (cubic) {
+                    convert(base, key.inTangent);
+                    convert(base + block, key.value);
+                    convert(base + 2 * block, key.outTangent);
+                    key.hasTangents = true;
+                } else {
+                    convert(base, key.value);
+                }
+                tr.keys.push_back(key);
             }
-        };
-        for (size_t k = 0; k < times.size(); ++k) {
-            AnimationKey key;
-            key.time = times[k];
-            const float* base = values.data() + k * per * static_cast<size_t>(dims);
-            if (cubic) {
-                convert(base, key.inTangent);
-                convert(base + dims, key.value);
-                convert(base + 2 * dims, key.outTangent);
-                key.hasTangents = true;
-            } else {
-                convert(base, key.value);
-            }
-            tr.keys.push_back(key);
+            clip->tracks.push_back(std::move(tr));
         }
         clip->length = std::max(clip->length, times.back());
-        clip->tracks.push_back(std::move(tr));
     }
     return clip;
+}
+
+// Names of one kind of sub-asset must be unique for "#<kind>/<name>" to pick one: a repeat warns and the
+// first keeps the name.
+template <class List, class NameOf>
+void warnRepeatedNames(const List& list, const char* jsonList, const char* kind, NameOf nameOf,
+                       const std::string& label) {
+    for (size_t i = 0; i < list.size(); ++i)
+        for (size_t k = 0; k < i; ++k)
+            if (nameOf(list[i]) == nameOf(list[k])) {
+                log::warning(
+                    format("{0}: {1}[{2}]: the {3} name \"{4}\" is taken by {1}[{5}], which \"#{3}/{4}\" "
+                           "names",
+                           label, jsonList, i, kind, nameOf(list[i]), k));
+                break;
+            }
 }
 
 }  // namespace
@@ -494,6 +562,12 @@ std::shared_ptr<Model> Model::fromGlb(std::span<const uint8_t> bytes, const std:
     std::string err, warn;
     if (bytes.size() > static_cast<size_t>(std::numeric_limits<unsigned int>::max())) {
         error = "file too large";
+        return nullptr;
+    }
+    // The container's version: the parser reads any, and a later version may lay chunks out otherwise.
+    if (bytes.size() >= 12 && (bytes[4] != 2 || bytes[5] != 0 || bytes[6] != 0 || bytes[7] != 0)) {
+        error = "container version " +
+                std::to_string(bytes[4] | bytes[5] << 8 | bytes[6] << 16 | bytes[7] << 24) + ", 2 expected";
         return nullptr;
     }
     if (!loader.LoadBinaryFromMemory(&g, &err, &warn, bytes.data(),
@@ -586,8 +660,22 @@ std::shared_ptr<Model> Model::fromGlb(std::span<const uint8_t> bytes, const std:
         const ModelNode& n = model->nodes[i];
         paths[i] = n.parent >= 0 ? paths[static_cast<size_t>(n.parent)] + "/" + n.name : n.name;
     }
-    for (size_t ai = 0; ai < g.animations.size(); ++ai)
-        model->clips.push_back(readClip(g, ai, r, nodeOf, paths));
+    // A model of one top node moves as a whole by that node's translation under root motion.
+    int tops = 0;
+    for (const ModelNode& n : model->nodes) tops += n.parent < 0;
+    for (size_t ai = 0; ai < g.animations.size(); ++ai) {
+        model->clips.push_back(readClip(g, ai, r, nodeOf, paths, *model));
+        if (tops == 1) model->clips.back()->rootMotionPath = paths[0];
+    }
+    warnRepeatedNames(
+        model->meshes, "meshes", "mesh",
+        [](const ModelMesh& m) { return m.mesh ? m.mesh->name : std::string(); }, label);
+    warnRepeatedNames(
+        model->materials, "materials", "material",
+        [](const std::shared_ptr<Material>& m) { return m ? m->name() : std::string(); }, label);
+    warnRepeatedNames(
+        model->clips, "animations", "clip",
+        [](const std::shared_ptr<AnimationClip>& c) { return c ? c->name : std::string(); }, label);
     return model;
 }
 
@@ -603,17 +691,29 @@ Object* Model::instantiate(Transform* parent, const std::string& rootName) const
         o->transform().setLocalScale(n.scale);
         if (n.mesh >= 0) {
             const ModelMesh& mm = meshes[static_cast<size_t>(n.mesh)];
+            // Sub-asset references, so copies of the instance carry the same mesh and materials.
+            auto ref = [this](const char* kind, const std::string& part) {
+                return name + "#" + kind + "/" + part;
+            };
+            o->addComponent<MeshFilter>()->setSharedMesh(
+                AssetRef<Mesh>(mm.mesh, mm.mesh ? ref("mesh", mm.mesh->name) : std::string()));
             MeshRenderer* mr = nullptr;
-            if (mm.mesh && !mm.mesh->blendShapes.empty()) {
-                auto* smr = o->addComponent<SkinnedMeshRenderer>();
-                smr->sharedMesh = mm.mesh;
-                mr = smr;
-            } else {
+            if (mm.mesh && !mm.mesh->blendShapes.empty())
+                mr = o->addComponent<SkinnedMeshRenderer>();
+            else
                 mr = o->addComponent<MeshRenderer>();
+            mr->takeHolderMesh(mm.mesh);
+            std::vector<AssetRef<Material>> mats;
+            for (const auto& m : mm.materials)
+                mats.emplace_back(m, m ? ref("material", m->name()) : std::string());
+            if (!mats.empty()) {
+                mr->setMaterial(mats[0].asset);
+                mr->sharedMaterial.reference = mats[0].reference;
             }
-            mr->mesh = mm.mesh;
-            if (!mm.materials.empty()) mr->setMaterial(mm.materials[0]);
-            mr->materials = mm.materials;
+            mr->setMaterialRefs(mats);
+            if (auto* smr = dynamic_cast<SkinnedMeshRenderer*>(mr))
+                for (size_t k = 0; k < mm.weights.size(); ++k)
+                    if (mm.weights[k] != 0) smr->setBlendShapeWeight(static_cast<int>(k), mm.weights[k]);
         }
         made[i] = o;
     }
@@ -652,6 +752,7 @@ std::shared_ptr<Model> loadModel(const std::string& path, std::string& error) {
         label = label.substr(prev == std::string::npos ? 0 : prev + 1);
     }
     auto m = Model::fromGlb(bytes, label, error);
+    if (!m) error = label + ": " + error;  // the caller's one line names the file
     if (m) {
         std::string stem = path.substr(path.find_last_of('/') + 1);
         m->name = stem.substr(0, stem.rfind('.'));
@@ -659,7 +760,36 @@ std::shared_ptr<Model> loadModel(const std::string& path, std::string& error) {
     return m;
 }
 
-[[maybe_unused]] const bool kModelLoader = registerAssetLoader<Model>("model", loadModel);
+// "<model>#mesh/<name>", "#material/<name>", "#clip/<name>": the first of that name, as the type asked for.
+std::shared_ptr<void> modelPart(const Model& m, const std::string& part, std::type_index type,
+                                std::string& error) {
+    auto slash = part.find('/');
+    std::string kind = part.substr(0, slash), name = slash == std::string::npos ? "" : part.substr(slash + 1);
+    std::shared_ptr<void> found;
+    std::type_index is = typeid(void);
+    if (kind == "mesh") {
+        found = m.findMesh(name);
+        is = typeid(Mesh);
+    } else if (kind == "material") {
+        found = m.findMaterial(name);
+        is = typeid(Material);
+    } else if (kind == "clip") {
+        found = m.findClip(name);
+        is = typeid(AnimationClip);
+    } else {
+        error = "names \"" + kind + "\", not a mesh, material or clip of model " + m.name;
+        return nullptr;
+    }
+    if (type != is && type != std::type_index(typeid(void))) {
+        error = "names a " + kind + ", not the kind of asset this field holds";
+        return nullptr;
+    }
+    if (!found) error = "names no " + kind + " \"" + name + "\" of model " + m.name;
+    return found;
+}
+
+[[maybe_unused]] const bool kModelLoader =
+    registerAssetLoader<Model>("model", loadModel) && registerSubAssets<Model>("model", modelPart);
 }  // namespace
 
 }  // namespace engine

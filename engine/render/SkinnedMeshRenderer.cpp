@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/anim/AnimatableProperty.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/core/TypeRegistry.hpp"
@@ -43,6 +44,13 @@ bool SkinnedMeshRenderer::setBlendShapeWeight(std::string_view name, float w) {
     return true;
 }
 
+void SkinnedMeshRenderer::setSharedMesh(std::shared_ptr<Mesh> m) {
+    if (m == sharedMesh) return;
+    sharedMesh = std::move(m);
+    mesh = sharedMesh;  // drawn unshaped until the next draw shapes a copy
+    dirty_ = true;
+}
+
 void SkinnedMeshRenderer::apply() {
     dirty_ = false;
     if (!sharedMesh) return;
@@ -72,5 +80,26 @@ void SkinnedMeshRenderer::collect(DrawList& list, const Camera& camera) {
 }
 
 ENGINE_COMPONENT(SkinnedMeshRenderer, "SkinnedMeshRenderer") { t.base<MeshRenderer>(); }
+
+namespace {
+// Clip tracks "SkinnedMeshRenderer.blendShape.<shape name>" drive one weight (0..100) of the object's
+// blend-shape renderer; a model's morph-weight channels become these.
+[[maybe_unused]] const bool kShapeWeightTrack = [] {
+    static constexpr std::string_view kPrefix = "SkinnedMeshRenderer.blendShape.";
+    registerAnimatableFloat(std::string(kPrefix),
+                            [](Object& o, std::string_view property) -> AnimFloatSetter {
+                                auto* r = o.getComponent<SkinnedMeshRenderer>();
+                                if (!r) return {};
+                                const int index = r->blendShapeIndex(property.substr(kPrefix.size()));
+                                if (index < 0) return {};
+                                Ref<SkinnedMeshRenderer> ref(r);
+                                return [ref, index](const float* v, int) {
+                                    if (ref && index < ref->blendShapeCount())
+                                        ref->setBlendShapeWeight(index, v[0]);
+                                };
+                            });
+    return true;
+}();
+}  // namespace
 
 }  // namespace engine

@@ -22,6 +22,10 @@ class SkinnedMeshRenderer : public MeshRenderer {
     void setBlendShapeWeight(int index, float weight);
     bool setBlendShapeWeight(std::string_view name, float weight);
 
+    // A new unshaped mesh: shaped again with the current weights on the next draw.
+    void setSharedMesh(std::shared_ptr<Mesh> m);
+    void takeHolderMesh(const std::shared_ptr<Mesh>& m) override { setSharedMesh(m); }
+
     void collect(DrawList& list, const Camera& camera) override;
 
   private:

@@ -3,91 +3,26 @@
 #include <functional>
 #include <nlohmann/json.hpp>
 
+#include "engine/anim/Animator.hpp"
+#include "engine/anim/AnimatorController.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Object.hpp"
+#include "engine/image/Png.hpp"
+#include "engine/render/MeshFilter.hpp"
 #include "engine/render/MeshRenderer.hpp"
 #include "engine/render/Model.hpp"
 #include "engine/render/SkinnedMeshRenderer.hpp"
+#include "engine/render/Texture.hpp"
+#include "engine/scene/Instantiate.hpp"
 #include "support/EngineTest.hpp"
+#include "support/GlbWriter.hpp"
 
 using namespace engine;
 using nlohmann::json;
 
 namespace {
 
-void put(std::vector<uint8_t>& b, const void* p, size_t n) {
-    const auto* c = static_cast<const uint8_t*>(p);
-    b.insert(b.end(), c, c + n);
-}
-
-std::vector<uint8_t> glb(const json& j, std::vector<uint8_t> bin) {
-    std::string text = j.dump();
-    while (text.size() % 4) text.push_back(' ');
-    while (bin.size() % 4) bin.push_back(0);
-    uint32_t total = 12 + 8 + static_cast<uint32_t>(text.size()) + 8 + static_cast<uint32_t>(bin.size());
-    std::vector<uint8_t> out;
-    uint32_t head[3] = {0x46546C67u, 2u, total};
-    put(out, head, 12);
-    uint32_t jc[2] = {static_cast<uint32_t>(text.size()), 0x4E4F534Au};
-    put(out, jc, 8);
-    put(out, text.data(), text.size());
-    uint32_t bc[2] = {static_cast<uint32_t>(bin.size()), 0x004E4942u};
-    put(out, bc, 8);
-    put(out, bin.data(), bin.size());
-    return out;
-}
-
-// One triangle facing +z in the file (counter-clockwise seen from +z), drawn twice as two primitives with
-// two materials, with one morph target; a root node posed, its unnamed child holding the mesh.
-struct Fixture {
-    json j;
-    std::vector<uint8_t> bin;
-    Fixture() {
-        float pos[9] = {1, 0, 0, 0, 1, 0, 0, 0, 0};
-        float nrm[9] = {0, 0, 1, 0, 0, 1, 0, 0, 1};
-        float delta[9] = {0, 0, 0, 0, 0.5f, 0, 0, 0, 0};
-        uint16_t idx[3] = {2, 0, 1};
-        put(bin, pos, 36);
-        put(bin, nrm, 36);
-        put(bin, delta, 36);
-        put(bin, idx, 6);
-        bin.resize(116, 0);
-        // A turn of the root about y over one second.
-        float times[2] = {0, 1};
-        float turn[8] = {0, 0, 0, 1, 0, 0.70710678f, 0, 0.70710678f};
-        put(bin, times, 8);
-        put(bin, turn, 32);
-        j = json::parse(R"({
-          "asset": {"version": "2.0"},
-          "scene": 0, "scenes": [{"nodes": [0]}],
-          "nodes": [{"name": "Root", "translation": [1, 2, 3], "rotation": [0, 0.70710678, 0, 0.70710678],
-                     "children": [1]},
-                    {"mesh": 0}],
-          "meshes": [{"name": "Tri", "extras": {"targetNames": ["Open"]}, "primitives": [
-              {"attributes": {"POSITION": 0, "NORMAL": 1}, "indices": 3, "material": 0,
-               "targets": [{"POSITION": 2}]},
-              {"attributes": {"POSITION": 0, "NORMAL": 1}, "indices": 3, "material": 1,
-               "targets": [{"POSITION": 2}]}]}],
-          "materials": [{"name": "Glass", "alphaMode": "BLEND", "extensions": {"KHR_materials_unlit": {}},
-                         "pbrMetallicRoughness": {"baseColorFactor": [1, 0.5, 0.25, 0.5]}},
-                        {"name": "Leaf", "alphaMode": "MASK", "alphaCutoff": 0.3, "doubleSided": true}],
-          "extensionsUsed": ["KHR_materials_unlit"],
-          "animations": [{"name": "Turn", "samplers": [{"input": 4, "output": 5}],
-                          "channels": [{"sampler": 0, "target": {"node": 0, "path": "rotation"}}]}],
-          "buffers": [{"byteLength": 156}],
-          "bufferViews": [{"buffer": 0, "byteOffset": 0, "byteLength": 108},
-                          {"buffer": 0, "byteOffset": 108, "byteLength": 6},
-                          {"buffer": 0, "byteOffset": 116, "byteLength": 40}],
-          "accessors": [{"bufferView": 0, "byteOffset": 0, "componentType": 5126, "count": 3, "type": "VEC3"},
-                        {"bufferView": 0, "byteOffset": 36, "componentType": 5126, "count": 3, "type": "VEC3"},
-                        {"bufferView": 0, "byteOffset": 72, "componentType": 5126, "count": 3, "type": "VEC3"},
-                        {"bufferView": 1, "componentType": 5123, "count": 3, "type": "SCALAR"},
-                        {"bufferView": 2, "componentType": 5126, "count": 2, "type": "SCALAR"},
-                        {"bufferView": 2, "byteOffset": 8, "componentType": 5126, "count": 2, "type": "VEC4"}]
-        })");
-    }
-    std::vector<uint8_t> bytes() const { return glb(j, bin); }
-};
+using Fixture = glbtest::TriangleModel;
 
 class ModelLoadTest : public EngineTest {};
 
@@ -178,18 +113,48 @@ TEST_F(ModelLoadTest, InstantiateBuildsTheNodeTreeWithARendererPerMeshNode) {
     EXPECT_FALSE(shaped->setBlendShapeWeight("Closed", 10));
 }
 
+namespace {
+// A textured material on the second primitive, its image in the binary chunk.
+void textureLeaf(Fixture& f, const std::vector<uint8_t>& image, const char* mime) {
+    int view = f.addView(image);
+    f.j["images"] = {{{"bufferView", view}, {"mimeType", mime}}};
+    f.j["textures"] = {{{"source", 0}}};
+    f.j["materials"][1]["pbrMetallicRoughness"]["baseColorTexture"] = {{"index", 0}};
+}
+std::vector<uint8_t> pngOf(int w, int h) {
+    return encodePng(Picture(w, h, PixelFormat::RGBA8, {255, 0, 0, 255}));
+}
+void setFloat(Fixture& f, size_t at, float v) { std::memcpy(&f.bin[at], &v, 4); }
+}  // namespace
+
 TEST_F(ModelLoadTest, BadInputIsRefusedWholeOrSkippedWithALineNamingTheFileAndPath) {
     struct Case {
         const char* what;
         std::function<void(Fixture&)> change;
         std::function<void(std::vector<uint8_t>&)> bytes;
         bool refused;
-        const char* message;  // in the error (refused) or a log line (skipped)
+        const char* message;  // in the error (refused) or in each log line (skipped)
+        int lines = 1;        // skipped: one line per item left out (both primitives share the accessors)
+    };
+    auto deepChain = [](Fixture& f) {
+        // 258 nodes, each the only child of the one before.
+        f.j["nodes"][1]["children"] = {2};
+        for (int i = 2; i < 260; ++i) {
+            json n = {{"name", "Link" + std::to_string(i)}};
+            if (i + 1 < 260) n["children"] = {i + 1};
+            f.j["nodes"].push_back(n);
+        }
     };
     const Case cases[] = {
+        // Refused whole.
         {"broken magic", nullptr, [](std::vector<uint8_t>& b) { b[0] = 'x'; }, true, ""},
+        {"version 3", nullptr, [](std::vector<uint8_t>& b) { b[4] = 3; }, true, ""},
+        {"JSON chunk longer than the file", nullptr, [](std::vector<uint8_t>& b) { b[14] = 0x7f; }, true, ""},
+        {"JSON that does not parse", nullptr, [](std::vector<uint8_t>& b) { b[20] = '!'; }, true, ""},
         {"truncated binary chunk", nullptr, [](std::vector<uint8_t>& b) { b.resize(b.size() - 40); }, true,
          ""},
+        {"binary chunk shorter than its buffer", [](Fixture& f) { f.j["buffers"][0]["byteLength"] = 4000; },
+         nullptr, true, ""},
         {"unknown required extension",
          [](Fixture& f) {
              f.j["extensionsRequired"] = {"EXT_unknown_thing"};
@@ -202,28 +167,79 @@ TEST_F(ModelLoadTest, BadInputIsRefusedWholeOrSkippedWithALineNamingTheFileAndPa
                  {{"byteLength", 4}, {"uri", "data:application/octet-stream;base64,AAAAAA=="}});
          },
          nullptr, true, "buffers[1]"},
-        {"node cycle", [](Fixture& f) { f.j["nodes"][1]["children"] = {0}; }, nullptr, true, "nodes[0]"},
-        {"accessor past its view", [](Fixture& f) { f.j["accessors"][0]["count"] = 40; }, nullptr, false,
-         "Models/Bad.glb: accessors[0]: ends past bufferView 0"},
-        {"index past the vertices", [](Fixture& f) { f.bin[108] = 9; }, nullptr, false,
-         "index past the vertex count"},
-        {"lines, not triangles", [](Fixture& f) { f.j["meshes"][0]["primitives"][0]["mode"] = 1; }, nullptr,
-         false, "is not triangles"},
-        {"key times that do not increase",
+        {"an external image",
          [](Fixture& f) {
-             f.bin[120] = 0;
-             f.bin[121] = 0;
-             f.bin[122] = 0;
-             f.bin[123] = 0;
+             f.j["images"] = {{{"uri", "../../secret.png"}}};
          },
-         nullptr, false, "key times do not increase"},
+         nullptr, true, "images[0]"},
+        {"node cycle", [](Fixture& f) { f.j["nodes"][1]["children"] = {0}; }, nullptr, true, "nodes[0]"},
+        {"node reached twice",
+         [](Fixture& f) {
+             f.j["scenes"][0]["nodes"] = {0, 1};
+         },
+         nullptr, true, "nodes[1] is reached twice"},
+        {"deeper than 256", deepChain, nullptr, true, "deeper than 256"},
+        // An item skipped, the rest read.
+        {"accessor past its view", [](Fixture& f) { f.j["accessors"][0]["count"] = 40; }, nullptr, false,
+         "Models/Bad.glb: accessors[0]: ends past bufferView 0", 2},
+        {"stride shorter than an element", [](Fixture& f) { f.j["bufferViews"][0]["byteStride"] = 4; },
+         nullptr, false, "Models/Bad.glb: bufferViews[0]: stride 4 is shorter than an element", 2},
+        {"indices as floats", [](Fixture& f) { f.j["accessors"][3]["componentType"] = 5126; }, nullptr, false,
+         "Models/Bad.glb: accessors[3]", 2},
+        {"index past the vertices", [](Fixture& f) { f.bin[108] = 9; }, nullptr, false,
+         "Models/Bad.glb: meshes[0].primitives[", 2},
+        {"non-finite positions", [](Fixture& f) { setFloat(f, 4, std::nanf("")); }, nullptr, false,
+         "attributes.POSITION: positions are not finite", 2},
+        {"over 4 million vertices", [](Fixture& f) { f.j["accessors"][0]["count"] = 4'000'001; }, nullptr,
+         false, "accessors[0]: more than 4 million elements", 2},
+        {"lines, not triangles", [](Fixture& f) { f.j["meshes"][0]["primitives"][0]["mode"] = 1; }, nullptr,
+         false, "Models/Bad.glb: meshes[0].primitives[0]: mode 1 is not triangles"},
         {"sparse accessor",
          [](Fixture& f) {
              f.j["accessors"][0]["sparse"] = {{"count", 1},
                                               {"indices", {{"bufferView", 1}, {"componentType", 5123}}},
                                               {"values", {{"bufferView", 0}}}};
          },
-         nullptr, false, "sparse accessors are not read"},
+         nullptr, false, "accessors[0]: sparse accessors are not read", 2},
+        {"an image that is not a PNG",
+         [](Fixture& f) { textureLeaf(f, std::vector<uint8_t>(64, 0xff), "image/jpeg"); }, nullptr, false,
+         "Models/Bad.glb: images[0]: not a PNG"},
+        {"PNG bytes that are not a PNG",
+         [](Fixture& f) { textureLeaf(f, std::vector<uint8_t>(64, 0), "image/png"); }, nullptr, false,
+         "Models/Bad.glb: images[0]: not a PNG"},
+        {"an image over 4096 wide", [](Fixture& f) { textureLeaf(f, pngOf(4097, 1), "image/png"); }, nullptr,
+         false, "Models/Bad.glb: images[0]: larger than 4096 x 4096"},
+        {"a header claiming 60000 x 60000",
+         [](Fixture& f) {
+             auto png = pngOf(1, 1);
+             png[17] = png[21] = 0;
+             png[18] = png[22] = 0xea;
+             png[19] = png[23] = 0x60;
+             textureLeaf(f, png, "image/png");
+         },
+         nullptr, false, "Models/Bad.glb: images[0]: larger than 4096 x 4096"},
+        {"morph targets on one primitive only",
+         [](Fixture& f) { f.j["meshes"][0]["primitives"][1].erase("targets"); }, nullptr, false,
+         "Models/Bad.glb: meshes[0].primitives[1].targets: a different number"},
+        {"a morph target of the wrong count", [](Fixture& f) { f.j["accessors"][2]["count"] = 2; }, nullptr,
+         false, "Models/Bad.glb: meshes[0].primitives[0].targets[0]: wrong count"},
+        {"default weights of the wrong count",
+         [](Fixture& f) {
+             f.j["meshes"][0]["weights"] = {0.5, 0.5};
+         },
+         nullptr, false, "Models/Bad.glb: meshes[0].weights: not one weight per morph target"},
+        {"animation output of the wrong count", [](Fixture& f) { f.j["accessors"][5]["count"] = 1; }, nullptr,
+         false, "Models/Bad.glb: animations[0].channels[0]: output count does not match"},
+        {"key times that do not increase", [](Fixture& f) { setFloat(f, 120, 0); }, nullptr, false,
+         "Models/Bad.glb: animations[0].channels[0]: key times do not increase"},
+        {"non-finite key values", [](Fixture& f) { setFloat(f, 128, std::nanf("")); }, nullptr, false,
+         "Models/Bad.glb: animations[0].channels[0].output: values are not finite"},
+        {"a missing target node",
+         [](Fixture& f) { f.j["animations"][0]["channels"][0]["target"]["node"] = 7; }, nullptr, false,
+         "Models/Bad.glb: animations[0].channels[0]: no target node"},
+        {"weights for a node without shapes",
+         [](Fixture& f) { f.j["animations"][0]["channels"][0]["target"]["path"] = "weights"; }, nullptr,
+         false, "Models/Bad.glb: animations[0].channels[0]: morph weights for a node without blend shapes"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -236,12 +252,19 @@ TEST_F(ModelLoadTest, BadInputIsRefusedWholeOrSkippedWithALineNamingTheFileAndPa
         auto model = Model::fromGlb(bytes, "Models/Bad.glb", error);
         if (c.refused) {
             EXPECT_FALSE(model);
+            EXPECT_FALSE(error.empty());
             EXPECT_NE(error.find(c.message), std::string::npos) << error;
         } else {
             ASSERT_TRUE(model) << error;
-            EXPECT_TRUE(cap.contains(c.message));
-            // The other primitive still loads.
+            // One line per item left out, each naming the file and the item's JSON path.
+            int named = 0;
+            for (const auto& line : cap.lines()) named += line.text.find(c.message) != std::string::npos;
+            EXPECT_EQ(named, c.lines);
+            EXPECT_EQ(cap.count(LogLevel::Warning) + cap.count(LogLevel::Error), c.lines);
+            // The rest still loads.
             ASSERT_EQ(model->meshes.size(), 1u);
+            EXPECT_EQ(model->nodes.size(), 2u);
+            EXPECT_EQ(model->materials.size(), 2u);
         }
     }
 }
@@ -259,5 +282,160 @@ TEST_F(ModelLoadTest, EveryTruncationAndByteFlipIsReadOrRefusedWithoutACrash) {
         b[i] ^= 0x5a;
         std::string error;
         if (auto m = Model::fromGlb(b, "flip.glb", error)) destroyImmediate(m->instantiate());
+    }
+}
+
+TEST_F(ModelLoadTest, ClipChannelsKeepTheirInterpolationWithCubicTangentsScaledByTheKeyInterval) {
+    Fixture f;
+    // Over two seconds, so tangents (per second in the file) differ from tangents per key interval.
+    f.addClip("Slide", 0, "translation", {0, 2}, {0, 0, 0, 0, 0, 0, 3, 0, 0, /**/ 0, 0, 0, 2, 0, 0, 0, 0, 0},
+              "VEC3", "CUBICSPLINE");
+    const float s = 0.70710678f;
+    f.addClip("Swing", 0, "rotation", {0, 2},
+              {0, 0, 0, 0, 0, 0, 0, 1, 0, 0.5f, 0, 0, /**/ 0, 0, 0, 0, 0, s, 0, s, 0, 0, 0, 0}, "VEC4",
+              "CUBICSPLINE");
+    f.addClip("Jump", 0, "scale", {0, 1}, {1, 1, 1, 2, 2, 2}, "VEC3", "STEP");
+    f.addClip("Press", 1, "weights", {0, 1}, {0, 0.5f}, "SCALAR", "LINEAR");
+    f.addClip("Bulge", 1, "weights", {0, 2}, {0, 0, 0.5f, /**/ 0, 1, 0}, "SCALAR", "CUBICSPLINE");
+    log::Capture cap;
+    std::string error;
+    auto model = Model::fromGlb(f.bytes(), "Models/Tri.glb", error);
+    ASSERT_TRUE(model) << error;
+    EXPECT_EQ(cap.count(LogLevel::Warning), 0);
+    struct Case {
+        const char* clip;
+        const char* property;
+        KeyInterpolation interpolation;
+        float time;
+        std::vector<float> expected;
+    };
+    // Hermite with tangents times the interval: 0.125 * 2 * 3 + 0.5 * 2 = 1.75 (1.375 unscaled); x mirrored.
+    const float h = 0.125f * 2;
+    Quat swing = glm::normalize(Quat(0.5f + 0.5f * s, 0, h * 0.5f + 0.5f * s, 0));
+    const Case cases[] = {
+        {"Slide", "localPosition", KeyInterpolation::Cubic, 1, {-1.75f, 0, 0}},
+        {"Swing", "localRotation", KeyInterpolation::Cubic, 1, {0, -swing.y, 0, swing.w}},
+        {"Jump", "localScale", KeyInterpolation::Constant, 0.99f, {1, 1, 1}},
+        {"Press", "SkinnedMeshRenderer.blendShape.Open", KeyInterpolation::Linear, 0.5f, {25}},
+        // Weights x 100: 0.5 * 0 + 0.25 * 0.5 * 100 + 0.5 * 100 = 62.5.
+        {"Bulge", "SkinnedMeshRenderer.blendShape.Open", KeyInterpolation::Cubic, 1, {62.5f}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.clip);
+        auto clip = model->findClip(c.clip);
+        ASSERT_TRUE(clip);
+        ASSERT_EQ(clip->tracks.size(), 1u);
+        const AnimationTrack& tr = clip->tracks[0];
+        EXPECT_EQ(tr.property, c.property);
+        EXPECT_EQ(tr.path, std::string(c.property).starts_with("Skinned") ? "Root/Node1" : "Root");
+        EXPECT_EQ(tr.interpolation, c.interpolation);
+        float v[4] = {0, 0, 0, 0};
+        tr.evaluate(c.time, v);
+        for (size_t d = 0; d < c.expected.size(); ++d) EXPECT_NEAR(v[d], c.expected[d], 1e-4f) << d;
+    }
+}
+
+TEST_F(ModelLoadTest, AnAnimatorOnTheInstanceDrivesShapeWeightsAndRootMotion) {
+    Fixture f;
+    f.addClip("Walk", 0, "translation", {0, 1}, {0, 0, 0, -2, 0, 0}, "VEC3", "LINEAR");
+    f.j["animations"].back()["channels"].push_back(
+        {{"sampler", 1}, {"target", {{"node", 1}, {"path", "weights"}}}});
+    int in = f.addFloats({0, 1}, "SCALAR"), out = f.addFloats({0, 1}, "SCALAR");
+    f.j["animations"].back()["samplers"].push_back({{"input", in}, {"output", out}});
+    std::string error;
+    auto model = Model::fromGlb(f.bytes(), "Tri", error);
+    ASSERT_TRUE(model) << error;
+    auto clip = model->findClip("Walk");
+    ASSERT_TRUE(clip);
+    EXPECT_EQ(clip->rootMotionPath, "Root");
+
+    for (bool rootMotion : {false, true}) {
+        SCOPED_TRACE(rootMotion);
+        Object* root = model->instantiate();
+        auto c = AnimatorController::fromJson(json::parse(R"({"states": [{"name": "Walk"}]})"), "walk");
+        ASSERT_TRUE(c);
+        c->layers[0].states[0].clip = clip;
+        auto* anim = root->addComponent<Animator>();
+        anim->applyRootMotion = rootMotion;
+        anim->setController(c);
+        Transform* node = root->transform().find("Root");
+        auto* shaped = node->find("Node1")->object().getComponent<SkinnedMeshRenderer>();
+        ASSERT_TRUE(shaped);
+        seconds(0.5);
+        EXPECT_NEAR(shaped->getBlendShapeWeight(0), 50.f, 2.f);
+        frames(1);
+        EXPECT_NEAR(shaped->mesh->vertices[1].y, 1 + 0.5f * shaped->getBlendShapeWeight(0) / 100.f, 1e-5f);
+        if (rootMotion) {
+            // The instance moves by the top node's travel (file x -2 is +2 here); the node keeps its pose.
+            EXPECT_NEAR(root->transform().position().x, 1.f, 0.1f);
+            EXPECT_EQ(node->localPosition(), Vec3(-1, 2, 3));
+        } else {
+            EXPECT_EQ(root->transform().position(), Vec3(0, 0, 0));
+            EXPECT_NEAR(node->localPosition().x, 1.f, 0.1f);
+        }
+        destroyImmediate(root);
+    }
+}
+
+TEST_F(ModelLoadTest, MeshHoldersKeepTheSharedMeshAndHandTheRendererTheirOwnCopy) {
+    Fixture f;
+    std::string error;
+    auto model = Model::fromGlb(f.bytes(), "Tri", error);
+    ASSERT_TRUE(model) << error;
+    Object* root = model->instantiate();
+    Object* node = &root->transform().find("Root/Node1")->object();
+    auto* holder = node->getComponent<MeshFilter>();
+    ASSERT_TRUE(holder);
+    EXPECT_EQ(holder->sharedMesh().asset, model->meshes[0].mesh);
+    EXPECT_EQ(holder->sharedMesh().reference, "Tri#mesh/Tri");
+    auto* shaped = node->getComponent<SkinnedMeshRenderer>();
+    // Editing the object's own copy leaves the model's mesh alone; the renderer shapes the copy.
+    Mesh* own = holder->mesh();
+    own->vertices[0].x = 5;
+    EXPECT_EQ(model->meshes[0].mesh->vertices[0].x, -1.f);
+    EXPECT_EQ(shaped->sharedMesh.get(), own);
+    shaped->setBlendShapeWeight(0, 100);
+    EXPECT_EQ(shaped->mesh->vertices[0].x, 5.f);
+    EXPECT_EQ(holder->mesh(), own) << "made once";
+
+    // A copy of the instance draws the same mesh and materials.
+    Ref<Object> copy = instantiate(*root);
+    ASSERT_TRUE(copy);
+    Object* copied = &copy->transform().find("Root/Node1")->object();
+    auto* copiedRenderer = copied->getComponent<SkinnedMeshRenderer>();
+    ASSERT_TRUE(copiedRenderer);
+    EXPECT_TRUE(copiedRenderer->sharedMesh);
+    ASSERT_EQ(copiedRenderer->materials.size(), 2u);
+    EXPECT_EQ(copiedRenderer->materials[1], model->meshes[0].materials[1]);
+    EXPECT_EQ(copiedRenderer->drawMaterial(), model->meshes[0].materials[0].get());
+}
+
+TEST_F(ModelLoadTest, BaseColourTexturesTakeTheirSamplers) {
+    struct Case {
+        json sampler;  // null: none
+        TextureWrapMode wrap;
+        FilterMode filter;
+    };
+    const Case cases[] = {
+        {nullptr, TextureWrapMode::Repeat, FilterMode::Bilinear},
+        {{{"wrapS", 33071}, {"magFilter", 9728}}, TextureWrapMode::Clamp, FilterMode::Point},
+        {{{"wrapS", 10497}, {"magFilter", 9729}}, TextureWrapMode::Repeat, FilterMode::Bilinear},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.sampler.dump());
+        Fixture f;
+        textureLeaf(f, pngOf(2, 2), "image/png");
+        if (!c.sampler.is_null()) {
+            f.j["samplers"] = json::array({c.sampler});
+            f.j["textures"][0]["sampler"] = 0;
+        }
+        std::string error;
+        auto model = Model::fromGlb(f.bytes(), "Tri", error);
+        ASSERT_TRUE(model) << error;
+        const Texture* t = model->findMaterial("Leaf")->getTexture("_MainTex");
+        ASSERT_TRUE(t);
+        EXPECT_EQ(t->width(), 2);
+        EXPECT_EQ(t->wrapMode(), c.wrap);
+        EXPECT_EQ(t->filterMode(), c.filter);
     }
 }
