@@ -111,6 +111,22 @@ nlohmann::json FieldCodec<Color32>::write(const Color32& c, WriteContext& ctx) {
     return {c.r, c.g, c.b, c.a};
 }
 
+bool FieldCodec<Vec2i>::read(Vec2i& v, const nlohmann::json& j, ReadContext& ctx) {
+    float f[2] = {static_cast<float>(v.x), static_cast<float>(v.y)};
+    if (!detail::readFloats(j, f, 2, detail::kXYZW)) return false;
+    for (int i = 0; i < 2; ++i) {
+        int n = v[i];
+        if (!checkedToInt(static_cast<double>(std::nearbyint(f[i])), n, v[i]) || std::nearbyint(f[i]) != f[i])
+            ctx.warn("integer pair " + j.dump() + " has a fraction or is out of range; rounded or clamped");
+        v[i] = n;
+    }
+    return true;
+}
+nlohmann::json FieldCodec<Vec2i>::write(const Vec2i& v, WriteContext& ctx) {
+    if (ctx.recordStyle) return {{"x", v.x}, {"y", v.y}};
+    return {v.x, v.y};
+}
+
 bool FieldCodec<Rect>::read(Rect& r, const nlohmann::json& j, ReadContext&) {
     static const char* const keys[4] = {"x", "y", "width", "height"};
     float f[4] = {r.x, r.y, r.width, r.height};

@@ -32,6 +32,7 @@ enum class FieldKind {
     Vec2,
     Vec3,
     Vec4,
+    Vec2Int,
     Quat,
     Color,
     Color32,
@@ -242,6 +243,15 @@ template <>
 struct FieldCodec<Vec4> : FloatVectorCodec<4, Vec4, detail::kXYZW, FieldKind::Vec4> {};
 template <>
 struct FieldCodec<Color> : FloatVectorCodec<4, Color, detail::kRGBA, FieldKind::Color> {};
+
+// Integer pairs (pixel positions): [x, y] or {"x", "y"}; a fraction or an out-of-range value is rounded or
+// clamped with a warning.
+template <>
+struct FieldCodec<Vec2i> {
+    static constexpr FieldKind kind = FieldKind::Vec2Int;
+    static bool read(Vec2i& v, const nlohmann::json& j, ReadContext& ctx);
+    static nlohmann::json write(const Vec2i& v, WriteContext& ctx);
+};
 
 template <>
 struct FieldCodec<Quat> {

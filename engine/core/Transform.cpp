@@ -7,6 +7,7 @@
 #include "engine/core/MathUtil.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/core/Scene.hpp"
+#include "engine/core/TransformChanges.hpp"
 #include "engine/core/TypeRegistry.hpp"
 #include "engine/core/World.hpp"
 
@@ -20,7 +21,12 @@ Vec3 safeInverse(Vec3 s) {
 }
 }  // namespace
 
+namespace detail {
+uint64_t transformChangeCount = 0;
+}
+
 void Transform::markChanged() {
+    ++detail::transformChangeCount;
     onTransformChanged();
     for (Transform* c : children_) c->markChanged();
 }

@@ -12,6 +12,7 @@
 
 #include "engine/core/Component.hpp"
 #include "engine/core/Object.hpp"
+#include "engine/core/TransformChanges.hpp"
 #include "engine/physics2d/Collider2D.hpp"
 #include "engine/physics2d/Geometry2D.hpp"
 #include "engine/physics2d/Joint2D.hpp"
@@ -24,8 +25,9 @@ namespace engine {
 namespace physics2d {
 constexpr float kDeg = 3.14159265358979f / 180.f;
 
-// Local poses of a transform and its ancestors, to notice moves made by code. The first levels are kept
-// inline: this check runs for every collider before every query.
+// Local poses of a transform and its ancestors, to notice moves made by code. This check runs for every
+// collider before every query: while no transform anywhere has changed since the poses were last taken
+// or compared, it answers without reading them; the first levels are kept inline for the other case.
 struct PoseWatch {
     struct E {
         const Transform* t;
@@ -38,9 +40,13 @@ struct PoseWatch {
     std::vector<E> far;
     int count = 0;
     bool valid = false;
+    // transformChangeCount() when the poses were last taken or found unchanged.
+    mutable uint64_t seen = 0;
     const E& at(int i) const { return i < kInline ? near[i] : far[static_cast<size_t>(i - kInline)]; }
     bool changed(const Transform& t) const {
         if (!valid) return true;
+        const uint64_t now = transformChangeCount();
+        if (seen == now) return false;
         int i = 0;
         for (const Transform* x = &t; x; x = x->parent(), ++i) {
             if (i >= count) return true;
@@ -48,9 +54,12 @@ struct PoseWatch {
             if (e.t != x || e.p != x->localPosition() || e.r != x->localRotation() || e.s != x->localScale())
                 return true;
         }
-        return i != count;
+        if (i != count) return true;
+        seen = now;
+        return false;
     }
     void snap(const Transform& t) {
+        seen = transformChangeCount();
         count = 0;
         far.clear();
         for (const Transform* x = &t; x; x = x->parent(), ++count) {

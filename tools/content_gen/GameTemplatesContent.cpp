@@ -368,6 +368,45 @@ void writePartsJigsaw(Writer& w, const Image& picture) {
     w.templ("Sequence_JigsawParts", sequence("Sequence_JigsawParts", root));
 }
 
+// What the cut made, kept with the game for whoever re-cuts it: boxes in world units around the picture's
+// centre and in texture pixels (bottom-left origin). The per-pixel region lists are left out: they would
+// put the whole picture's pixels into the template the game loads.
+ordered_json randomCutRecord(const std::string& root, const Cut& cut, const std::vector<PieceArt>& art) {
+    static const int kColors[10] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0x8FA1FF,
+                                    0x6ECFBD, 0xB7FF72, 0xC865FF, 0xDB1DA5, 0x00A86F};
+    ordered_json colors = ordered_json::array(), paths = ordered_json::array(),
+                 centers = ordered_json::array(), mins = ordered_json::array(), maxs = ordered_json::array(),
+                 minPx = ordered_json::array(), maxPx = ordered_json::array();
+    for (int k = 0; k < cut.count; ++k) {
+        const auto& b = cut.boxes[static_cast<size_t>(k)];
+        const PieceArt& a = art[static_cast<size_t>(k)];
+        const int c = kColors[k % 10];
+        colors.push_back({c >> 16, (c >> 8) & 0xFF, c & 0xFF, 127});
+        paths.push_back(a.pieceSprite);
+        centers.push_back({a.cx, a.cy});
+        mins.push_back({(b.x0 - kJigW / 2.0) / kPpu, (kJigH / 2.0 - (b.y1 + 1)) / kPpu});
+        maxs.push_back({(b.x1 + 1 - kJigW / 2.0) / kPpu, (kJigH / 2.0 - b.y0) / kPpu});
+        minPx.push_back({b.x0, kJigH - 1 - b.y1});
+        maxPx.push_back({b.x1, kJigH - 1 - b.y0});
+    }
+    return comp("GameInitializer", {{"_useFixedPoints", false},
+                                    {"_containers", refTo(root + "/Picture")},
+                                    {"_draggables", refTo(root + "/Pieces")},
+                                    {"_numOfParts", cut.count},
+                                    {"_pieceSize", 1.75},
+                                    {"_spriteRenderer", refTo(root)},
+                                    {"_width", kJigW},
+                                    {"_height", kJigH},
+                                    {"_visual", refTo(root + "/Picture")},
+                                    {"_regionColors", colors},
+                                    {"_spritePaths", paths},
+                                    {"_centerPositions", centers},
+                                    {"_minPositions", mins},
+                                    {"_maxPositions", maxs},
+                                    {"_minPixel", minPx},
+                                    {"_maxPixel", maxPx}});
+}
+
 void writeRandomJigsaw(Writer& w, const Image& picture) {
     // Regions around four seeded points, one in each quarter of the picture.
     Rng rng(2212);
@@ -428,7 +467,7 @@ void writeRandomJigsaw(Writer& w, const Image& picture) {
             {miniGame(root, ordered_json::array({call(root, "JigsawRandomGameManager", "OnGameInit")})),
              comp("MiniGameAudioHandler"), comp("OrvoBase.GameUtils.Scripts.Counter", {{"targetValue", 4}}),
              spriteRenderer("Sprite_PuzzlePicture", "Background", 0, {1, 1, 1, 0.25}),
-             comp("JigsawRandomGameManager")}),
+             comp("JigsawRandomGameManager"), randomCutRecord(root, cut, art)}),
         ordered_json::array({object("Pieces", vec(6.4, 0, 0), ordered_json::array(), pieces)}));
     // The slots sit over the picture, which the game object itself shows.
     game["children"].insert(game["children"].begin(),
