@@ -1,6 +1,8 @@
 // The 3D world: a step of 500 awake bodies settling on the ground (callbacks included), the same pile
-// asleep, and one ray through it.
+// asleep, one ray through it, and a 1,000-triangle mesh collider whose vertices move every frame.
 #include <benchmark/benchmark.h>
+
+#include <cmath>
 
 #include "engine/core/Object.hpp"
 #include "engine/core/World.hpp"
@@ -46,6 +48,37 @@ void BM_Raycast3D(benchmark::State& state) {
     for (auto _ : state) benchmark::DoNotOptimize(Physics3D::raycast({{0, 10, 0}, {0, -1, 0}}));
 }
 BENCHMARK(BM_Raycast3D)->Unit(benchmark::kMicrosecond);
+
+// A 25 x 20 grid of quads (1,000 triangles) rippling: each frame moves every vertex and refits the mesh.
+void BM_MeshColliderRefit(benchmark::State& state) {
+    resetAll();
+    Object* g = Object::create("ground");
+    auto* mesh = g->addComponent<MeshCollider>();
+    const int nx = 25, nz = 20;
+    for (int z = 0; z <= nz; ++z)
+        for (int x = 0; x <= nx; ++x)
+            mesh->vertices.push_back({static_cast<float>(x), 0, static_cast<float>(z)});
+    for (int z = 0; z < nz; ++z)
+        for (int x = 0; x < nx; ++x) {
+            uint32_t a = static_cast<uint32_t>(z * (nx + 1) + x), b = a + 1, d = a + nx + 1, e = d + 1;
+            for (uint32_t i : {a, d, e, a, e, b}) mesh->triangles.push_back(i);
+        }
+    mesh->rebuild();
+    Object* crate = Object::create("crate");
+    crate->transform().setPosition({12, 0.6f, 10});
+    crate->addComponent<Rigidbody>();
+    crate->addComponent<BoxCollider>();
+    Physics3D::syncTransforms();
+    float t = 0;
+    for (auto _ : state) {
+        t += 0.02f;
+        for (Vec3& v : mesh->vertices) v.y = 0.1f * std::sin(v.x * 0.5f + t) * std::cos(v.z * 0.5f);
+        mesh->rebuild();
+        Physics3D::syncTransforms();
+    }
+    if (mesh->triangles.size() != 3000) state.SkipWithError("not 1,000 triangles");
+}
+BENCHMARK(BM_MeshColliderRefit)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 BENCHMARK_MAIN();

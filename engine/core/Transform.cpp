@@ -20,7 +20,13 @@ Vec3 safeInverse(Vec3 s) {
 }
 }  // namespace
 
+namespace {
+uint64_t g_transformChanges = 0;
+}  // namespace
+uint64_t Transform::changeCount() { return g_transformChanges; }
+
 void Transform::markChanged() {
+    ++g_transformChanges;
     onTransformChanged();
     for (Transform* c : children_) c->markChanged();
 }
