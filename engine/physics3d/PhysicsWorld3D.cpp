@@ -405,11 +405,17 @@ std::unique_ptr<btCollisionShape> PhysicsWorld3D::makeMeshShape(MeshCollider& c,
 }
 
 namespace {
-// Mixes what shapes a collider, four bytes at a time (it runs for every collider before every query).
+// Mixes what shapes a collider, four bytes at a time. It runs for every collider before every query, so
+// the words are weighed independently (no chain of dependent multiplies).
 struct KeyHash {
-    uint64_t s = 1469598103934665603ull;
+    uint64_t s = 0;
+    unsigned n = 0;
     KeyHash& word(uint32_t w) {
-        s = (s ^ w) * 1099511628211ull;
+        static constexpr uint64_t k[8] = {0x9E3779B97F4A7C15ull, 0xC2B2AE3D27D4EB4Full, 0x165667B19E3779F9ull,
+                                          0xD6E8FEB86659FD93ull, 0xFF51AFD7ED558CCDull, 0xC4CEB9FE1A85EC53ull,
+                                          0x94D049BB133111EBull, 0xBF58476D1CE4E5B9ull};
+        s += (static_cast<uint64_t>(w) + 1 + (static_cast<uint64_t>(n) << 32)) * k[n & 7];
+        ++n;
         return *this;
     }
     KeyHash& add(float f) {
@@ -615,9 +621,12 @@ void PhysicsWorld3D::syncStatic(Collider& c, bool moved, bool reshaped) {
         int flags = rt.object->getCollisionFlags();
         if (c.isTrigger) flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
         // A character's capsule pairs with triggers as a kinematic body does, and blocks nothing.
-        if (dynamic_cast<CharacterController*>(&c))
+        if (rt.controller)
             flags |= btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_NO_CONTACT_RESPONSE;
         rt.object->setCollisionFlags(flags);
+        // Static objects count as asleep (as Bullet's static bodies do), so a sleeping body on them is
+        // not tested again every step; the character's capsule stays awake for the triggers it enters.
+        rt.object->setActivationState(rt.controller ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
         moved = true;
     }
     if (!finite(pos) || !finite(rot)) {
@@ -772,6 +781,13 @@ void PhysicsWorld3D::sync(bool forQuery) {
             if (c->rt_) removeCollider(*c);
             continue;
         }
+        // Unmoved, still attached as it was and the same shape: nothing to do.
+        if (const Collider::Runtime* rt = c->rt_;
+            posesSeen && rt && rt->keyed && rt->watch.valid && rt->attachEpoch == attachEpoch_ &&
+            rt->key == c->shapeKey() &&
+            (rt->owner ||
+             (rt->object && rt->object->getBroadphaseHandle() && rt->layer == c->object().layer())))
+            continue;
         syncCollider(*c, posesSeen);
     }
     // The colliders of each body, in creation order: gathered only when some body is rebuilt.
@@ -905,12 +921,16 @@ void PhysicsWorld3D::contacts() {
         s.relVel = vb - va;
         s.order = ~0ull;
     }
-    // One state per pair (a compound's manifolds may repeat one): the first manifold's.
-    std::stable_sort(now.begin(), now.end(),
-                     [](const PairState& x, const PairState& y) { return x.key < y.key; });
-    now.erase(std::unique(now.begin(), now.end(),
-                          [](const PairState& x, const PairState& y) { return x.key == y.key; }),
-              now.end());
+    // One state per pair (a compound's manifolds may repeat one): the first manifold's. The keys are
+    // sorted alone, then the states taken in that order.
+    std::vector<std::pair<std::pair<uint64_t, uint64_t>, uint32_t>> order(now.size());
+    for (size_t i = 0; i < now.size(); ++i) order[i] = {now[i].key, static_cast<uint32_t>(i)};
+    std::sort(order.begin(), order.end());
+    std::vector<PairState> sorted;
+    sorted.reserve(now.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        if (i == 0 || order[i].first != order[i - 1].first) sorted.push_back(std::move(now[order[i].second]));
+    now.swap(sorted);
     struct Event {
         uint64_t order;
         int kind;  // 0 enter, 1 stay, 2 exit
