@@ -132,18 +132,18 @@ struct ListenCache {
 };
 
 struct Collider::Runtime {
-    std::unique_ptr<btCollisionShape> shape;
-    std::unique_ptr<btCollisionObject> object;  // static colliders only
-    Rigidbody* body = nullptr;                  // the body whose compound holds the shape
-    int child = -1;
-    // What the world last saw: pose, owner, shape and layer.
-    PoseWatch watch;
+    // What the world last saw (read first for every collider before every query: kept together).
     uint64_t attachEpoch = ~0ull;
-    Rigidbody* owner = nullptr;  // resolved nearest ancestor body
     uint64_t key = 0;
+    Rigidbody* owner = nullptr;  // resolved nearest ancestor body
     bool keyed = false;
-    Vec3 scale{1};
     int layer = -1;
+    std::unique_ptr<btCollisionObject> object;  // static colliders only
+    std::unique_ptr<btCollisionShape> shape;
+    Rigidbody* body = nullptr;  // the body whose compound holds the shape
+    int child = -1;
+    PoseWatch watch;
+    Vec3 scale{1};
     Vec3 relPos{0};  // pose in the owner's space
     Quat relRot{1, 0, 0, 0};
     bool controller = false;
@@ -783,8 +783,7 @@ void PhysicsWorld3D::sync(bool forQuery) {
         }
         // Unmoved, still attached as it was and the same shape: nothing to do.
         if (const Collider::Runtime* rt = c->rt_;
-            posesSeen && rt && rt->keyed && rt->watch.valid && rt->attachEpoch == attachEpoch_ &&
-            rt->key == c->shapeKey() &&
+            posesSeen && rt && rt->keyed && rt->attachEpoch == attachEpoch_ && rt->key == c->shapeKey() &&
             (rt->owner ||
              (rt->object && rt->object->getBroadphaseHandle() && rt->layer == c->object().layer())))
             continue;
