@@ -25,6 +25,8 @@ namespace detail {
 uint64_t transformChangeCount = 0;
 }
 
+uint64_t Transform::changeCount() { return detail::transformChangeCount; }
+
 void Transform::markChanged() {
     ++detail::transformChangeCount;
     onTransformChanged();

@@ -68,6 +68,8 @@ class Transform : public Component {
 
     // Called when this transform or an ancestor moved (bodies and layouts listen).
     virtual void onTransformChanged() {}
+    // The count of TransformChanges.hpp: a world that saw every pose at one count skips its checks.
+    static uint64_t changeCount();
 
   protected:
     void markChanged();

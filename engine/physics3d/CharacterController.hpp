@@ -20,6 +20,9 @@ class CharacterController : public Collider {
     // The last move's displacement over the frame's time.
     Vec3 velocity() const { return velocity_; }
 
+  protected:
+    uint64_t shapeKey() const override;
+
   private:
     bool grounded_ = false;
     Vec3 velocity_{0, 0, 0};

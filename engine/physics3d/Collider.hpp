@@ -41,6 +41,10 @@ class Collider : public Component {
     struct Runtime;
     Runtime* runtime() const { return rt_; }
 
+  protected:
+    // A hash of what shapes the collider (not its pose): a change rebuilds its shape.
+    virtual uint64_t shapeKey() const;
+
   private:
     friend class PhysicsWorld3D;
     Runtime* rt_ = nullptr;
@@ -49,25 +53,37 @@ class Collider : public Component {
 class BoxCollider : public Collider {
   public:
     Vec3 size{1, 1, 1};  // a zero axis stays a thin shape that rays hit from either side
+
+  protected:
+    uint64_t shapeKey() const override;
 };
 
 class SphereCollider : public Collider {
   public:
     float radius = 0.5f;
+
+  protected:
+    uint64_t shapeKey() const override;
 };
 
 // A triangle mesh, owning a copy of its vertices and indices (set them, then rebuild). Convex meshes use
 // their hull; a non-convex mesh on a dynamic body is used as its hull too (one warning). An empty mesh,
-// or a hull of fewer than four points off one plane, disables the collider with one log line.
+// or a hull of fewer than four points off one plane, disables the collider with one log line. A rebuild
+// that keeps the triangles (only vertices moved) refits the mesh in place and wakes the bodies near the
+// change.
 class MeshCollider : public Collider {
   public:
     bool convex = false;
     std::vector<Vec3> vertices;
     std::vector<uint32_t> triangles;
-    // Takes the mesh's current vertices and indices (every submesh) and rebuilds now.
+    std::vector<Vec2> uv0;  // optional, one per vertex: ray hits report the uv at the hit
+    // Takes the mesh's current vertices, uv0 and indices (every submesh) and rebuilds now.
     void setMesh(const class Mesh& mesh);
     void rebuild() { ++revision_; }
     uint32_t revision() const { return revision_; }
+
+  protected:
+    uint64_t shapeKey() const override;
 
   private:
     uint32_t revision_ = 0;
@@ -79,6 +95,9 @@ class CapsuleCollider : public Collider {
     float radius = 0.5f;
     float height = 2.f;
     int direction = 1;
+
+  protected:
+    uint64_t shapeKey() const override;
 };
 
 }  // namespace engine

@@ -19,6 +19,11 @@ struct RaycastHit {
     Vec3 point{0, 0, 0};
     Vec3 normal{0, 0, 0};
     float distance = 0;
+    // On mesh colliders: the triangle hit (its index in the collider's triangle list, else -1), the
+    // point's barycentric weights of its three corners and the interpolated uv0 (zero without uvs).
+    int triangleIndex = -1;
+    Vec3 barycentricCoordinate{0, 0, 0};
+    Vec2 textureCoord{0, 0};
 };
 
 class Physics3D {
@@ -39,6 +44,23 @@ class Physics3D {
                                               uint32_t mask = kDefaultRaycastLayers, bool hitTriggers = true);
     // Colliders overlapping a sphere, in creation order.
     static std::vector<Collider*> overlapSphere(Vec3 center, float radius, uint32_t mask = 0xFFFFFFFFu);
+    static std::vector<Collider*> overlapBox(Vec3 center, Vec3 halfExtents, Quat rotation = Quat(1, 0, 0, 0),
+                                             uint32_t mask = 0xFFFFFFFFu);
+    // A capsule between the centres of its two end spheres.
+    static std::vector<Collider*> overlapCapsule(Vec3 point0, Vec3 point1, float radius,
+                                                 uint32_t mask = 0xFFFFFFFFu);
+
+    // Whether a and b, placed at the given poses of their transforms, overlap; if so the direction and
+    // distance that move a out of b.
+    static bool computePenetration(const Collider& a, Vec3 positionA, Quat rotationA, const Collider& b,
+                                   Vec3 positionB, Quat rotationB, Vec3& direction, float& distance);
+
+    // The project's 3D layer matrix: pairs of layers it turns off never meet.
+    static bool getIgnoreLayerCollision(int a, int b);
+    static void ignoreLayerCollision(int a, int b, bool ignore = true);
+
+    // Pushes moved transforms and changed fields to the world now (queries and steps do it too).
+    static void syncTransforms();
 
     // Runs one step now (tests); the fixed-step system calls it each fixed step.
     static void step(float dt);

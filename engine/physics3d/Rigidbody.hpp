@@ -10,6 +10,22 @@ namespace engine {
 
 enum class ForceMode { Force = 0, Acceleration = 1, Impulse = 2, VelocityChange = 3 };
 
+// Per-axis freezes of a body's motion (world axes), combined as bits.
+struct RigidbodyConstraints {
+    enum : uint32_t {
+        None = 0,
+        FreezePositionX = 1u << 1,
+        FreezePositionY = 1u << 2,
+        FreezePositionZ = 1u << 3,
+        FreezeRotationX = 1u << 4,
+        FreezeRotationY = 1u << 5,
+        FreezeRotationZ = 1u << 6,
+        FreezePosition = FreezePositionX | FreezePositionY | FreezePositionZ,
+        FreezeRotation = FreezeRotationX | FreezeRotationY | FreezeRotationZ,
+        FreezeAll = FreezePosition | FreezeRotation,
+    };
+};
+
 class Rigidbody : public Component {
   public:
     Rigidbody();
@@ -20,6 +36,7 @@ class Rigidbody : public Component {
     bool isKinematic = false;
     float drag = 0.f;
     float angularDrag = 0.05f;
+    uint32_t constraints = RigidbodyConstraints::None;  // RigidbodyConstraints bits
 
     Vec3 velocity() const;
     void setVelocity(Vec3 v);

@@ -2,6 +2,7 @@
 // determinism.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <glm/gtc/quaternion.hpp>
 #include <string>
 #include <vector>
@@ -25,7 +26,10 @@ namespace {
 struct Recorder : Component, IPhysicsCallbacks3D {
     std::vector<std::string> events;
     Vec3 lastRelative{0};
+    int stays = 0;
     void onTriggerEnter(Collider* o) override { events.push_back("trigger enter " + name(o)); }
+    void onTriggerStay(Collider*) override { ++stays; }
+    void onCollisionStay(const Collision&) override { ++stays; }
     void onTriggerExit(Collider* o) override { events.push_back("trigger exit " + name(o)); }
     void onCollisionEnter(const Collision& c) override {
         events.push_back("collision enter " + name(c.collider.get()));
@@ -98,8 +102,10 @@ TEST_F(Physics3DTest, ContactsFollowThePairKinds) {
         {"kinematic trigger over a bodiless collider", true, true, true, false, false, false,
          "trigger enter"},
         {"static trigger and a dynamic body", true, false, false, false, false, true, "trigger enter"},
+        {"kinematic trigger over a kinematic body", true, true, true, true, true, false, "trigger enter"},
         {"two bodiless triggers", false, false, true, false, false, true, ""},
         {"kinematic against static", true, true, false, false, false, false, ""},
+        {"kinematic against kinematic", true, true, false, true, true, false, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -126,6 +132,45 @@ TEST_F(Physics3DTest, ContactsFollowThePairKinds) {
             exit.replace(exit.find("enter"), 5, "exit");
             EXPECT_EQ(rec->count(exit), 1);
         }
+    }
+}
+
+TEST_F(Physics3DTest, EachCauseEndsAPairWithOneExitToBothSides) {
+    struct Case {
+        const char* what;
+        std::function<void(BoxCollider*)> end;
+        const char* otherName;  // as the first side hears it
+    };
+    const Case cases[] = {
+        {"separation",
+         [](BoxCollider* b) {
+             b->transform().setPosition({0, 5, 0});
+         },
+         "b"},
+        {"disable", [](BoxCollider* b) { b->setEnabled(false); }, "b"},
+        {"deactivate", [](BoxCollider* b) { b->object().setActive(false); }, "b"},
+        {"destroy", [](BoxCollider* b) { destroyImmediate(&b->object()); }, "(gone)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        resetAll();
+        box("ground", {0, -0.5f, 0}, {20, 1, 20});
+        auto* a = box("a", {0, 0.5f, 0}, {1, 1, 1}, true);
+        auto* b = box("b", {0, 1.5f, 0}, {1, 1, 1}, true);
+        auto* rec = a->object().addComponent<Recorder>();
+        auto* recB = b->object().addComponent<Recorder>();
+        steps(200);
+        // Both asleep, the pair still stays every step.
+        ASSERT_TRUE(a->attachedRigidbody()->isSleeping());
+        ASSERT_TRUE(b->attachedRigidbody()->isSleeping());
+        int stays = rec->stays;
+        steps(3);
+        EXPECT_EQ(rec->stays, stays + 6) << "a stays with the ground and with b";
+        EXPECT_EQ(recB->count("collision enter a"), 1);
+        c.end(b);
+        steps(1);
+        EXPECT_EQ(rec->count(std::string("collision exit ") + c.otherName), 1);
+        EXPECT_EQ(rec->count("collision exit ground"), 0);
     }
 }
 
@@ -225,10 +270,10 @@ TEST_F(Physics3DTest, TwoRunsOfAPileGiveIdenticalPoses) {
         resetAll();
         box("ground", {0, -0.5f, 0}, {40, 1, 40});
         std::vector<Transform*> bodies;
-        for (int i = 0; i < 100; ++i)
+        for (int i = 0; i < 500; ++i)
             bodies.push_back(&box("b" + std::to_string(i),
-                                  {static_cast<float>(i % 5) * 0.6f, 1.f + static_cast<float>(i) * 0.7f,
-                                   static_cast<float>(i % 3) * 0.4f},
+                                  {static_cast<float>(i % 10) * 0.6f, 1.f + static_cast<float>(i / 10) * 0.7f,
+                                   static_cast<float>(i % 7) * 0.4f},
                                   {0.5f, 0.5f, 0.5f}, true)
                                   ->transform());
         steps(150);
