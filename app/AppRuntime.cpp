@@ -238,6 +238,13 @@ int runApp(const AppOptions& options) {
     else
         first = scenes.loadSceneFileAsync(options.scene);
 
+    // Every object is destroyed, with its hooks, when the run ends by any road, and before the window
+    // and its GL context close: nothing the world owns outlives it.
+    app::Window window;
+    struct WorldTeardown {
+        ~WorldTeardown() { World::get().reset(); }
+    } teardown;
+
     std::unique_ptr<ScriptRunner> script;
     if (!options.script.empty()) {
         fs::create_directories(options.captureDir, ec);
@@ -245,7 +252,6 @@ int runApp(const AppOptions& options) {
         if (!script->load(options.script)) return 1;
     }
 
-    app::Window window;
     if (headless) {
         if (!render::useOffscreenGL())
             log::warning("Offscreen GL is not available; rendering without pixels");

@@ -85,8 +85,12 @@ TEST(Confinement, NothingOutsideTheContentAndDataFoldersIsTouched) {
     const std::string before = snapshot(bait);
 
     const fs::path trace = root / "trace.txt";
+    // LeakSanitizer cannot run under ptrace: a sanitizer build's app is traced without leak detection.
+    const char* asan = std::getenv("ASAN_OPTIONS");
+    const std::string asanOptions =
+        "ASAN_OPTIONS='" + (asan && *asan ? std::string(asan) + ":" : std::string()) + "detect_leaks=0' ";
     const std::string cmd =
-        "strace -f -qq -o " + trace.string() +
+        asanOptions + "strace -f -qq -o " + trace.string() +
         " -e trace=open,openat,creat,rename,renameat,renameat2,link,linkat,symlink,symlinkat,unlink,"
         "unlinkat,mkdir,mkdirat,truncate " +
         std::string(ENGINE_BIN_DIR) + "/coloring_app --headless --log-level info --data-dir " +

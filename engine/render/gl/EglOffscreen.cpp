@@ -22,10 +22,9 @@ bool hasExtension(const char* list, const char* name) {
         if ((p == list || p[-1] == ' ') && (p[n] == ' ' || p[n] == '\0')) return true;
     return false;
 }
-}  // namespace
 
-bool createOffscreenContext() {
-    if (g_context != EGL_NO_CONTEXT) return true;
+// The surfaceless display, initialised once.
+bool initialiseDisplay() {
     const char* clientExt = eglQueryString(EGL_NO_DISPLAY, EGL_EXTENSIONS);
     if (!hasExtension(clientExt, "EGL_MESA_platform_surfaceless")) {
         log::warning("Offscreen GL unavailable: EGL has no surfaceless platform");
@@ -44,6 +43,13 @@ bool createOffscreenContext() {
         g_display = EGL_NO_DISPLAY;
         return false;
     }
+    return true;
+}
+}  // namespace
+
+bool createOffscreenContext() {
+    if (g_context != EGL_NO_CONTEXT) return true;
+    if (g_display == EGL_NO_DISPLAY && !initialiseDisplay()) return false;
     eglBindAPI(EGL_OPENGL_ES_API);
     const EGLint configAttribs[] = {EGL_RENDERABLE_TYPE, EGL_OPENGL_ES3_BIT, EGL_NONE};
     EGLConfig config = nullptr;
@@ -66,9 +72,9 @@ void destroyOffscreenContext() {
     if (g_display == EGL_NO_DISPLAY) return;
     eglMakeCurrent(g_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
     if (g_context != EGL_NO_CONTEXT) eglDestroyContext(g_display, g_context);
-    eglTerminate(g_display);
+    // The display stays initialised for the process: terminating it unloads the driver, which leaves
+    // the driver's own allocations unreachable and unattributable, and the next context pays the load.
     g_context = EGL_NO_CONTEXT;
-    g_display = EGL_NO_DISPLAY;
 }
 
 }  // namespace engine::render
