@@ -9,8 +9,10 @@
 
 namespace content_gen {
 
-// Writes the models under out/Models; returns their catalogue entries ("model") and adds a message to
-// errors for anything that could not be written.
-std::vector<Location> writeModelsContent(const std::filesystem::path& out, std::vector<std::string>& errors);
+// Writes the models described in artDir/models/*.json (in file-name order) under out; returns their
+// catalogue entries ("model") and adds a message to errors for anything that could not be written.
+std::vector<Location> writeModelsContent(const std::filesystem::path& out,
+                                         const std::filesystem::path& artDir,
+                                         std::vector<std::string>& errors);
 
 }  // namespace content_gen

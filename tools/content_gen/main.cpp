@@ -192,7 +192,7 @@ class Generator {
         for (const Location& l : writeDialogsContent(source_, out_, errors_)) authored_.push_back(l);
         for (const Location& l : writeAdsContent(source_, out_, errors_)) authored_.push_back(l);
         for (Location& l : writeNavigationContent(out_, artDir(), errors_)) authored_.push_back(std::move(l));
-        for (Location& l : writeModelsContent(out_, errors_)) authored_.push_back(std::move(l));
+        for (Location& l : writeModelsContent(out_, artDir(), errors_)) authored_.push_back(std::move(l));
         writePromoContent(out_, artDir(), errors_);
         if (std::string e; !addRingsPage(out_, authored_, e)) fail(e);
         writePageScreens();
