@@ -28,6 +28,7 @@ struct SystemOrder {
     static constexpr int Tweens = 0;
     static constexpr int Animators = 10;
     // Phase::PostLate
+    static constexpr int VirtualCameras = 0;  // the brains place their cameras before the rest reads them
     static constexpr int AudioSources = 50;
     static constexpr int Particles = 100;
     // Phase::Render

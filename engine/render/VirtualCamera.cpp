@@ -10,6 +10,7 @@
 #include "engine/core/TypeRegistry.hpp"
 #include "engine/core/World.hpp"
 #include "engine/render/VirtualCameraBrain.hpp"
+#include "engine/render/VirtualCameraFraming.hpp"
 
 namespace engine {
 
@@ -50,14 +51,21 @@ void VirtualCamera::warp(Vec3 delta) {
     for (VirtualCameraBrain* b : VirtualCameraBrain::all()) b->onWarped(*this, delta);
 }
 
+VirtualCameraFraming* VirtualCamera::framing() const { return object().getComponent<VirtualCameraFraming>(); }
+
 const CameraState& VirtualCamera::updateState() {
     const auto frame = static_cast<uint64_t>(Time::frameCount());
     if (frame == updatedFrame_) return state_;
     updatedFrame_ = frame;
     Transform& self = transform();
     Vec3 pos = self.position();
-    if (Transform* f = follow.get())
-        pos = f->position() + (offsetInTargetSpace ? f->rotation() * followOffset : followOffset);
+    if (Transform* f = follow.get()) {
+        VirtualCameraFraming* fr = framing();
+        if (fr && fr->isActiveAndEnabled())
+            pos = fr->framedPosition(f->position(), self.rotation());
+        else
+            pos = f->position() + (offsetInTargetSpace ? f->rotation() * followOffset : followOffset);
+    }
     for (VirtualCameraExtension* e : object().getComponents<VirtualCameraExtension>())
         if (e->isActiveAndEnabled()) e->afterPositioning(*this, pos);
     Quat rot = self.rotation();
@@ -95,4 +103,5 @@ ENGINE_COMPONENT(VirtualCamera, "VirtualCamera") {
     t.field("offsetInTargetSpace", &VirtualCamera::offsetInTargetSpace);
     t.field("lookAt", &VirtualCamera::lookAt);
     t.op("SetPriority", &VirtualCamera::setPriority);
+    t.op("SetFieldOfView", &VirtualCamera::setFieldOfView);
 }

@@ -13,6 +13,7 @@ namespace engine {
 
 class Transform;
 class VirtualCamera;
+class VirtualCameraFraming;
 
 enum class LensProjection { Inherit = 0, Perspective = 1, Orthographic = 2 };
 
@@ -43,13 +44,23 @@ class VirtualCamera : public Component {
     int priority = 10;
     LensSettings lens;
     // Without a follow target the camera keeps its own transform's position; without a look-at target
-    // its own rotation.
+    // its own rotation. With a follow target and an enabled VirtualCameraFraming beside it, the framing
+    // places the camera and the follow offset is not used.
     Ref<Transform> follow;
     Vec3 followOffset{0, 0, 0};
     bool offsetInTargetSpace = false;  // false: the offset is in world axes
     Ref<Transform> lookAt;
 
+    // Priority, follow offset and field of view may be written at run time: the brain sees them in the
+    // same frame. A new priority (even an equal one) counts as a re-prioritising for ties.
     void setPriority(int p);
+    int getPriority() const { return priority; }
+    void setFollowOffset(Vec3 offset) { followOffset = offset; }
+    Vec3 getFollowOffset() const { return followOffset; }
+    void setFieldOfView(float degrees) { lens.fieldOfView = degrees; }
+    float getFieldOfView() const { return lens.fieldOfView; }
+    // The framing beside this camera, or null.
+    VirtualCameraFraming* framing() const;
     // Moves the camera by delta without a blend; a brain showing it (or blending toward or from it)
     // moves its real camera and its blend by the same delta in the same frame.
     void warp(Vec3 delta);

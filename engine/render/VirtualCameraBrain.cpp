@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/FrameOrder.hpp"
 #include "engine/core/MathUtil.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/core/Time.hpp"
@@ -19,7 +20,7 @@ std::vector<VirtualCameraBrain*>& brains() {
 }
 
 [[maybe_unused]] const bool g_registered = [] {
-    World::get().addSystem(Phase::PostLate, 0, "virtual cameras", [] {
+    World::get().addSystem(Phase::PostLate, SystemOrder::VirtualCameras, "virtual cameras", [] {
         // A copy: a brain's update may activate objects and so change the list.
         const std::vector<VirtualCameraBrain*> list = brains();
         for (VirtualCameraBrain* b : list)
@@ -35,6 +36,11 @@ LensProjection resolve(LensProjection p, bool orthographic) {
 }  // namespace
 
 const std::vector<VirtualCameraBrain*>& VirtualCameraBrain::all() { return brains(); }
+
+VirtualCameraBrain* VirtualCameraBrain::onMainCamera() {
+    Camera* cam = Camera::main();
+    return cam ? cam->object().getComponent<VirtualCameraBrain>() : nullptr;
+}
 
 void VirtualCameraBrain::awake() {
     brains().push_back(this);
@@ -165,4 +171,5 @@ void VirtualCameraBrain::onWarped(VirtualCamera& vc, Vec3 delta) {
 using engine::VirtualCameraBrain;
 ENGINE_COMPONENT(VirtualCameraBrain, "VirtualCameraBrain") {
     t.field("defaultBlendTime", &VirtualCameraBrain::defaultBlendTime);
+    t.op("SetDefaultBlendTime", &VirtualCameraBrain::setDefaultBlendTime);
 }

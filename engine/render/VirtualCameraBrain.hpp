@@ -17,6 +17,13 @@ class VirtualCameraBrain : public Component {
   public:
     float defaultBlendTime = 2.f;  // seconds
 
+    // Written at run time, it times the blends that start from then on; a running blend keeps its time.
+    void setDefaultBlendTime(float seconds) { defaultBlendTime = seconds; }
+    float getDefaultBlendTime() const { return defaultBlendTime; }
+
+    // The brain on the main camera (the enabled camera tagged "MainCamera"), or null when it has none.
+    static VirtualCameraBrain* onMainCamera();
+
     VirtualCamera* activeCamera() const { return active_.get(); }
     bool isBlending() const { return blending_; }
 
