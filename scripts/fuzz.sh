@@ -3,12 +3,12 @@
 # core: first over its seed corpus in tests/fuzz/corpus/<name>, then for FUZZ_SECONDS (default 20) of
 # new inputs with tests/fuzz/<name>.dict. UndefinedBehaviorSanitizer halts on error. New inputs go to
 # a scratch folder that is removed afterwards; a crash fails with the saved input's name.
-#   scripts/fuzz.sh [name ...]      (names: png scene settings wav anim atlas strings prefs font)
+#   scripts/fuzz.sh [name ...]      (names: png scene settings wav anim atlas strings prefs font model)
 # FUZZ_CLEAN=1 removes build-fuzz/ afterwards (CI, where disk is short).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds="${FUZZ_SECONDS:-20}"
-all=(png scene settings wav anim atlas strings prefs font)
+all=(png scene settings wav anim atlas strings prefs font model)
 names=("${@:-${all[@]}}")
 BUILD_DIR=build-fuzz BUILD_TYPE=Release BUILD_TARGETS="${names[*]/#/fuzz_}" \
   scripts/build.sh -DENGINE_FUZZ=ON -DENGINE_BUILD_TESTS=OFF -DENGINE_BUILD_BENCH=OFF
