@@ -12,7 +12,7 @@
 
 #include "engine/core/Component.hpp"
 #include "engine/core/Object.hpp"
-#include "engine/core/TransformChanges.hpp"
+#include "engine/core/PoseWatch.hpp"
 #include "engine/physics2d/Collider2D.hpp"
 #include "engine/physics2d/Geometry2D.hpp"
 #include "engine/physics2d/Joint2D.hpp"
@@ -25,53 +25,7 @@ namespace engine {
 namespace physics2d {
 constexpr float kDeg = 3.14159265358979f / 180.f;
 
-// Local poses of a transform and its ancestors, to notice moves made by code. This check runs for every
-// collider before every query: while no transform anywhere has changed since the poses were last taken
-// or compared, it answers without reading them; the first levels are kept inline for the other case.
-struct PoseWatch {
-    struct E {
-        const Transform* t;
-        Vec3 p;
-        Quat r;
-        Vec3 s;
-    };
-    static constexpr int kInline = 3;
-    E near[kInline];
-    std::vector<E> far;
-    int count = 0;
-    bool valid = false;
-    // transformChangeCount() when the poses were last taken or found unchanged.
-    mutable uint64_t seen = 0;
-    const E& at(int i) const { return i < kInline ? near[i] : far[static_cast<size_t>(i - kInline)]; }
-    bool changed(const Transform& t) const {
-        if (!valid) return true;
-        const uint64_t now = transformChangeCount();
-        if (seen == now) return false;
-        int i = 0;
-        for (const Transform* x = &t; x; x = x->parent(), ++i) {
-            if (i >= count) return true;
-            const E& e = at(i);
-            if (e.t != x || e.p != x->localPosition() || e.r != x->localRotation() || e.s != x->localScale())
-                return true;
-        }
-        if (i != count) return true;
-        seen = now;
-        return false;
-    }
-    void snap(const Transform& t) {
-        seen = transformChangeCount();
-        count = 0;
-        far.clear();
-        for (const Transform* x = &t; x; x = x->parent(), ++count) {
-            E e{x, x->localPosition(), x->localRotation(), x->localScale()};
-            if (count < kInline)
-                near[count] = e;
-            else
-                far.push_back(e);
-        }
-        valid = true;
-    }
-};
+using engine::PoseWatch;
 
 inline float angleOf(const Transform& t) {
     Vec3 r = t.rotation() * Vec3(1, 0, 0);

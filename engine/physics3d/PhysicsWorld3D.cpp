@@ -13,6 +13,7 @@
 
 #include "engine/core/Log.hpp"
 #include "engine/core/Object.hpp"
+#include "engine/core/PoseWatch.hpp"
 #include "engine/core/ProjectSettings.hpp"
 #include "engine/core/Time.hpp"
 #include "engine/core/TypeRegistry.hpp"
@@ -68,46 +69,6 @@ class MeshShape : private MeshHolder, public btBvhTriangleMeshShape {
         getOptimizedBvh()->refit(m_meshInterface, lo, hi);
         m_localAabbMin = lo;
         m_localAabbMax = hi;
-    }
-};
-
-// Local poses of a transform and its ancestors, to notice moves made by code without walking the
-// hierarchy into world matrices: this check runs for every collider and body before every query.
-struct PoseWatch {
-    struct E {
-        const Transform* t;
-        Vec3 p;
-        Quat r;
-        Vec3 s;
-    };
-    static constexpr int kInline = 3;
-    E near[kInline];
-    std::vector<E> far;
-    int count = 0;
-    bool valid = false;
-    const E& at(int i) const { return i < kInline ? near[i] : far[static_cast<size_t>(i - kInline)]; }
-    bool changed(const Transform& t) const {
-        if (!valid) return true;
-        int i = 0;
-        for (const Transform* x = &t; x; x = x->parent(), ++i) {
-            if (i >= count) return true;
-            const E& e = at(i);
-            if (e.t != x || e.p != x->localPosition() || e.r != x->localRotation() || e.s != x->localScale())
-                return true;
-        }
-        return i != count;
-    }
-    void snap(const Transform& t) {
-        count = 0;
-        far.clear();
-        for (const Transform* x = &t; x; x = x->parent(), ++count) {
-            E e{x, x->localPosition(), x->localRotation(), x->localScale()};
-            if (count < kInline)
-                near[count] = e;
-            else
-                far.push_back(e);
-        }
-        valid = true;
     }
 };
 

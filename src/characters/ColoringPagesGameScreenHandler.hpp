@@ -1,7 +1,7 @@
 #pragma once
 // The character colouring scene's screen: at its first frame it loads the character template named by
 // characterAddress (a catalogue address) and adds it to the scene. The painting-page tool bar binds to
-// its parts 0.5 s after its own first frame.
+// the character's pieces 0.5 s after its own first frame.
 #include <string>
 
 #include "engine/core/Component.hpp"
