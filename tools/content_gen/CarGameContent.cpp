@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "GameContentJson.hpp"
 #include "Image.hpp"
 #include "Sounds.hpp"
 #include "SvgRenderer.hpp"
@@ -18,6 +19,12 @@ namespace content_gen {
 
 namespace {
 
+using game_json::call;
+using game_json::comp;
+using game_json::object;
+using game_json::refTo;
+using game_json::vec;
+
 constexpr double kPi = 3.14159265358979;
 constexpr double kTileWidth = 20.0;
 constexpr double kLow = -1.0, kHigh = 2.0;  // ground heights of connections 0 and 1
@@ -28,26 +35,11 @@ constexpr double kHillsTop = 3.0, kHillsBottom = -5.0;
 constexpr double kCamDistance = 60.0;
 const std::string kRoot = "MiniGame_Car";
 
-struct Writer {
-    fs::path out;
-    std::vector<Location>& catalog;
-    std::vector<std::string>& problems;
-
-    void sprite(const std::string& address, const Image& img) {
-        const std::string id = "Sprites/CarGame/" + address + ".png";
-        if (!writePng(out / id, img))
-            problems.push_back("cannot write " + id);
-        else
-            catalog.push_back({id, address, "sprite", {"Sprites"}});
-    }
+// The car game's own art: SVG strings and the SVG files under art/car-game.
+struct Writer : game_json::TemplateWriter {
     void svgSprite(const std::string& address, const std::string& svg, int w, int h) {
-        cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-        cairo_t* cr = cairo_create(surface);
-        const std::string err = drawSvg(cr, svg, 0, 0, w, h);
-        cairo_destroy(cr);
-        cairo_surface_flush(surface);
-        const Image img = imageFromSurface(surface);
-        cairo_surface_destroy(surface);
+        std::string err;
+        const Image img = game_json::renderSvg(svg, w, h, err);
         if (!err.empty())
             problems.push_back(address + ": " + err);
         else
@@ -63,50 +55,14 @@ struct Writer {
         else
             svgSprite(address, text.str(), w, h);
     }
-    void templ(const std::string& address, const ordered_json& root) {
-        const std::string id = "templates/cargame/" + address + ".json";
-        std::error_code ec;
-        fs::create_directories((out / id).parent_path(), ec);
-        std::ofstream f(out / id, std::ios::binary);
-        f << ordered_json{{"format", 1}, {"objects", ordered_json::array({root})}}.dump(1) << "\n";
-        if (!f)
-            problems.push_back("cannot write " + id);
-        else
-            catalog.push_back({id, address, "template", {"GameAssets"}});
-    }
 };
 
 // ---------------------------------------------------------------- scene objects
-
-ordered_json vec(double x, double y, double z = 0) { return ordered_json::array({x, y, z}); }
-
-ordered_json object(const std::string& name, ordered_json position, ordered_json components,
-                    ordered_json children = ordered_json::array()) {
-    ordered_json o{{"name", name}, {"transform", {{"position", std::move(position)}}}};
-    o["components"] = std::move(components);
-    if (!children.empty()) o["children"] = std::move(children);
-    return o;
-}
-
-ordered_json comp(const std::string& type, ordered_json fields = ordered_json::object()) {
-    ordered_json c{{"type", type}};
-    if (!fields.empty()) c["fields"] = std::move(fields);
-    return c;
-}
 
 ordered_json spriteRenderer(const std::string& sprite, const std::string& layer, int order) {
     return comp("SpriteRenderer",
                 {{"sprite", {{"asset", sprite}}}, {"sortingLayerName", layer}, {"sortingOrder", order}});
 }
-
-ordered_json call(const std::string& target, const std::string& component, const std::string& op,
-                  ordered_json arg = nullptr) {
-    ordered_json c{{"target", target}, {"component", component}, {"op", op}};
-    if (!arg.is_null()) c["arg"] = std::move(arg);
-    return c;
-}
-
-ordered_json refTo(const std::string& path) { return {{"ref", path}}; }
 
 ordered_json picture(const std::string& name, const std::string& sprite, const std::string& layer, int order,
                      ordered_json position, double sx = 1, double sy = 1) {
@@ -499,7 +455,7 @@ std::vector<std::string> writeCarGameContent(const fs::path& source, const fs::p
     std::error_code ec;
     fs::create_directories(out / "Sprites/CarGame", ec);
     fs::create_directories(out / "Audio/CarGame", ec);
-    Writer w{out, catalog, problems};
+    Writer w{{out, catalog, problems, "CarGame", "cargame"}};
     w.artSprite(source, "car_body.svg", "Sprite_CarBody", 260, 130);
     w.artSprite(source, "wheel.svg", "Sprite_CarTyre", 80, 80);
     w.artSprite(source, "mudguard.svg", "Sprite_CarMudguard", 100, 50);

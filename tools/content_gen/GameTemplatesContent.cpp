@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "GameContentJson.hpp"
 #include "Image.hpp"
 #include "MazeLayout.hpp"
 #include "SvgRenderer.hpp"
@@ -19,43 +20,16 @@ using nlohmann::ordered_json;
 namespace content_gen {
 namespace {
 
+using game_json::call;
+using game_json::comp;
+using game_json::object;
+using game_json::refTo;
+using game_json::renderSvg;
+using game_json::vec;
+
 constexpr double kPpu = 100.0;
 
-struct Writer {
-    fs::path out;
-    std::vector<Location>& catalog;
-    std::vector<std::string>& problems;
-
-    void sprite(const std::string& address, const Image& img) {
-        const std::string id = "Sprites/GameTemplates/" + address + ".png";
-        if (!writePng(out / id, img))
-            problems.push_back("cannot write " + id);
-        else
-            catalog.push_back({id, address, "sprite", {"Sprites"}});
-    }
-    void templ(const std::string& address, const ordered_json& root) {
-        const std::string id = "templates/gametemplates/" + address + ".json";
-        std::error_code ec;
-        fs::create_directories((out / id).parent_path(), ec);
-        std::ofstream f(out / id, std::ios::binary);
-        f << ordered_json{{"format", 1}, {"objects", ordered_json::array({root})}}.dump(1) << "\n";
-        if (!f)
-            problems.push_back("cannot write " + id);
-        else
-            catalog.push_back({id, address, "template", {"GameAssets"}});
-    }
-};
-
-Image renderSvg(const std::string& svg, int w, int h, std::string& err) {
-    cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-    cairo_t* cr = cairo_create(surface);
-    err = drawSvg(cr, svg, 0, 0, w, h);
-    cairo_destroy(cr);
-    cairo_surface_flush(surface);
-    Image img = imageFromSurface(surface);
-    cairo_surface_destroy(surface);
-    return img;
-}
+using Writer = game_json::TemplateWriter;
 
 Image crop(const Image& src, int x0, int y0, int w, int h) {
     Image out(w, h);
@@ -69,22 +43,6 @@ Image crop(const Image& src, int x0, int y0, int w, int h) {
 
 // ---------------------------------------------------------------- scene objects
 
-ordered_json vec(double x, double y, double z = 0) { return ordered_json::array({x, y, z}); }
-
-ordered_json object(const std::string& name, ordered_json position, ordered_json components,
-                    ordered_json children = ordered_json::array()) {
-    ordered_json o{{"name", name}, {"transform", {{"position", std::move(position)}}}};
-    o["components"] = std::move(components);
-    if (!children.empty()) o["children"] = std::move(children);
-    return o;
-}
-
-ordered_json comp(const std::string& type, ordered_json fields = ordered_json::object()) {
-    ordered_json c{{"type", type}};
-    if (!fields.empty()) c["fields"] = std::move(fields);
-    return c;
-}
-
 ordered_json spriteRenderer(const std::string& sprite, const std::string& layer, int order,
                             std::vector<double> color = {1, 1, 1, 1}) {
     return comp("SpriteRenderer", {{"sprite", {{"asset", sprite}}},
@@ -94,15 +52,6 @@ ordered_json spriteRenderer(const std::string& sprite, const std::string& layer,
 }
 
 ordered_json box(double w, double h) { return comp("BoxCollider2D", {{"size", {w, h}}}); }
-
-ordered_json call(const std::string& target, const std::string& component, const std::string& op,
-                  ordered_json arg = nullptr) {
-    ordered_json c{{"target", target}, {"component", component}, {"op", op}};
-    if (!arg.is_null()) c["arg"] = std::move(arg);
-    return c;
-}
-
-ordered_json refTo(const std::string& path) { return {{"ref", path}}; }
 
 ordered_json miniGame(const std::string& name, ordered_json onInit = ordered_json::array()) {
     ordered_json f{{"nextGameTransitionType", "DefaultTransition"}, {"playConfettiOnEnd", true}};
@@ -816,7 +765,7 @@ std::vector<std::string> writeGameTemplatesContent(const fs::path& source, const
     std::vector<std::string> problems;
     std::error_code ec;
     fs::create_directories(out / "Sprites/GameTemplates", ec);
-    Writer w{out, catalog, problems};
+    Writer w{out, catalog, problems, "GameTemplates", "gametemplates"};
     const fs::path svgPath = source / "tools/content_gen/art/game-templates/puzzle_picture.svg";
     std::ifstream in(svgPath, std::ios::binary);
     std::stringstream text;
