@@ -18,6 +18,16 @@ using namespace engine;
 
 namespace meshpainttest {
 
+// Turns each triangle of a mesh centred on the origin to face outward: (b - a) x (c - a) away from it.
+inline void faceOutward(Mesh& m) {
+    for (size_t i = 0; i < m.triangles.size(); i += 3) {
+        Vec3 a = m.vertices[m.triangles[i]], b = m.vertices[m.triangles[i + 1]],
+             c = m.vertices[m.triangles[i + 2]];
+        if (glm::dot(glm::cross(b - a, c - a), a + b + c) < 0)
+            std::swap(m.triangles[i + 1], m.triangles[i + 2]);
+    }
+}
+
 // A UV sphere of radius r: uv0 is longitude x latitude, so no two faces share texels. Rings from..to
 // (of rings, from the top) give a band of it, with the sphere's uv: from 0 to rings / 2 is the upper half.
 inline std::shared_ptr<Mesh> uvSphere(float r, int seg = 32, int rings = 16, int from = 0, int to = -1) {
@@ -39,13 +49,7 @@ inline std::shared_ptr<Mesh> uvSphere(float r, int seg = 32, int rings = 16, int
                      d = a + static_cast<uint32_t>(seg + 1), e = d + 1;
             for (uint32_t t : {a, b, e, a, e, d}) m->triangles.push_back(t);
         }
-    // Outward faces: (b - a) x (c - a) along the normal.
-    for (size_t i = 0; i < m->triangles.size(); i += 3) {
-        Vec3 a = m->vertices[m->triangles[i]], b = m->vertices[m->triangles[i + 1]],
-             c = m->vertices[m->triangles[i + 2]];
-        if (glm::dot(glm::cross(b - a, c - a), a + b + c) < 0)
-            std::swap(m->triangles[i + 1], m->triangles[i + 2]);
-    }
+    faceOutward(*m);
     return m;
 }
 
@@ -74,12 +78,7 @@ inline std::shared_ptr<Mesh> splitSphere(float r, int seg = 32, int rings = 16) 
                 for (uint32_t t : {a, b, e, a, e, d}) m->triangles.push_back(t);
             }
     }
-    for (size_t i = 0; i < m->triangles.size(); i += 3) {
-        Vec3 a = m->vertices[m->triangles[i]], b = m->vertices[m->triangles[i + 1]],
-             c = m->vertices[m->triangles[i + 2]];
-        if (glm::dot(glm::cross(b - a, c - a), a + b + c) < 0)
-            std::swap(m->triangles[i + 1], m->triangles[i + 2]);
-    }
+    faceOutward(*m);
     return m;
 }
 
