@@ -43,6 +43,8 @@ TEST_F(GesturesTest, TapSelectsDragDoesNotAndEmptyTapDeselects) {
     sa->select();
     sb->select();
     EXPECT_EQ(gestures::Selectable::current().size(), 2u);
+    // The tear-down's destroy deselects A after the counters are gone.
+    sa->deselected.clear();
 }
 
 TEST_F(GesturesTest, DragTransformerFollowsTheFingerInWorldUnitsKeepingZ) {
