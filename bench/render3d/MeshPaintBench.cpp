@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "bench/render3d/BenchSpheres.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/core/Screen.hpp"
 #include "engine/core/WorkerPool.hpp"
@@ -20,33 +21,11 @@ namespace {
 
 constexpr float kRadius = 0.1f;
 
-// 100 segments x 50 rings x 2 = 10,000 triangles.
+// 100 segments x 50 rings x 2 = 10,000 triangles, facing outward as models do (the dab's normal test
+// reads the winding).
 std::shared_ptr<Mesh> sphere10k() {
-    const int seg = 100, rings = 50;
-    auto m = std::make_shared<Mesh>();
-    for (int y = 0; y <= rings; ++y)
-        for (int x = 0; x <= seg; ++x) {
-            float th = 3.14159265f * static_cast<float>(y) / static_cast<float>(rings);
-            float ph = 6.2831853f * static_cast<float>(x) / static_cast<float>(seg);
-            Vec3 n{std::sin(th) * std::cos(ph), std::cos(th), std::sin(th) * std::sin(ph)};
-            m->vertices.push_back(n);
-            m->normals.push_back(n);
-            m->uv.push_back({static_cast<float>(x) / static_cast<float>(seg),
-                             static_cast<float>(y) / static_cast<float>(rings)});
-        }
-    for (int y = 0; y < rings; ++y)
-        for (int x = 0; x < seg; ++x) {
-            uint32_t a = static_cast<uint32_t>(y * (seg + 1) + x), b = a + 1,
-                     d = a + static_cast<uint32_t>(seg + 1), e = d + 1;
-            m->triangles.insert(m->triangles.end(), {a, e, b, a, d, e});
-        }
-    // Outward faces, as models have them (the dab's normal test reads the winding).
-    for (size_t i = 0; i < m->triangles.size(); i += 3) {
-        Vec3 a = m->vertices[m->triangles[i]], b = m->vertices[m->triangles[i + 1]],
-             c = m->vertices[m->triangles[i + 2]];
-        if (glm::dot(glm::cross(b - a, c - a), a + b + c) < 0)
-            std::swap(m->triangles[i + 1], m->triangles[i + 2]);
-    }
+    auto m = benchspheres::uvSphere(1.f, 100, 50);
+    benchspheres::faceOutward(*m);
     return m;
 }
 

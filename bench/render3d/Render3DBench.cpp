@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "bench/render3d/BenchSpheres.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/core/Screen.hpp"
 #include "engine/core/World.hpp"
@@ -17,26 +18,7 @@ using namespace engine;
 
 namespace {
 
-std::shared_ptr<Mesh> sphere(int seg, int rings) {
-    auto m = std::make_shared<Mesh>();
-    for (int y = 0; y <= rings; ++y)
-        for (int x = 0; x <= seg; ++x) {
-            float th = 3.14159265f * static_cast<float>(y) / static_cast<float>(rings);
-            float ph = 6.2831853f * static_cast<float>(x) / static_cast<float>(seg);
-            Vec3 n{std::sin(th) * std::cos(ph), std::cos(th), std::sin(th) * std::sin(ph)};
-            m->vertices.push_back(n * 0.5f);
-            m->normals.push_back(n);
-            m->uv.push_back({static_cast<float>(x) / static_cast<float>(seg),
-                             static_cast<float>(y) / static_cast<float>(rings)});
-        }
-    for (int y = 0; y < rings; ++y)
-        for (int x = 0; x < seg; ++x) {
-            uint32_t a = static_cast<uint32_t>(y * (seg + 1) + x), b = a + 1,
-                     d = a + static_cast<uint32_t>(seg + 1), e = d + 1;
-            m->triangles.insert(m->triangles.end(), {a, e, b, a, d, e});
-        }
-    return m;
-}
+std::shared_ptr<Mesh> sphere(int seg, int rings) { return benchspheres::uvSphere(0.5f, seg, rings); }
 
 void buildScene() {
     resetAll();
