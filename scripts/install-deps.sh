@@ -2,7 +2,7 @@
 # Installs the Debian packages the build, the app and the tests need; only what is missing.
 set -euo pipefail
 PACKAGES=(
-  build-essential clang-14 clang clang-format libclang-rt-14-dev cmake ninja-build ccache pkg-config
+  build-essential clang-14 clang clang-format libclang-rt-14-dev lld cmake ninja-build ccache pkg-config
   nlohmann-json3-dev libpng-dev libdeflate-dev zlib1g-dev libcurl4-openssl-dev libcpp-httplib-dev
   libsdl2-dev libglm-dev libbox2d-dev libbullet-dev libtinygltf-dev
   libegl-dev libgles-dev libegl1-mesa-dev libgles2-mesa-dev libgl1-mesa-dri
