@@ -5,7 +5,6 @@
 
 #include <cmath>
 
-#include "bench/render3d/BenchSpheres.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/core/Screen.hpp"
 #include "engine/core/WorkerPool.hpp"
@@ -14,6 +13,7 @@
 #include "engine/render/Camera.hpp"
 #include "engine/render/Graphics.hpp"
 #include "engine/render/MeshRenderer.hpp"
+#include "tests/support/SphereMeshes.hpp"
 
 using namespace engine;
 
@@ -23,11 +23,7 @@ constexpr float kRadius = 0.1f;
 
 // 100 segments x 50 rings x 2 = 10,000 triangles, facing outward as models do (the dab's normal test
 // reads the winding).
-std::shared_ptr<Mesh> sphere10k() {
-    auto m = benchspheres::uvSphere(1.f, 100, 50);
-    benchspheres::faceOutward(*m);
-    return m;
-}
+std::shared_ptr<Mesh> sphere10k() { return spheremeshes::uvSphere(1.f, 100, 50); }
 
 // The sphere in front of a perspective main camera, painted at 1,024², ready.
 MeshPaintable* paintScene(bool gl) {

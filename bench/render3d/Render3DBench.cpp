@@ -5,7 +5,6 @@
 
 #include <cmath>
 
-#include "bench/render3d/BenchSpheres.hpp"
 #include "engine/core/Object.hpp"
 #include "engine/core/Screen.hpp"
 #include "engine/core/World.hpp"
@@ -13,12 +12,11 @@
 #include "engine/render/Graphics.hpp"
 #include "engine/render/Light.hpp"
 #include "engine/render/MeshRenderer.hpp"
+#include "tests/support/SphereMeshes.hpp"
 
 using namespace engine;
 
 namespace {
-
-std::shared_ptr<Mesh> sphere(int seg, int rings) { return benchspheres::uvSphere(0.5f, seg, rings); }
 
 void buildScene() {
     resetAll();
@@ -28,7 +26,7 @@ void buildScene() {
     auto* cam = camObj->addComponent<Camera>();
     cam->orthographic = false;
     Object::create("Sun")->addComponent<Light>();
-    auto mesh = sphere(24, 20);  // 960 triangles
+    auto mesh = spheremeshes::uvSphere(0.5f, 24, 20);  // 960 triangles
     auto texture = Texture::create(Picture(64, 64, PixelFormat::RGBA8, {200, 180, 160, 255}));
     auto plain = Material::create("Mesh/Lit");
     auto textured = Material::create("Mesh/Lit");
